@@ -1,0 +1,1 @@
+// Placeholder so the UI library exists before its first widget.

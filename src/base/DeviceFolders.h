@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The device's fixed folders and where they are on this machine. Data files keep the
+// device's own paths ("\My Documents\x.wav"); they are translated only at the moment of use.
+struct DeviceFolders {
+  std::string documents;  // "\My Documents"
+  std::string sounds;     // "\Windows" (sound files)
+
+  // $KUREVO_DOCUMENTS, else $XDG_DOCUMENTS_DIR, else ~/Documents; $KUREVO_SOUNDS, else the
+  // installed share/pkurevo/sounds.
+  static DeviceFolders FromEnvironment();
+
+  // "\My Documents\a\b.wav" -> documents + "/a/b.wav"; "\Windows\Alarm1.wav" -> sounds +
+  // "/Alarm1.wav"; any other "\" becomes "/". The prefixes match case-insensitively, as the
+  // device's file system does.
+  std::string Translate(std::u16string_view devicePath) const;
+  std::string Translate(std::string_view devicePathUtf8) const;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// Whole-file reading and the atomic replacement every written file of the system goes
+// through: a temporary file in the same folder, flushed to disk, then renamed over the old
+// one, so a crash or a full disk never leaves a half-written file behind.
+
+// The file's bytes, or nothing when it cannot be opened or read. maxBytes guards against
+// reading an absurdly large file whole; a larger file reads as an error.
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path,
+                                                  size_t maxBytes = size_t{1} << 30,
+                                                  std::string* error = nullptr);
+
+// Replaces path with bytes atomically. On failure the previous file is untouched, no
+// temporary file is left, and error (when given) says why.
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                         std::string* error = nullptr);
+
+// Appends bytes at the end of path, creating it when missing (the pass logs).
+bool AppendToFile(const std::string& path, std::span<const uint8_t> bytes,
+                  std::string* error = nullptr);
+
+bool FileExists(const std::string& path);
+bool MakeDirectories(const std::string& path);

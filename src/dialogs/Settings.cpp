@@ -1,0 +1,36 @@
+#include "dialogs/Settings.h"
+
+#include <vector>
+
+std::span<const SettingDef> AllSettings() {
+  static const std::vector<SettingDef> table = [] {
+    using namespace setting;
+    std::vector<SettingDef> all{kWavePre,       kAutoChoiceBmp,  kLoadExtend,    kNoSecondMsg,
+                                kRestoreBmp,    kStartGps,       kBmpFolder,     kBmpLast,
+                                kPowerSuspend,  kPowerOn,        kGpsTrace5,     kLastScroll,
+                                kKeyAction,     kSetaExec,       kSetaSound,     kCommPort,
+                                kBaseTime,      kBaseTimeYear,   kBaseTimeMonth, kBaseTimeDay,
+                                kBaseTimeHour,  kBaseTimeMinute, kBaseTimeSecond};
+    all.insert(all.end(), kCommDevice.begin(), kCommDevice.end());
+    all.push_back(kSpeechCommand);
+    all.insert(all.end(), kRecentFile.begin(), kRecentFile.end());
+    return all;
+  }();
+  return table;
+}
+
+int32_t ReadInt(const SettingsStore& store, const SettingDef& def) {
+  return store.ReadSettingInt(def.section, def.entry, def.intDefault);
+}
+
+std::u16string ReadText(const SettingsStore& store, const SettingDef& def) {
+  return store.ReadSettingText(def.section, def.entry, def.textDefault ? def.textDefault : u"");
+}
+
+bool WriteInt(SettingsStore& store, const SettingDef& def, int32_t value) {
+  return store.WriteSettingInt(def.section, def.entry, value);
+}
+
+bool WriteText(SettingsStore& store, const SettingDef& def, const std::u16string& value) {
+  return store.WriteSettingText(def.section, def.entry, value);
+}

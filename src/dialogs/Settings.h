@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "dialogs/SettingsStore.h"
+
+// The complete table of the system's settings with their defaults: the one place a default
+// is written down. Readers go through ReadInt/ReadText with an entry of this table.
+
+enum class SettingType { Int, Text };
+
+struct SettingDef {
+  const char* section;
+  const char* entry;
+  SettingType type;
+  int32_t intDefault;
+  const char16_t* textDefault;
+};
+
+namespace setting {
+inline constexpr SettingDef kWavePre{"WAVE", "PRE", SettingType::Text, 0, u"Alarm1.wav"};
+inline constexpr SettingDef kAutoChoiceBmp{"PROP", "AUTOCHOICEBMP", SettingType::Int, 0, nullptr};
+inline constexpr SettingDef kLoadExtend{"PROP", "LOADEXTEND", SettingType::Int, 0, nullptr};
+inline constexpr SettingDef kNoSecondMsg{"PROP", "NOSECONDMSG", SettingType::Int, 0, nullptr};
+inline constexpr SettingDef kRestoreBmp{"PROP", "RESTOREBMP", SettingType::Int, 0, nullptr};
+inline constexpr SettingDef kStartGps{"PROP", "STARTGPS", SettingType::Int, 0, nullptr};
+inline constexpr SettingDef kBmpFolder{"BMP", "FOLDER", SettingType::Text, 0, u"\\My Documents\\"};
+inline constexpr SettingDef kBmpLast{"BMP", "LAST", SettingType::Text, 0, u""};
+inline constexpr SettingDef kPowerSuspend{"POWER", "SUSPEND", SettingType::Int, 0, nullptr};
+inline constexpr SettingDef kPowerOn{"POWER", "ON", SettingType::Int, 0, nullptr};
+inline constexpr SettingDef kGpsTrace5{"GPS", "TRACE_5", SettingType::Int, 0, nullptr};
+inline constexpr SettingDef kLastScroll{"LAST", "SCROLL", SettingType::Int, 0, nullptr};
+inline constexpr SettingDef kKeyAction{"KEY", "ACTION", SettingType::Int, 0, nullptr};
+inline constexpr SettingDef kSetaExec{"SETA", "EXEC", SettingType::Int, 0, nullptr};
+inline constexpr SettingDef kSetaSound{"SETA", "SOUND", SettingType::Int, 0, nullptr};
+inline constexpr SettingDef kCommPort{"COMM", "PORT", SettingType::Int, 4, nullptr};
+inline constexpr SettingDef kBaseTime{"BASE", "TIME", SettingType::Int, 0, nullptr};
+inline constexpr SettingDef kBaseTimeYear{"BASE", "TIME_YY", SettingType::Int, 2002, nullptr};
+inline constexpr SettingDef kBaseTimeMonth{"BASE", "TIME_MM", SettingType::Int, 1, nullptr};
+inline constexpr SettingDef kBaseTimeDay{"BASE", "TIME_DD", SettingType::Int, 1, nullptr};
+inline constexpr SettingDef kBaseTimeHour{"BASE", "TIME_H", SettingType::Int, 0, nullptr};
+inline constexpr SettingDef kBaseTimeMinute{"BASE", "TIME_M", SettingType::Int, 0, nullptr};
+inline constexpr SettingDef kBaseTimeSecond{"BASE", "TIME_S", SettingType::Int, 0, nullptr};
+// The device path that port n (1..8) stands for; empty means the built-in table.
+inline constexpr std::array<SettingDef, 8> kCommDevice{{
+    {"COMM", "DEVICE1", SettingType::Text, 0, u""},
+    {"COMM", "DEVICE2", SettingType::Text, 0, u""},
+    {"COMM", "DEVICE3", SettingType::Text, 0, u""},
+    {"COMM", "DEVICE4", SettingType::Text, 0, u""},
+    {"COMM", "DEVICE5", SettingType::Text, 0, u""},
+    {"COMM", "DEVICE6", SettingType::Text, 0, u""},
+    {"COMM", "DEVICE7", SettingType::Text, 0, u""},
+    {"COMM", "DEVICE8", SettingType::Text, 0, u""},
+}};
+// The speech command; empty means the shipped pkurevo-speak.
+inline constexpr SettingDef kSpeechCommand{"SPEECH", "COMMAND", SettingType::Text, 0, u""};
+// The platform's recent-file list (File1 to File4).
+inline constexpr std::array<SettingDef, 4> kRecentFile{{
+    {"Recent File List", "File1", SettingType::Text, 0, u""},
+    {"Recent File List", "File2", SettingType::Text, 0, u""},
+    {"Recent File List", "File3", SettingType::Text, 0, u""},
+    {"Recent File List", "File4", SettingType::Text, 0, u""},
+}};
+}  // namespace setting
+
+// Every entry of the table, in table order.
+std::span<const SettingDef> AllSettings();
+
+int32_t ReadInt(const SettingsStore& store, const SettingDef& def);
+std::u16string ReadText(const SettingsStore& store, const SettingDef& def);
+bool WriteInt(SettingsStore& store, const SettingDef& def, int32_t value);
+bool WriteText(SettingsStore& store, const SettingDef& def, const std::u16string& value);

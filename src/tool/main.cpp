@@ -1,0 +1,65 @@
+// pkurevo-tool: headless subcommands over the same core as the application.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tool/ToolCommand.h"
+
+namespace {
+
+std::vector<ToolCommand>& Registry() {
+  static std::vector<ToolCommand> commands;
+  return commands;
+}
+
+std::string Words(const ToolCommand& command) {
+  std::string text;
+  for (const auto& word : command.words) text += (text.empty() ? "" : " ") + word;
+  return text;
+}
+
+void PrintHelp(FILE* out) {
+  std::fprintf(out, "usage: pkurevo-tool COMMAND [ARGS...]\n\ncommands:\n");
+  for (const auto& command : ToolCommands()) {
+    std::fprintf(out, "  %s %s\n      %s\n", Words(command).c_str(), command.usage.c_str(),
+                 command.summary.c_str());
+  }
+}
+
+}  // namespace
+
+const std::vector<ToolCommand>& ToolCommands() { return Registry(); }
+
+ToolCommandRegistration::ToolCommandRegistration(ToolCommand command) {
+  Registry().push_back(std::move(command));
+}
+
+int UsageError(const ToolCommand& command) {
+  std::fprintf(stderr, "usage: pkurevo-tool %s %s\n", Words(command).c_str(),
+               command.usage.c_str());
+  return 2;
+}
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    PrintHelp(args.empty() ? stderr : stdout);
+    return args.empty() ? 2 : 0;
+  }
+  // The longest run of command words wins ("track dump" before "track").
+  const ToolCommand* best = nullptr;
+  for (const auto& command : ToolCommands()) {
+    if (command.words.size() > args.size()) continue;
+    bool match = true;
+    for (size_t i = 0; i < command.words.size() && match; ++i) match = args[i] == command.words[i];
+    if (match && (!best || command.words.size() > best->words.size())) best = &command;
+  }
+  if (!best) {
+    std::fprintf(stderr, "pkurevo-tool: unknown command '%s'\n", args[0].c_str());
+    PrintHelp(stderr);
+    return 2;
+  }
+  std::vector<std::string> rest(args.begin() + static_cast<long>(best->words.size()), args.end());
+  return best->run(rest);
+}

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "base/DeviceFolders.h"
+#include "base/FileIo.h"
+#include "base/LittleEndian.h"
+#include "base/Text.h"
+#include "support/TempDir.h"
+
+TEST(LittleEndian, RoundTripAndShortRead) {
+  LittleEndianWriter w;
+  w.U16(0x1234);
+  w.I32(-2);
+  w.F64(128400.0);
+  std::vector<uint8_t> bytes = w.Take();
+  ASSERT_EQ(bytes.size(), 14u);
+  EXPECT_EQ(bytes[0], 0x34);
+  EXPECT_EQ(bytes[2], 0xFE);
+
+  LittleEndianReader r(bytes);
+  EXPECT_EQ(r.U16(), 0x1234);
+  EXPECT_EQ(r.I32(), -2);
+  EXPECT_EQ(r.F64(), 128400.0);
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(r.U8(), 0);  // past the end
+  EXPECT_FALSE(r.ok());
+}
+
+TEST(FileIo, AtomicWriteReplacesAndLeavesNoTemporary) {
+  TempDir dir;
+  std::string path = dir.File("a.bin");
+  std::vector<uint8_t> first{1, 2, 3};
+  std::vector<uint8_t> second{9};
+  ASSERT_TRUE(WriteFileAtomically(path, first));
+  ASSERT_TRUE(WriteFileAtomically(path, second));
+  EXPECT_EQ(*ReadWholeFile(path), second);
+  EXPECT_EQ(ReadFileText(path), std::string("\x09"));
+  // Only the file itself is in the folder.
+  int entries = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(FileIo, FailedWriteKeepsThePreviousFile) {
+  TempDir dir;
+  std::string path = dir.File("a.bin");
+  ASSERT_TRUE(WriteFileAtomically(path, std::vector<uint8_t>{7}));
+  std::string error;
+  EXPECT_FALSE(WriteFileAtomically(dir.File("missing/a.bin"), std::vector<uint8_t>{1}, &error));
+  EXPECT_FALSE(error.empty());
+  if (::geteuid() != 0) {  // root writes into read-only folders anyway
+    ::chmod(dir.path().c_str(), 0555);
+    EXPECT_FALSE(WriteFileAtomically(path, std::vector<uint8_t>{8}));
+    ::chmod(dir.path().c_str(), 0755);
+  }
+  EXPECT_EQ(*ReadWholeFile(path), std::vector<uint8_t>{7});
+  EXPECT_FALSE(ReadWholeFile(dir.File("nothing")).has_value());
+  EXPECT_FALSE(ReadWholeFile(dir.path()).has_value());
+}
+
+TEST(Text, Utf8AndUtf16) {
+  std::u16string text = u"自宅。3回目です \U0001F600";
+  EXPECT_EQ(Utf16FromUtf8(Utf8FromUtf16(text)), text);
+  EXPECT_EQ(Utf8FromUtf16(u"A"), "A");
+  EXPECT_EQ(Utf16FromUtf8("\xff" "A"), u"\uFFFDA");
+  EXPECT_EQ(Utf16FromUtf8("\xe3\x81"), u"\uFFFD\uFFFD");  // cut short
+}
+
+TEST(DeviceFolders, TranslatesDevicePaths) {
+  DeviceFolders folders{"/home/u/Documents", "/usr/share/pkurevo/sounds"};
+  struct Row {
+    const char* device;
+    const char* local;
+  } rows[] = {
+      {"\\My Documents\\Kurevo\\a.wav", "/home/u/Documents/Kurevo/a.wav"},
+      {"\\my documents\\x.bmp", "/home/u/Documents/x.bmp"},
+      {"\\Windows\\Alarm1.wav", "/usr/share/pkurevo/sounds/Alarm1.wav"},
+      {"\\My Documents", "/home/u/Documents"},
+      {"\\My DocumentsX\\a", "/My DocumentsX/a"},
+      {"/tmp/a.jpg", "/tmp/a.jpg"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(folders.Translate(std::string_view(row.device)), row.local) << row.device;
+}
