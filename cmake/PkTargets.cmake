@@ -32,6 +32,7 @@ function(pk_add_test_folder)
   add_executable(${ARG_NAME} ${sources})
   pk_target_defaults(${ARG_NAME})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} pk_test_support GTest::gtest_main GTest::gmock)
+  # One value per property: a list value would be split into separate property names.
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TZ=Asia/Tokyo;QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "TZ=Asia/Tokyo" ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
 endfunction()
