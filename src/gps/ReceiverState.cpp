@@ -1,0 +1,235 @@
+#include "gps/ReceiverState.h"
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "base/CNumber.h"
+
+namespace {
+
+// A double truncated toward zero as int32, saturating where the value does not fit (garbage
+// such as "1e30" or "nan" in a field must not be undefined behaviour).
+int32_t TruncateToInt32(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+int32_t ReceiverCalendarTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm broken{};
+  broken.tm_year = year - 1900;
+  broken.tm_mon = month - 1;
+  broken.tm_mday = day;
+  broken.tm_hour = hour;
+  broken.tm_min = minute;
+  broken.tm_sec = second;
+  broken.tm_isdst = -1;
+  return static_cast<int32_t>(std::mktime(&broken));
+}
+
+ReceiverState::ReceiverState() {
+  std::memset(text, 0, sizeof text);
+  std::memset(lastRmc, 0, sizeof lastRmc);
+  std::memset(lastGga, 0, sizeof lastGga);
+  fixTime = ReceiverCalendarTime(2000, 1, 1, 0, 0, 0);
+}
+
+void ReceiverState::FillText(ByteSource& source) {
+  for (;;) {
+    int32_t n = source.Available();
+    if (n <= 0) return;
+    if (n > kTextLimit) {
+      // The worker fell behind: take a buffer's worth into the emptied text, the rest later.
+      textFill = 0;
+      int32_t got = source.Read(reinterpret_cast<uint8_t*>(text), kTextLimit);
+      textFill = got < 0 ? 0 : (got > kTextLimit ? kTextLimit : got);
+      text[textFill] = '\0';
+      return;
+    }
+    // An incomplete sentence that would grow past the limit is dropped with what is held.
+    if (textFill + n >= kTextLimit) textFill = 0;
+    int32_t got = source.Read(reinterpret_cast<uint8_t*>(text + textFill), n);
+    if (got <= 0) {
+      text[textFill] = '\0';
+      return;  // a source that offers bytes but gives none must not hold the worker here
+    }
+    if (got > n) got = n;
+    textFill += got;
+    text[textFill] = '\0';
+  }
+}
+
+void ReceiverState::DecodeNextSentence() {
+  // Searched by length: NULs from line noise are just bytes here.
+  char* dollar = static_cast<char*>(std::memchr(text, '$', static_cast<size_t>(textFill)));
+  if (!dollar) {
+    textFill = 0;
+    text[0] = '\0';
+    return;
+  }
+  char* end = text + textFill;
+  char* cr =
+      static_cast<char*>(std::memchr(dollar + 1, '\r', static_cast<size_t>(end - dollar - 1)));
+  if (!cr) return;  // incomplete: wait for the rest
+
+  const ptrdiff_t length = cr - dollar;
+  // Longer than a copy can hold: line ends were lost and this is not one sentence.
+  if (length < kCopySize && length >= 6) {
+    if (std::memcmp(dollar, "$GPGGA", 6) == 0) {
+      DecodeGga(dollar);
+      CopySentence(lastGga, dollar, cr);
+    } else if (std::memcmp(dollar, "$GPGSA", 6) == 0) {
+      DecodeGsa(dollar);
+    } else if (std::memcmp(dollar, "$GPGSV", 6) == 0) {
+      DecodeGsv(dollar);
+    } else if (std::memcmp(dollar, "$GPRMC", 6) == 0) {
+      DecodeRmc(dollar);
+      CopySentence(lastRmc, dollar, cr);
+    }
+  }
+
+  // Keep the text from the carriage return on; the next search skips that byte.
+  const int32_t removed = static_cast<int32_t>(cr - text);
+  std::memmove(text, cr, static_cast<size_t>(textFill - removed));
+  textFill -= removed;
+  text[textFill] = '\0';
+}
+
+void ReceiverState::CopySentence(char (&copy)[kCopySize], const char* dollar, const char* cr) {
+  const size_t length = static_cast<size_t>(cr - dollar);  // below kCopySize, checked above
+  std::memcpy(copy, dollar, length);
+  copy[length] = '\0';
+}
+
+void ReceiverState::SplitFields(const char* s) {
+  fields.fill(nullptr);
+  fields[0] = s;
+  // Not stopped by the line end: a sentence without "*" takes its later fields from the text
+  // that follows. The NUL at textFill ends every scan inside the held text.
+  int next = 1;
+  for (const char* p = s; *p != '\0' && *p != '*'; ++p) {
+    if (*p == ',' && next < kFieldCount) fields[next++] = p + 1;
+  }
+}
+
+int32_t ReceiverState::FieldInt(int index) const {
+  return static_cast<int32_t>(CAtol(fields[index]));
+}
+
+double ReceiverState::FieldReal(int index) const { return CAtof(fields[index]); }
+
+// $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47
+//        1      2        3 4         5 6 7  8   9
+bool ReceiverState::DecodeGga(const char* s) {
+  SplitFields(s);
+  if (HasField(9)) altitude = FieldReal(9);
+  if (HasField(6)) quality = FieldInt(6);
+  return true;
+}
+
+// $GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39
+//        1 2 3..14 used satellites
+bool ReceiverState::DecodeGsa(const char* s) {
+  SplitFields(s);
+  if (HasField(2)) fixMode = FieldInt(2);
+  for (int i = 0; i < kSatellites; ++i) {
+    const int index = 3 + i;
+    usedPrn[i] = (HasField(index) && *fields[index] != ',') ? FieldInt(index) : -1;
+  }
+  return true;
+}
+
+// $GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74
+//        1 2 3  then prn, elevation, azimuth, snr for up to four satellites
+bool ReceiverState::DecodeGsv(const char* s) {
+  SplitFields(s);
+  if (!HasField(2)) return true;
+  const int32_t m = FieldInt(2);
+  if (m >= 1 && m <= 3) {
+    if (HasField(3)) satsInView = FieldInt(3);
+    for (int i = 0; i < 4; ++i) {
+      const int k = (m - 1) * 4 + i;
+      if (k >= satsInView) break;
+      auto set = [&](std::atomic<int32_t>& value, int index) {
+        if (HasField(index)) value = FieldInt(index);
+      };
+      set(prn[k], 4 + 4 * i);
+      set(elevation[k], 5 + 4 * i);
+      set(azimuth[k], 6 + 4 * i);
+      set(snr[k], 7 + 4 * i);
+    }
+  }
+  // Entries beyond the satellites in view are cleared; a negative count clears them all.
+  const int32_t inView = satsInView;
+  for (int k = inView < 0 ? 0 : inView; k < kSatellites; ++k) {
+    prn[k] = 0;
+    elevation[k] = 0;
+    azimuth[k] = 0;
+    snr[k] = 0;
+  }
+  return true;
+}
+
+void ReceiverState::DecodeAngle(int index, char positive, std::atomic<int32_t>& deg,
+                                std::atomic<int32_t>& min, std::atomic<double>& sec) {
+  double v = FieldReal(index);
+  if (v < 0) v = -v;
+  if (*fields[index + 1] != positive) v = -v;
+  const int32_t a = TruncateToInt32(v);
+  deg = a / 100;
+  min = a % 100;
+  sec = (v - a) * 60.0;
+}
+
+// $GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A
+//        1      2 3        4 5         6 7     8     9
+bool ReceiverState::DecodeRmc(const char* s) {
+  SplitFields(s);
+  if (!HasField(9) || !HasField(1)) return false;
+  const int32_t date = FieldInt(9);
+  const double t = FieldReal(1);
+  if (date == 0 || t == 0.0) return false;  // also drops a sentence of exactly 00:00:00.000
+
+  const int32_t ti = TruncateToInt32(t);
+  fixTime = ReceiverCalendarTime(2000 + date % 100, (date / 100) % 100, date / 10000, ti / 10000,
+                                 (ti / 100) % 100, ti % 100);
+  if (HasField(2)) {
+    if (status < 0) status = 0;
+    rmcValid = *fields[2] == 'A';
+  }
+  if (HasField(3) && HasField(4)) DecodeAngle(3, 'N', latDeg, latMin, latSec);
+  if (HasField(5) && HasField(6)) DecodeAngle(5, 'E', lonDeg, lonMin, lonSec);
+  if (HasField(7)) speedKnots = FieldReal(7);
+  if (HasField(8)) course = FieldReal(8);
+  return true;
+}
+
+bool ReceiverState::TakeSnapshot(FixSnapshot& out) {
+  std::lock_guard<std::mutex> guard(lock);
+  if (!rmcValid || fixMode <= 1) return false;
+  out.time = fixTime;
+  // Whole degrees and minutes in integers; 64 bits so that garbage degrees cannot overflow.
+  out.latitude = static_cast<double>(int64_t{latDeg} * 3600 + int64_t{latMin} * 60) + latSec;
+  out.longitude = static_cast<double>(int64_t{lonDeg} * 3600 + int64_t{lonMin} * 60) + lonSec;
+  out.altitude = altitude;
+  return true;
+}
+
+std::string ReceiverState::LastRmcText() {
+  std::lock_guard<std::mutex> guard(lock);
+  return std::string(lastRmc);
+}
+
+std::string ReceiverState::LastGgaText() {
+  std::lock_guard<std::mutex> guard(lock);
+  return std::string(lastGga);
+}
+
+int32_t ReceiverState::SatelliteRows() const {
+  const int32_t n = satsInView;
+  return n < 0 ? 0 : (n > kSatellites ? kSatellites : n);
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "gps/ByteSource.h"
+#include "gps/FixSnapshot.h"
+
+// The latest values decoded from the receiver's NMEA text, and the text still waiting.
+//
+// The receiver worker owns one state: each cycle it calls FillText (no lock) and then
+// DecodeNextSentence with `lock` held. The user-interface thread takes positions only through
+// TakeSnapshot, which takes `lock` itself, so a snapshot never mixes two sentences.
+//
+// The display fields (status .. course below) are read by the status panels without the
+// lock. They are atomics so that those reads are well defined; each value is whole, but two
+// values read one after the other may come from different sentences, which a panel redrawn
+// every 800 ms does not mind. Read them with .load() or by plain conversion. The sentence
+// copies lastRmc and lastGga cannot be read atomically: read them through LastRmcText() and
+// LastGgaText(), which take the lock.
+//
+// Decoding follows the receiver, not the standard: no checksum is verified and fields are
+// read in place as atol/atof would read them. What the text cannot hold is cut short:
+//  - a stretch from "$" to carriage return longer than 399 bytes (noise swallowed the line
+//    ends) is dropped whole: nothing is decoded or copied from it;
+//  - commas after the 199th field start are not counted: fields beyond entry 199 do not exist;
+//  - a negative satellite count clears the whole satellite table.
+// NUL bytes from line noise are ordinary bytes when sentences are searched, so they neither
+// hide the sentences after them nor hold up decoding; a field scan still ends at a NUL.
+class ReceiverState {
+ public:
+  static constexpr int32_t kTextSize = 8000;
+  static constexpr int32_t kTextLimit = 7000;
+  static constexpr int32_t kCopySize = 400;
+  static constexpr int32_t kFieldCount = 200;
+  static constexpr int32_t kSatellites = 12;
+
+  ReceiverState();
+  ReceiverState(const ReceiverState&) = delete;
+  ReceiverState& operator=(const ReceiverState&) = delete;
+
+  // Moves what the source holds into `text` (worker thread, no lock).
+  void FillText(ByteSource& source);
+  // Decodes at most one sentence and removes it from `text`; the caller holds `lock`.
+  void DecodeNextSentence();
+  // Fills `fields` for the sentence starting at s (its "$").
+  void SplitFields(const char* s);
+  bool DecodeGga(const char* s);
+  bool DecodeGsa(const char* s);
+  bool DecodeGsv(const char* s);
+  // False when the sentence has no usable date or time; nothing is stored then.
+  bool DecodeRmc(const char* s);
+  void SetStatus(int32_t value) { status = value; }
+  // A consistent position; false (out untouched) without a valid RMC and a 2D/3D fix.
+  bool TakeSnapshot(FixSnapshot& out);
+
+  // The sentence copies, read under `lock`.
+  std::string LastRmcText();
+  std::string LastGgaText();
+
+  int32_t textFill = 0;
+  char text[kTextSize];  // NUL at index textFill
+  std::mutex lock;
+  char lastRmc[kCopySize];  // last "$GPRMC" sentence without its line end, NUL-terminated
+  char lastGga[kCopySize];  // the same for "$GPGGA"
+  std::array<const char*, kFieldCount> fields{};  // field starts; null beyond the last
+
+  // Display fields.
+  std::atomic<double> altitude{0.0};  // metres
+  std::atomic<int32_t> quality{-1};   // GGA fix quality: 0 invalid, 1 GPS, 2 differential
+  std::atomic<int32_t> fixMode{0};    // GSA: 1 none, 2 two-dimensional, 3 three-dimensional
+  std::array<std::atomic<int32_t>, kSatellites> usedPrn{};  // -1 marks an empty slot
+  std::atomic<int32_t> satsInView{0};  // as sent; may exceed 12 (the table holds 12)
+  std::array<std::atomic<int32_t>, kSatellites> prn{};
+  std::array<std::atomic<int32_t>, kSatellites> elevation{};  // degrees
+  std::array<std::atomic<int32_t>, kSatellites> azimuth{};    // degrees from true north
+  std::array<std::atomic<int32_t>, kSatellites> snr{};        // 0 when not tracked
+  std::atomic<bool> rmcValid{false};  // status of the last RMC began with "A"
+  std::atomic<int32_t> fixTime{0};    // calendar time of the last accepted RMC
+  std::atomic<int32_t> latDeg{0};     // the six position parts carry the sign of the value
+  std::atomic<int32_t> latMin{0};
+  std::atomic<double> latSec{0.0};
+  std::atomic<int32_t> lonDeg{0};
+  std::atomic<int32_t> lonMin{0};
+  std::atomic<double> lonSec{0.0};
+  std::atomic<double> speedKnots{0.0};  // as sent (km/h = x 1.852)
+  std::atomic<double> course{0.0};      // degrees from true north
+  std::atomic<int32_t> status{-1};      // -1 no communication, 0 RMC sentences arrive
+
+  // Entries of the satellite table worth showing: min(satsInView, 12), never below 0.
+  int32_t SatelliteRows() const;
+
+ private:
+  bool HasField(int index) const { return index < kFieldCount && fields[index] != nullptr; }
+  int32_t FieldInt(int index) const;
+  double FieldReal(int index) const;
+  void CopySentence(char (&copy)[kCopySize], const char* dollar, const char* cr);
+  // Angle ddmm.mmmm in field index, hemisphere in index + 1, positive when it is `positive`.
+  void DecodeAngle(int index, char positive, std::atomic<int32_t>& deg, std::atomic<int32_t>& min,
+                   std::atomic<double>& sec);
+};
+
+// The calendar time of a broken-down UTC date and time of the receiver, through the
+// local-time conversion (mktime), as every user of fix times expects.
+int32_t ReceiverCalendarTime(int year, int month, int day, int hour, int minute, int second);

@@ -1,0 +1,575 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gps/MemoryByteSource.h"
+#include "gps/ReceiverState.h"
+
+namespace {
+
+// "$" + body + "*hh" with the right checksum + CR LF.
+std::string Nmea(const std::string& body) {
+  unsigned sum = 0;
+  for (unsigned char c : body) sum ^= c;
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+  return "$" + body + tail;
+}
+
+// Decodes like the worker does until nothing more can be decoded.
+void Drain(ReceiverState& state, MemoryByteSource& source) {
+  for (int guard = 0; guard < 100000; ++guard) {
+    state.FillText(source);
+    const int32_t before = state.textFill;
+    {
+      std::lock_guard<std::mutex> hold(state.lock);
+      state.DecodeNextSentence();
+    }
+    if (source.Remaining() == 0 && state.textFill == before) return;
+  }
+  FAIL() << "decoding did not settle";
+}
+
+void Feed(ReceiverState& state, const std::string& bytes, int32_t chunk = 0) {
+  MemoryByteSource source(bytes, chunk);
+  Drain(state, source);
+}
+
+std::string Held(const ReceiverState& state) { return std::string(state.text, state.textFill); }
+
+std::tm LocalParts(int32_t t) {
+  std::time_t value = t;
+  std::tm parts{};
+  localtime_r(&value, &parts);
+  return parts;
+}
+
+const std::string kGsa3 = Nmea("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
+
+TEST(ReceiverStateTest, InitialValues) {
+  ReceiverState state;
+  EXPECT_EQ(state.textFill, 0);
+  for (char c : state.text) ASSERT_EQ(c, '\0');
+  EXPECT_STREQ(state.lastRmc, "");
+  EXPECT_STREQ(state.lastGga, "");
+  EXPECT_EQ(state.quality, -1);
+  EXPECT_EQ(state.status, -1);
+  EXPECT_FALSE(state.rmcValid);
+  EXPECT_EQ(state.fixTime, ReceiverCalendarTime(2000, 1, 1, 0, 0, 0));
+  std::tm parts = LocalParts(state.fixTime);
+  EXPECT_EQ(parts.tm_year, 100);
+  EXPECT_EQ(parts.tm_hour, 0);
+  EXPECT_EQ(state.fixMode, 0);
+  EXPECT_EQ(state.satsInView, 0);
+  EXPECT_EQ(state.altitude, 0.0);
+  EXPECT_EQ(state.latDeg, 0);
+  EXPECT_EQ(state.lonSec, 0.0);
+  EXPECT_EQ(state.speedKnots, 0.0);
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(state.usedPrn[i], 0);
+    EXPECT_EQ(state.prn[i], 0);
+    EXPECT_EQ(state.snr[i], 0);
+  }
+  for (const char* field : state.fields) EXPECT_EQ(field, nullptr);
+  FixSnapshot out;
+  EXPECT_FALSE(state.TakeSnapshot(out));
+}
+
+TEST(ReceiverStateTest, WorkedExampleGivesTimePositionAndSnapshot) {
+  ReceiverState state;
+  const std::string rmc = Nmea("GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,");
+  Feed(state, kGsa3 + rmc);
+  std::tm parts = LocalParts(state.fixTime);
+  EXPECT_EQ(parts.tm_year + 1900, 2004);
+  EXPECT_EQ(parts.tm_mon + 1, 3);
+  EXPECT_EQ(parts.tm_mday, 23);
+  EXPECT_EQ(parts.tm_hour, 12);
+  EXPECT_EQ(parts.tm_min, 35);
+  EXPECT_EQ(parts.tm_sec, 19);
+  EXPECT_EQ(state.latDeg, 35);
+  EXPECT_EQ(state.latMin, 40);
+  EXPECT_NEAR(state.latSec, 7.404, 1e-9);
+  EXPECT_EQ(state.lonDeg, 139);
+  EXPECT_EQ(state.lonMin, 45);
+  EXPECT_NEAR(state.lonSec, 30.0, 1e-9);
+  EXPECT_EQ(state.speedKnots, 10.5);
+  EXPECT_EQ(state.course, 270.0);
+  EXPECT_TRUE(state.rmcValid);
+  EXPECT_EQ(state.status, 0);
+
+  FixSnapshot out;
+  ASSERT_TRUE(state.TakeSnapshot(out));
+  EXPECT_EQ(out.time, state.fixTime);
+  EXPECT_NEAR(out.latitude, 128407.404, 1e-6);
+  EXPECT_NEAR(out.longitude, 503130.0, 1e-6);
+  EXPECT_EQ(out.altitude, 0.0);
+  EXPECT_EQ(state.LastRmcText(), rmc.substr(0, rmc.size() - 2));
+}
+
+struct RmcCase {
+  const char* name;
+  std::string sentence;
+  bool accepted;  // time and position taken
+  bool valid;
+  int latDeg, latMin;
+  double latSec;
+  int lonDeg, lonMin;
+  double lonSec;
+  double snapshotLat, snapshotLon;  // when valid
+};
+
+TEST(ReceiverStateTest, RmcCases) {
+  const std::vector<RmcCase> cases = {
+      {"south east", Nmea("GPRMC,010203,A,3540.1234,S,13945.5000,E,0.0,0.0,150624,,"), true, true,
+       -35, -40, -7.404, 139, 45, 30.0, -128407.404, 503130.0},
+      {"north west", Nmea("GPRMC,010203,A,5130.0000,N,00007.5000,W,0.0,0.0,150624,,"), true, true,
+       51, 30, 0.0, 0, -7, -30.0, 185400.0, -450.0},
+      {"south west, negative number", Nmea("GPRMC,010203,A,-3330.6,S,07040.2,W,1,2,150624,,"), true,
+       true, -33, -30, -36.0, -70, -40, -12.0, -120636.0, -254412.0},
+      {"empty hemisphere counts as south and west",
+       Nmea("GPRMC,010203,A,3540.1234,,13945.5000,,0.0,0.0,150624,,"), true, true, -35, -40, -7.404,
+       -139, -45, -30.0, -128407.404, -503130.0},
+      {"status V still updates the position",
+       Nmea("GPRMC,010203,V,3540.1234,N,13945.5000,E,0.0,0.0,150624,,"), true, false, 35, 40, 7.404,
+       139, 45, 30.0, 0, 0},
+      {"wrong checksum is decoded",
+       "$GPRMC,010203,A,3540.1234,N,13945.5000,E,0.0,0.0,150624,,*00\r\n", true, true, 35, 40,
+       7.404, 139, 45, 30.0, 128407.404, 503130.0},
+      {"no checksum at all", "$GPRMC,010203,A,3540.1234,N,13945.5000,E,0.0,0.0,150624,,\r\n", true,
+       true, 35, 40, 7.404, 139, 45, 30.0, 128407.404, 503130.0},
+      {"midnight is dropped", Nmea("GPRMC,000000.000,A,1000.0,N,01000.0,E,0.0,0.0,150624,,"), false,
+       false, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"empty date is dropped", Nmea("GPRMC,010203,A,1000.0,N,01000.0,E,0.0,0.0,,,"), false, false,
+       0, 0, 0, 0, 0, 0, 0, 0},
+      {"zero date is dropped", Nmea("GPRMC,010203,A,1000.0,N,01000.0,E,0.0,0.0,000000,,"), false,
+       false, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"too few fields is dropped", Nmea("GPRMC,010203,A,1000.0,N"), false, false, 0, 0, 0, 0, 0, 0,
+       0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReceiverState state;
+    const int32_t initialTime = state.fixTime;
+    Feed(state, kGsa3 + c.sentence);
+    std::string copy = c.sentence.substr(0, c.sentence.find('\r'));
+    EXPECT_EQ(std::string(state.lastRmc), copy);
+    if (!c.accepted) {
+      EXPECT_EQ(state.fixTime, initialTime);
+      EXPECT_EQ(state.status, -1);
+      EXPECT_FALSE(state.rmcValid);
+      EXPECT_EQ(state.latDeg, 0);
+      EXPECT_EQ(state.lonSec, 0.0);
+      continue;
+    }
+    std::tm parts = LocalParts(state.fixTime);
+    EXPECT_EQ(parts.tm_year + 1900, 2024);
+    EXPECT_EQ(parts.tm_mon + 1, 6);
+    EXPECT_EQ(parts.tm_mday, 15);
+    EXPECT_EQ(parts.tm_hour * 10000 + parts.tm_min * 100 + parts.tm_sec, 10203);
+    EXPECT_EQ(state.status, 0);
+    EXPECT_EQ(state.rmcValid, c.valid);
+    EXPECT_EQ(state.latDeg, c.latDeg);
+    EXPECT_EQ(state.latMin, c.latMin);
+    EXPECT_NEAR(state.latSec, c.latSec, 1e-6);
+    EXPECT_EQ(state.lonDeg, c.lonDeg);
+    EXPECT_EQ(state.lonMin, c.lonMin);
+    EXPECT_NEAR(state.lonSec, c.lonSec, 1e-6);
+    FixSnapshot out;
+    out.time = 77;
+    EXPECT_EQ(state.TakeSnapshot(out), c.valid);
+    if (c.valid) {
+      EXPECT_NEAR(out.latitude, c.snapshotLat, 1e-6);
+      EXPECT_NEAR(out.longitude, c.snapshotLon, 1e-6);
+    } else {
+      EXPECT_EQ(out.time, 77);  // untouched
+    }
+  }
+}
+
+TEST(ReceiverStateTest, DateAndTimeFieldsBecomeCalendarTime) {
+  struct Case {
+    const char* name;
+    const char* time;
+    const char* date;
+    int year, month, day, hour, minute, second;
+  };
+  const Case cases[] = {
+      {"first day of 2000", "000001", "010100", 2000, 1, 1, 0, 0, 1},
+      {"fraction of a second dropped", "235959.999", "311237", 2037, 12, 31, 23, 59, 59},
+      {"just after midnight", "000000.5", "290224", 2024, 2, 29, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReceiverState state;
+    Feed(state,
+         Nmea(std::string("GPRMC,") + c.time + ",A,0000.0,N,00000.0,E,0,0," + c.date + ",,"));
+    EXPECT_EQ(state.fixTime,
+              ReceiverCalendarTime(c.year, c.month, c.day, c.hour, c.minute, c.second));
+    std::tm parts = LocalParts(state.fixTime);
+    EXPECT_EQ(parts.tm_year + 1900, c.year);
+    EXPECT_EQ(parts.tm_mon + 1, c.month);
+    EXPECT_EQ(parts.tm_mday, c.day);
+    EXPECT_EQ(parts.tm_hour, c.hour);
+    EXPECT_EQ(parts.tm_min, c.minute);
+    EXPECT_EQ(parts.tm_sec, c.second);
+  }
+}
+
+TEST(ReceiverStateTest, SnapshotNeedsValidRmcAndTwoOrThreeDimensionalFix) {
+  const std::string rmcA = Nmea("GPRMC,010203,A,3540.0,N,13945.0,E,0,0,150624,,");
+  const std::string rmcV = Nmea("GPRMC,010203,V,3540.0,N,13945.0,E,0,0,150624,,");
+  struct Case {
+    const char* name;
+    std::string text;
+    bool snapshot;
+  } cases[] = {
+      {"no GSA yet", rmcA, false},
+      {"mode 1", Nmea("GPGSA,A,1,,,,,,,,,,,,,,,") + rmcA, false},
+      {"mode 2", Nmea("GPGSA,A,2,01,,,,,,,,,,,,,,") + rmcA, true},
+      {"mode 3, quality 0", Nmea("GPGGA,010203,3540.0,N,13945.0,E,0,00,,12.5,M,,,,") + kGsa3 + rmcA,
+       true},
+      {"status V", kGsa3 + rmcV, false},
+      {"valid then V", kGsa3 + rmcA + rmcV, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReceiverState state;
+    Feed(state, c.text);
+    FixSnapshot out;
+    EXPECT_EQ(state.TakeSnapshot(out), c.snapshot);
+  }
+}
+
+TEST(ReceiverStateTest, GgaTakesAltitudeAndQualityAsSent) {
+  ReceiverState state;
+  const std::string gga = Nmea("GPGGA,123519,3540.1,N,13945.5,E,0,08,0.9,-12.25,M,46.9,M,,");
+  Feed(state, gga);
+  EXPECT_EQ(state.altitude, -12.25);
+  EXPECT_EQ(state.quality, 0);
+  EXPECT_EQ(std::string(state.lastGga), gga.substr(0, gga.size() - 2));
+  EXPECT_EQ(state.LastGgaText(), gga.substr(0, gga.size() - 2));
+
+  // A short GGA leaves what its missing fields would set.
+  Feed(state, Nmea("GPGGA,123520,3540.1,N,13945.5,E,2"));
+  EXPECT_EQ(state.quality, 2);
+  EXPECT_EQ(state.altitude, -12.25);
+}
+
+TEST(ReceiverStateTest, GsaUsedSatellites) {
+  ReceiverState state;
+  Feed(state, kGsa3);
+  EXPECT_EQ(state.fixMode, 3);
+  const int expected[12] = {4, 5, -1, 9, 12, -1, -1, 24, -1, -1, -1, -1};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(state.usedPrn[i], expected[i]) << "slot " << i;
+
+  // Fields that run out mark their slots empty too.
+  Feed(state, Nmea("GPGSA,A,2,07,08"));
+  EXPECT_EQ(state.fixMode, 2);
+  EXPECT_EQ(state.usedPrn[0], 7);
+  EXPECT_EQ(state.usedPrn[1], 8);
+  for (int i = 2; i < 12; ++i) EXPECT_EQ(state.usedPrn[i], -1) << "slot " << i;
+}
+
+// A full GSV cycle for n satellites numbered 1..n with elevation 10+i, azimuth 20*i, snr 30+i.
+std::string GsvCycle(int n, int messages) {
+  std::string text;
+  for (int m = 1; m <= messages; ++m) {
+    std::string body =
+        "GPGSV," + std::to_string(messages) + "," + std::to_string(m) + "," + std::to_string(n);
+    for (int i = (m - 1) * 4; i < std::min(n, m * 4); ++i) {
+      body += "," + std::to_string(i + 1) + "," + std::to_string(10 + i) + "," +
+              std::to_string(20 * i) + "," + std::to_string(30 + i);
+    }
+    text += Nmea(body);
+  }
+  return text;
+}
+
+TEST(ReceiverStateTest, GsvSatelliteTable) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int inView;
+    int filled;  // entries 0..filled-1 hold satellite i+1, the rest are zero
+  } cases[] = {
+      {"9 satellites clear entries 9 to 11", GsvCycle(12, 3) + GsvCycle(9, 3), 9, 9},
+      {"14 satellites: message 4 changes nothing", GsvCycle(14, 4), 14, 12},
+      {"4 satellites", GsvCycle(12, 3) + GsvCycle(4, 1), 4, 4},
+      {"negative count clears the table", GsvCycle(12, 3) + Nmea("GPGSV,1,1,-3,01,02,03,04"), -3,
+       0},
+      {"message 5 does not take its count",
+       GsvCycle(12, 3) + Nmea("GPGSV,3,1,05") + Nmea("GPGSV,3,5,02"), 5, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReceiverState state;
+    Feed(state, c.text);
+    EXPECT_EQ(state.satsInView, c.inView);
+    EXPECT_EQ(state.SatelliteRows(), std::clamp(c.inView, 0, 12));
+    for (int k = 0; k < 12; ++k) {
+      SCOPED_TRACE(k);
+      const bool filled = k < c.filled;
+      EXPECT_EQ(state.prn[k], filled ? k + 1 : 0);
+      EXPECT_EQ(state.elevation[k], filled ? 10 + k : 0);
+      EXPECT_EQ(state.azimuth[k], filled ? 20 * k : 0);
+      EXPECT_EQ(state.snr[k], filled ? 30 + k : 0);
+    }
+  }
+}
+
+TEST(ReceiverStateTest, GsvMissingAndEmptyFields) {
+  ReceiverState state;
+  Feed(state, GsvCycle(4, 1));
+  // Satellite 2 has an empty snr (not tracked); satellite 4's fields are missing altogether.
+  Feed(state, Nmea("GPGSV,1,1,04,05,40,100,,06,41,101,22,07,42,102,23"));
+  EXPECT_EQ(state.prn[0], 5);
+  EXPECT_EQ(state.snr[0], 0);
+  EXPECT_EQ(state.prn[2], 7);
+  EXPECT_EQ(state.prn[3], 4);  // unchanged
+  EXPECT_EQ(state.snr[3], 33);
+  // Without a message number nothing at all happens.
+  Feed(state, Nmea("GPGSV,1"));
+  EXPECT_EQ(state.satsInView, 4);
+  EXPECT_EQ(state.prn[3], 4);
+}
+
+TEST(ReceiverStateTest, SkipsOtherTalkersAndSentences) {
+  ReceiverState state;
+  Feed(state, Nmea("GNGGA,123519,3540.1,N,13945.5,E,1,08,0.9,545.4,M,46.9,M,,") +
+                  Nmea("GPVTG,054.7,T,034.4,M,005.5,N,010.2,K") +
+                  Nmea("gpgga,123519,3540.1,N,13945.5,E,1,08,0.9,545.4,M,46.9,M,,") +
+                  Nmea("GNRMC,123519,A,3540.1,N,13945.5,E,1,2,230304,,") + Nmea("GPGS") + "$\r\n");
+  EXPECT_EQ(state.altitude, 0.0);
+  EXPECT_EQ(state.quality, -1);
+  EXPECT_EQ(state.status, -1);
+  EXPECT_EQ(state.latDeg, 0);
+  EXPECT_STREQ(state.lastGga, "");
+  EXPECT_STREQ(state.lastRmc, "");
+  EXPECT_EQ(state.textFill, 0);
+}
+
+TEST(ReceiverStateTest, OneSentencePerDecode) {
+  ReceiverState state;
+  const std::string gga = Nmea("GPGGA,1,2,N,3,E,1,08,0.9,5.5,M,,,,");
+  const std::string gsa = Nmea("GPGSA,A,3,01");
+  MemoryByteSource source(gga + gsa);
+  state.FillText(source);
+  state.DecodeNextSentence();
+  EXPECT_EQ(state.altitude, 5.5);
+  EXPECT_EQ(state.fixMode, 0);
+  EXPECT_EQ(Held(state), "\r\n" + gsa);  // the carriage return stays first
+  state.DecodeNextSentence();
+  EXPECT_EQ(state.fixMode, 3);
+  EXPECT_EQ(Held(state), "\r\n");
+  state.DecodeNextSentence();
+  EXPECT_EQ(state.textFill, 0);
+  EXPECT_EQ(state.text[0], '\0');
+}
+
+TEST(ReceiverStateTest, HeldTextCases) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string after;  // held text after one decode
+  } cases[] = {
+      {"stray bytes and an incomplete sentence wait", "xx\n$GPGSA,A,3,04,0", "xx\n$GPGSA,A,3,04,0"},
+      {"text without a sentence start is dropped", "abc\r\n\r\nzz", ""},
+      {"garbage before a sentence goes with it", "zz" + Nmea("GPGSA,A,3"), "\r\n"},
+      {"a NUL before the sentence hides nothing", std::string("ab\0cd", 5) + Nmea("GPGSA,A,3"),
+       "\r\n"},
+      {"a NUL inside an incomplete sentence keeps it waiting", std::string("$GPGSA,A\0,3", 11),
+       std::string("$GPGSA,A\0,3", 11)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReceiverState state;
+    MemoryByteSource source(c.text);
+    state.FillText(source);
+    state.DecodeNextSentence();
+    EXPECT_EQ(Held(state), c.after);
+    EXPECT_EQ(state.text[state.textFill], '\0');
+  }
+}
+
+TEST(ReceiverStateTest, NulBytesFromLineNoise) {
+  ReceiverState state;
+  // A NUL inside a sentence ends its field scan there; the sentences after it still decode.
+  std::string noisy = std::string("\0\0", 2) + Nmea("GPGSA,A,3,01") +
+                      std::string("$GPGGA,1,2,N,3,E,1\0,08,0.9,5.5,M,,,,*00\r\n", 42) +
+                      std::string(3, '\0') + Nmea("GPGGA,1,2,N,3,E,2,08,0.9,7.5,M,,,,");
+  MemoryByteSource source(noisy);
+  state.FillText(source);
+  EXPECT_EQ(state.textFill, static_cast<int32_t>(noisy.size()));
+  state.DecodeNextSentence();
+  EXPECT_EQ(state.fixMode, 3);
+  state.DecodeNextSentence();
+  EXPECT_EQ(state.quality, 1);
+  EXPECT_EQ(state.altitude, 0.0);                               // the altitude lay beyond the NUL
+  EXPECT_EQ(std::string(state.lastGga), "$GPGGA,1,2,N,3,E,1");  // the copy stops at the NUL too
+  state.DecodeNextSentence();
+  EXPECT_EQ(state.quality, 2);
+  EXPECT_EQ(state.altitude, 7.5);
+}
+
+TEST(ReceiverStateTest, OverlongStretchIsDroppedWhole) {
+  ReceiverState state;
+  // Line ends lost: a GGA runs into 500 bytes of noise before the next carriage return.
+  std::string lost = "$GPGGA,1,2,N,3,E,1,08,0.9,5.5,M,,,," + std::string(500, 'x') + "\r\n";
+  Feed(state, lost + Nmea("GPGSA,A,3"));
+  EXPECT_EQ(state.quality, -1);
+  EXPECT_STREQ(state.lastGga, "");
+  EXPECT_EQ(state.fixMode, 3);
+
+  // 399 bytes is the longest that still fits the copy.
+  std::string body = "GPRMC,010203,A,3540.0,N,13945.0,E,0,0,150624,";
+  std::string longest = "$" + body + std::string(399 - 1 - body.size(), ',') + "\r\n";
+  ASSERT_EQ(longest.size(), 401u);
+  Feed(state, longest);
+  EXPECT_EQ(std::string(state.lastRmc).size(), 399u);
+  EXPECT_EQ(state.latDeg, 35);
+  Feed(state, "$" + body + std::string(399 - body.size(), ',') + "\r\n");  // 400 bytes
+  EXPECT_EQ(std::string(state.lastRmc).size(), 399u);
+}
+
+TEST(ReceiverStateTest, ManyCommasDoNotOverflowTheFieldTable) {
+  ReceiverState state;
+  std::string commas = "GPGSV,3,1,12" + std::string(300, ',');
+  state.SplitFields(("$" + commas).c_str());  // a sentence held elsewhere than in text
+  for (const char* field : state.fields) EXPECT_NE(field, nullptr);
+  Feed(state, "$" + commas.substr(0, 350) + "\r\n");
+  EXPECT_EQ(state.satsInView, 12);
+  EXPECT_EQ(state.textFill, 0);
+}
+
+TEST(ReceiverStateTest, FillTextLimits) {
+  {
+    SCOPED_TRACE("more than 7000 bytes waiting");
+    ReceiverState state;
+    std::string lots;
+    while (lots.size() < 9000) lots += Nmea("GPGSA,A,3,01,02");
+    MemoryByteSource source(lots);
+    state.FillText(source);
+    EXPECT_EQ(state.textFill, 7000);
+    EXPECT_EQ(Held(state), lots.substr(0, 7000));
+    EXPECT_EQ(state.text[7000], '\0');
+    EXPECT_EQ(source.Remaining(), lots.size() - 7000);
+    state.FillText(source);  // 7000 + the rest would be too much: the held text is dropped
+    EXPECT_EQ(Held(state), lots.substr(7000));
+  }
+  {
+    SCOPED_TRACE("an incomplete sentence that grows past the limit is lost");
+    ReceiverState state;
+    MemoryByteSource source("$GPGGA," + std::string(6000, '1'));
+    state.FillText(source);
+    state.DecodeNextSentence();
+    EXPECT_EQ(state.textFill, 6007);
+    source.Append(std::string(992, '2'));  // 6999 in all: still fits
+    state.FillText(source);
+    EXPECT_EQ(state.textFill, 6999);
+    source.Append("3");
+    state.FillText(source);
+    EXPECT_EQ(Held(state), "3");
+  }
+  {
+    SCOPED_TRACE("a source delivering in small pieces");
+    ReceiverState state;
+    Feed(state, kGsa3 + GsvCycle(9, 3) + Nmea("GPRMC,010203,A,3540.0,N,13945.0,E,0,0,150624,,"), 7);
+    EXPECT_EQ(state.fixMode, 3);
+    EXPECT_EQ(state.satsInView, 9);
+    EXPECT_EQ(state.latDeg, 35);
+  }
+}
+
+// A source whose Available() promises more than Read() gives.
+class ShortSource final : public ByteSource {
+ public:
+  int32_t Available() override { return 10; }
+  int32_t Read(uint8_t* dest, int32_t) override {
+    if (calls++ > 0) return 0;
+    std::memcpy(dest, "$GP", 3);
+    return 3;
+  }
+  int calls = 0;
+};
+
+TEST(ReceiverStateTest, FillTextCopesWithASourceThatGivesLess) {
+  ReceiverState state;
+  ShortSource source;
+  state.FillText(source);
+  EXPECT_EQ(Held(state), "$GP");
+}
+
+TEST(ReceiverStateTest, LongGarbageNeverStallsOrOverflows) {
+  // Deterministic noise with many "$", commas, stars, carriage returns and NULs mixed in,
+  // then a good sentence that must still decode.
+  std::string noise;
+  uint32_t seed = 12345;
+  const char alphabet[] = "$GPRMCGSAV,*\r\n\0019.-AENSW";
+  for (int i = 0; i < 50000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    noise += alphabet[(seed >> 16) % (sizeof alphabet - 1)];
+  }
+  ReceiverState state;
+  Feed(state, noise + "\r\n" + kGsa3 + Nmea("GPGGA,1,2,N,3,E,1,08,0.9,5.5,M,,,,"), 97);
+  EXPECT_EQ(state.fixMode, 3);
+  EXPECT_EQ(state.altitude, 5.5);
+  EXPECT_LE(state.textFill, 7000);
+}
+
+TEST(ReceiverStateTest, StatusFollowsTheWorkerAndRmc) {
+  ReceiverState state;
+  Feed(state, Nmea("GPRMC,010203,V,,,,,,,150624,,"));
+  EXPECT_EQ(state.status, 0);
+  state.SetStatus(-1);
+  EXPECT_EQ(state.status, -1);
+  Feed(state, Nmea("GPGGA,1,2,N,3,E,1,08,0.9,5.5,M,,,,") + kGsa3);
+  EXPECT_EQ(state.status, -1);  // only RMC says the link works
+  Feed(state, Nmea("GPRMC,010203,A,,,,,,,150624,,"));
+  EXPECT_EQ(state.status, 0);
+}
+
+TEST(ReceiverStateTest, GarbageNumbersAreSafe) {
+  ReceiverState state;
+  Feed(state, kGsa3 + Nmea("GPRMC,1e300,A,1e30,N,-nan,E,inf,nan,99999999999999999999,,"));
+  EXPECT_EQ(state.latDeg, 21474836);  // saturated, no undefined conversion
+  FixSnapshot out;
+  EXPECT_TRUE(state.TakeSnapshot(out));
+}
+
+// The panels read display values while the worker decodes; snapshots take the lock.
+TEST(ReceiverStateTest, ConcurrentDecodeAndReads) {
+  ReceiverState state;
+  std::string log = kGsa3;
+  for (int i = 0; i < 200; ++i) {
+    char body[120];
+    std::snprintf(body, sizeof body, "GPRMC,0102%02d,A,35%02d.0,N,139%02d.0,E,1.5,90,150624,,",
+                  i % 60, i % 60, i % 60);
+    log += Nmea(body) + Nmea("GPGGA,1,2,N,3,E,1,08,0.9," + std::to_string(i) + ",M,,,,") +
+           GsvCycle(9 + i % 5, 3);
+  }
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    MemoryByteSource source(log, 50);
+    Drain(state, source);
+    done = true;
+  });
+  int snapshots = 0;
+  double sum = 0;
+  while (!done) {
+    FixSnapshot out;
+    if (state.TakeSnapshot(out)) ++snapshots;
+    sum += state.latSec + state.altitude + state.speedKnots + state.course;
+    for (int k = 0; k < state.SatelliteRows(); ++k) sum += state.prn[k] + state.snr[k];
+    sum += state.LastRmcText().size();
+  }
+  worker.join();
+  EXPECT_GE(sum, 0.0);
+  EXPECT_EQ(state.altitude, 199.0);
+}
+
+}  // namespace
