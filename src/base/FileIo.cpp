@@ -72,6 +72,38 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_
   return bytes;
 }
 
+std::optional<std::vector<uint8_t>> ReadFilePrefix(const std::string& path, size_t maxBytes,
+                                                   std::string* error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    SetError(error, "cannot open", path);
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    errno = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    SetError(error, "cannot read", path);
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes(maxBytes);
+  size_t done = 0;
+  while (done < maxBytes) {
+    ssize_t n = ::read(fd, bytes.data() + done, maxBytes - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetError(error, "cannot read", path);
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(done);
+  return bytes;
+}
+
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                          std::string* error) {
   std::string temp = path + ".tmp-XXXXXX";

@@ -16,6 +16,11 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path,
                                                   size_t maxBytes = size_t{1} << 30,
                                                   std::string* error = nullptr);
 
+// At most the first maxBytes bytes of a regular file (fixed-size records whose readers ignore
+// anything after them), or nothing when it cannot be opened or read.
+std::optional<std::vector<uint8_t>> ReadFilePrefix(const std::string& path, size_t maxBytes,
+                                                   std::string* error = nullptr);
+
 // Replaces path with bytes atomically. On failure the previous file is untouched, no
 // temporary file is left, and error (when given) says why.
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,

@@ -1,0 +1,23 @@
+// Track files (".mmm") are opened from anywhere the user chooses.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "data/TrackFile.h"
+#include "geo/Angles.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  auto image = ParseTrackFile(std::span(data, size));
+  if (!image) return 0;
+  if (image->count < 0 || static_cast<size_t>(image->count) > image->records.size()) std::abort();
+  double sum = 0;
+  for (int32_t i = 0; i < image->count; ++i) {
+    int32_t d = 0, m = 0;
+    double s = 0;
+    sum += SplitDms(image->records[i].latitude, d, m, s) + d + m;
+  }
+  const auto bytes = TrackFileBytes(image->count, image->records);
+  if (bytes.size() != kTrackFileSize) std::abort();
+  return sum == 0.5 ? 0 : 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "data/TrackPoint.h"
+
+// The track document ".mmm": a fixed 96004-byte image of the track store, no header.
+//   0      i32   point count
+//   4 + 32 i     slot i (0..2999): i32 time, 4 reserved bytes, f64 latitude, f64 longitude,
+//                f64 altitude (seconds of arc, metres), little-endian
+// Only slots 0..count-1 are points; the slots after them are written as the store holds them.
+
+inline constexpr size_t kTrackSlots = 3000;
+inline constexpr size_t kTrackRecordSize = 32;
+inline constexpr size_t kTrackFileSize = 4 + kTrackSlots * kTrackRecordSize;
+
+// What a track file holds, read defensively.
+struct TrackFileImage {
+  int32_t storedCount = 0;  // the count as the file says
+  // The points to take: the stored count kept inside 0..3000 and inside the complete
+  // records the file holds, so a damaged or cut file never turns stale slots into points.
+  int32_t count = 0;
+  // The complete slot records the file holds (at most 3000), reserved bytes included.
+  std::vector<TrackPoint> records;
+};
+
+// The 96004-byte file of a store: count, then the slots (fewer slots are written as zeros,
+// more than 3000 are not written).
+std::vector<uint8_t> TrackFileBytes(int32_t count, std::span<const TrackPoint> slots);
+
+// Reads a track file's bytes; only the first 96004 count. Nothing, with error set, for an
+// input shorter than the 4-byte count.
+std::optional<TrackFileImage> ParseTrackFile(std::span<const uint8_t> bytes,
+                                             std::string* error = nullptr);
+
+// Writes the file atomically: a failed save leaves the previous file as it was.
+bool WriteTrackFile(const std::string& path, int32_t count, std::span<const TrackPoint> slots,
+                    std::string* error = nullptr);
+// Reads a track file from disk (its first 96004 bytes); nothing, with error set, when it
+// cannot be opened or is shorter than 4 bytes.
+std::optional<TrackFileImage> ReadTrackFile(const std::string& path, std::string* error = nullptr);

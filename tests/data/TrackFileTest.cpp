@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "base/FileIo.h"
+#include "data/TrackFile.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+  return std::string(PK_SOURCE_DIR) + "/tests/data/data/" + name;
+}
+
+TrackPoint Point(int32_t time, double lat, double lon, double alt) {
+  TrackPoint p;
+  p.time = time;
+  p.latitude = lat;
+  p.longitude = lon;
+  p.altitude = alt;
+  return p;
+}
+
+// The slots of track3.mmm, as its generator packs them.
+std::vector<TrackPoint> FixtureSlots() {
+  std::vector<TrackPoint> slots(kTrackSlots);
+  slots[0] = Point(1766370000, 128452.25, 503185.5, 3.5);
+  slots[1] = Point(1766370010, 128453.125, 503186.75, -12.25);
+  const uint8_t reserved[4] = {0xDE, 0xAD, 0xBE, 0xEF};
+  std::memcpy(slots[1].reserved, reserved, 4);
+  slots[2] = Point(1766370020, -128454.0, -503188.0625, 4000.0);
+  slots[3] = Point(1000000000, 1.0, 2.0, 3.0);
+  return slots;
+}
+
+bool SamePoint(const TrackPoint& a, const TrackPoint& b) {
+  return a.time == b.time && std::memcmp(a.reserved, b.reserved, 4) == 0 &&
+         a.latitude == b.latitude && a.longitude == b.longitude && a.altitude == b.altitude;
+}
+
+TEST(TrackFile, WriterMatchesTheGoldenFile) {
+  const auto golden = ReadWholeFile(Fixture("track3.mmm"));
+  ASSERT_TRUE(golden.has_value());
+  EXPECT_EQ(TrackFileBytes(3, FixtureSlots()), *golden);
+}
+
+TEST(TrackFile, ReaderTakesTheGoldenFileAsWritten) {
+  std::string error;
+  const auto image = ReadTrackFile(Fixture("track3.mmm"), &error);
+  ASSERT_TRUE(image.has_value()) << error;
+  EXPECT_EQ(image->storedCount, 3);
+  EXPECT_EQ(image->count, 3);
+  ASSERT_EQ(image->records.size(), kTrackSlots);
+  const auto expected = FixtureSlots();
+  for (size_t i = 0; i < kTrackSlots; ++i) {
+    ASSERT_TRUE(SamePoint(image->records[i], expected[i])) << "slot " << i;
+  }
+}
+
+TEST(TrackFile, EmptyTrackIs96004BytesStartingWithZero) {
+  const auto bytes = TrackFileBytes(0, std::vector<TrackPoint>(kTrackSlots));
+  ASSERT_EQ(bytes.size(), 96004u);
+  EXPECT_EQ(bytes[0] | bytes[1] | bytes[2] | bytes[3], 0);
+  // Fewer slots than 3000 are padded, never a shorter file.
+  EXPECT_EQ(TrackFileBytes(0, {}).size(), 96004u);
+}
+
+TEST(TrackFile, RoundTripThroughAFile) {
+  TempDir dir;
+  std::vector<TrackPoint> slots(kTrackSlots);
+  for (size_t i = 0; i < kTrackSlots; ++i) {
+    slots[i] = Point(static_cast<int32_t>(1700000000 + 10 * i), 128400.0 + i * 0.001,
+                     503100.0 - i * 0.5, -5.0 + i);
+    slots[i].reserved[i % 4] = static_cast<uint8_t>(i);
+  }
+  const std::string path = dir.File("walk.mmm");
+  ASSERT_TRUE(WriteTrackFile(path, 2999, slots));
+  const auto image = ReadTrackFile(path);
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(image->count, 2999);
+  ASSERT_EQ(image->records.size(), kTrackSlots);
+  for (size_t i = 0; i < kTrackSlots; ++i) ASSERT_TRUE(SamePoint(image->records[i], slots[i]));
+}
+
+std::vector<uint8_t> WithCount(std::vector<uint8_t> bytes, int32_t count) {
+  const auto u = static_cast<uint32_t>(count);
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(u >> (8 * i));
+  return bytes;
+}
+
+TEST(TrackFile, DamagedAndCutFiles) {
+  const auto golden = *ReadWholeFile(Fixture("track3.mmm"));
+  std::vector<uint8_t> big = golden;
+  big.resize(200000, 0x55);
+  struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int32_t stored;
+    int32_t count;
+    size_t records;
+  } cases[] = {
+      {"count above 3000 is capped", WithCount(golden, 5000), 5000, 3000, 3000},
+      {"count 3000 is whole", WithCount(golden, 3000), 3000, 3000, 3000},
+      {"negative count is no points", WithCount(golden, -7), -7, 0, 3000},
+      {"only the count", std::vector<uint8_t>(golden.begin(), golden.begin() + 4), 3, 0, 0},
+      {"cut inside slot 1: one complete record",
+       std::vector<uint8_t>(golden.begin(), golden.begin() + 4 + 32 + 20), 3, 1, 1},
+      {"cut after slot 2", std::vector<uint8_t>(golden.begin(), golden.begin() + 4 + 96), 3, 3, 3},
+      {"longer file: the rest is ignored", big, 3, 3, 3000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto image = ParseTrackFile(c.bytes);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->storedCount, c.stored);
+    EXPECT_EQ(image->count, c.count);
+    EXPECT_EQ(image->records.size(), c.records);
+  }
+  // From disk, a longer file reads only its first 96004 bytes.
+  TempDir dir;
+  ASSERT_TRUE(WriteFileAtomically(dir.File("big.mmm"), big));
+  const auto image = ReadTrackFile(dir.File("big.mmm"));
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(image->count, 3);
+  EXPECT_EQ(image->records.size(), 3000u);
+}
+
+TEST(TrackFile, ShorterThanTheCountIsAnError) {
+  TempDir dir;
+  for (size_t size : {0, 1, 3}) {
+    SCOPED_TRACE(size);
+    std::string error;
+    EXPECT_FALSE(ParseTrackFile(std::vector<uint8_t>(size, 1), &error).has_value());
+    EXPECT_NE(error.find("too short"), std::string::npos);
+    const std::string path = dir.File("short.mmm");
+    ASSERT_TRUE(WriteFileAtomically(path, std::vector<uint8_t>(size, 1)));
+    error.clear();
+    EXPECT_FALSE(ReadTrackFile(path, &error).has_value());
+    EXPECT_NE(error.find("short.mmm"), std::string::npos);
+  }
+  std::string error;
+  EXPECT_FALSE(ReadTrackFile(dir.File("missing.mmm"), &error).has_value());
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(ReadTrackFile(dir.path(), &error).has_value());  // a folder
+}
+
+TEST(TrackFile, FailedSaveKeepsThePreviousFile) {
+  TempDir dir;
+  const std::string path = dir.File("a.mmm");
+  ASSERT_TRUE(WriteTrackFile(path, 3, FixtureSlots()));
+  std::string error;
+  EXPECT_FALSE(WriteTrackFile(dir.File("no/such/folder.mmm"), 0, {}, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(*ReadWholeFile(path), TrackFileBytes(3, FixtureSlots()));
+  int entries = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+}  // namespace
