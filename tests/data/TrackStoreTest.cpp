@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/TrackStore.h"
+#include "gps/MemoryByteSource.h"
+#include "gps/ReceiverState.h"
+
+namespace {
+
+std::string Nmea(const std::string& body) {
+  unsigned sum = 0;
+  for (unsigned char c : body) sum ^= c;
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+  return "$" + body + tail;
+}
+
+// A receiver state holding a valid 3D fix at 35 degrees and `minutes` minutes north.
+std::unique_ptr<ReceiverState> ReceiverWithFix(int minutes, bool valid = true) {
+  auto state = std::make_unique<ReceiverState>();
+  char rmc[100];
+  std::snprintf(rmc, sizeof rmc, "GPRMC,010203,%c,35%02d.0,N,13945.0,E,0,0,150624,,",
+                valid ? 'A' : 'V', minutes);
+  MemoryByteSource source(Nmea("GPGSA,A,3,01") + Nmea(rmc) +
+                          Nmea("GPGGA,010203,3540.0,N,13945.0,E,1,08,0.9,12.5,M,,,,"));
+  state->FillText(source);
+  for (int i = 0; i < 6; ++i) state->DecodeNextSentence();
+  return state;
+}
+
+TrackPoint Point(double latitude, double longitude, double altitude, int32_t time = 1) {
+  TrackPoint p;
+  p.time = time;
+  p.latitude = latitude;
+  p.longitude = longitude;
+  p.altitude = altitude;
+  return p;
+}
+
+// A store holding n points whose latitude is their index.
+std::unique_ptr<TrackStore> StoreWith(int32_t n) {
+  auto store = std::make_unique<TrackStore>();
+  for (int32_t i = 0; i < n; ++i) store->AppendPoint(Point(i, 500000.0 + i, i % 7));
+  return store;
+}
+
+TEST(TrackStoreTest, RecordFixStoresTheSnapshot) {
+  TrackStore store;
+  auto receiver = ReceiverWithFix(40);
+  store.points[0].reserved[0] = 0xAB;
+  ASSERT_TRUE(store.RecordFix(*receiver));
+  EXPECT_EQ(store.trackCount, 1);
+  EXPECT_EQ(store.points[0].time, receiver->fixTime);
+  EXPECT_DOUBLE_EQ(store.points[0].latitude, 128400.0);
+  EXPECT_DOUBLE_EQ(store.points[0].longitude, 503100.0);
+  EXPECT_EQ(store.points[0].altitude, 12.5);
+  EXPECT_EQ(store.points[0].reserved[0], 0xAB);  // never written
+
+  auto noFix = ReceiverWithFix(41, false);
+  EXPECT_FALSE(store.RecordFix(*noFix));
+  EXPECT_EQ(store.trackCount, 1);
+  EXPECT_EQ(store.points[1].latitude, 0.0);
+}
+
+TEST(TrackStoreTest, CapacityRules) {
+  struct Case {
+    const char* name;
+    int32_t start;
+    std::string ops;  // R record a fix, N record without a fix, A append
+    int32_t count;
+    double slot2999;  // latitude in slot 2999 afterwards
+  } cases[] = {
+      {"2998 points, a fix makes 2999", 2998, "R", 2999, 0.0},
+      {"2999 points, a fix overwrites slot 2999 uncounted", 2999, "R", 2999, 128400.0},
+      {"2999 points, no fix changes nothing", 2999, "N", 2999, 0.0},
+      {"2999 points, a pass fills the last slot", 2999, "A", 3000, -1.0},
+      {"3000 points, a fix replaces the pass point", 2999, "AR", 2999, 128400.0},
+      {"3000 points, no fix still lowers the count", 2999, "AN", 2999, -1.0},
+      {"3000 points, an append replaces the last", 3000, "A", 3000, -1.0},
+      {"many fixes never grow past 2999", 2990, "RRRRRRRRRRRRRRRRRRRRRRR", 2999, 128400.0},
+  };
+  auto fix = ReceiverWithFix(40);
+  auto noFix = ReceiverWithFix(40, false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto store = StoreWith(c.start);
+    if (c.start <= 2999) store->points[2999] = TrackPoint{};
+    for (char op : c.ops) {
+      if (op == 'R') {
+        EXPECT_TRUE(store->RecordFix(*fix));
+      } else if (op == 'N') {
+        EXPECT_FALSE(store->RecordFix(*noFix));
+      } else {
+        store->AppendPoint(Point(-1.0, -1.0, 0.0));
+      }
+      ASSERT_LE(store->trackCount, TrackStore::kCapacity);
+    }
+    EXPECT_EQ(store->trackCount, c.count);
+    EXPECT_EQ(store->points[2999].latitude, c.slot2999);
+    EXPECT_EQ(store->points[2998].latitude, c.start > 2998 ? 2998.0 : 128400.0);
+  }
+}
+
+TEST(TrackStoreTest, AppendLeavesTheReservedWord) {
+  TrackStore store;
+  store.points[0].reserved[1] = 7;
+  TrackPoint p = Point(1, 2, 3, 4);
+  p.reserved[1] = 9;
+  store.AppendPoint(p);
+  EXPECT_EQ(store.points[0].reserved[1], 7);
+  EXPECT_EQ(store.points[0].time, 4);
+  EXPECT_EQ(store.points[0].altitude, 3.0);
+}
+
+TEST(TrackStoreTest, TrimFrontAndTruncate) {
+  auto store = StoreWith(10);
+  store->TrimFront(3);
+  ASSERT_EQ(store->trackCount, 7);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(store->points[i].latitude, i + 3.0);
+  store->TrimFront(0);
+  EXPECT_EQ(store->trackCount, 7);
+  store->Truncate(4);
+  EXPECT_EQ(store->trackCount, 4);
+  EXPECT_EQ(store->points[3].latitude, 6.0);
+  EXPECT_EQ(store->points[5].latitude, 8.0);  // slots beyond the count keep their contents
+  store->Truncate(0);
+  EXPECT_EQ(store->trackCount, 0);
+
+  // Counts outside the track are refused instead of moving memory that is not there.
+  auto full = StoreWith(3000);
+  full->TrimFront(3001);
+  full->Truncate(3001);
+  full->TrimFront(-1);
+  EXPECT_EQ(full->trackCount, 3000);
+  full->TrimFront(2999);
+  EXPECT_EQ(full->trackCount, 1);
+  EXPECT_EQ(full->points[0].latitude, 2999.0);
+}
+
+TEST(TrackStoreTest, TrackBounds) {
+  struct Case {
+    const char* name;
+    int32_t count, first, last;
+    double minLat, minLon, scale;
+  } cases[] = {
+      {"empty track", 0, 0, 3000, 99999999.9, 99999999.9, 0.0},
+      {"empty range", 40, 20, 20, 99999999.9, 99999999.9, 0.0},
+      {"range past the end: 10..39 only", 40, 10, 50, 10.0, 500010.0, 200.0 / 29.0},
+      {"whole track", 40, 0, 40, 0.0, 500000.0, 200.0 / 39.0},
+      {"one point", 40, 5, 6, 5.0, 500005.0, 200.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto store = StoreWith(c.count);
+    store->points[45] = Point(-9999.0, -9999.0, 0.0);  // beyond the count: never examined
+    double minLat = 0, minLon = 0;
+    EXPECT_DOUBLE_EQ(store->TrackBounds(200, c.first, c.last, minLat, minLon), c.scale);
+    EXPECT_EQ(minLat, c.minLat);
+    EXPECT_EQ(minLon, c.minLon);
+  }
+
+  // The larger side decides.
+  TrackStore wide;
+  wide.AppendPoint(Point(100.0, 1000.0, 0));
+  wide.AppendPoint(Point(110.0, 1050.0, 0));
+  double minLat = 0, minLon = 0;
+  EXPECT_DOUBLE_EQ(wide.TrackBounds(200, 0, 2, minLat, minLon), 4.0);
+  EXPECT_EQ(minLat, 100.0);
+  EXPECT_EQ(minLon, 1000.0);
+}
+
+TEST(TrackStoreTest, AltitudeExtremes) {
+  struct Case {
+    const char* name;
+    std::vector<double> altitudes;
+    double max, min;
+  } cases[] = {
+      {"empty track", {}, -1000.0, 10000.0},
+      {"ordinary", {12.5, 300.0, -3.0}, 300.0, -3.0},
+      {"all below -1000", {-1500.0, -2000.0}, -1000.0, -2000.0},
+      {"all above 10000", {12000.0}, 12000.0, 10000.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrackStore store;
+    store.points[0].altitude = 99999.0;  // a stale slot beyond the count
+    for (double a : c.altitudes) store.AppendPoint(Point(0, 0, a));
+    if (c.altitudes.empty()) store.points[0].altitude = 99999.0;
+    EXPECT_EQ(store.MaxAltitude(), c.max);
+    EXPECT_EQ(store.MinAltitude(), c.min);
+  }
+}
+
+}  // namespace
