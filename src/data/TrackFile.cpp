@@ -4,6 +4,9 @@
 
 #include "base/FileIo.h"
 #include "base/LittleEndian.h"
+#include "data/TrackStore.h"
+
+static_assert(kTrackSlots == TrackStore::kCapacity);
 
 namespace {
 
@@ -64,4 +67,47 @@ std::optional<TrackFileImage> ReadTrackFile(const std::string& path, std::string
   auto image = ParseTrackFile(*bytes, error);
   if (!image && error) *error += " (" + path + ")";
   return image;
+}
+
+std::vector<uint8_t> TrackFileBytes(const TrackStore& store) {
+  return TrackFileBytes(store.trackCount, store.points);
+}
+
+bool SaveTrackFile(const std::string& path, const TrackStore& store, std::string* error) {
+  return WriteFileAtomically(path, TrackFileBytes(store), error);
+}
+
+namespace {
+
+// The image's count, kept inside its records and the store even for a hand-made image.
+int32_t UsableCount(const TrackFileImage& image) {
+  const size_t records = std::min(image.records.size(), kTrackSlots);
+  return std::clamp(image.count, 0, static_cast<int32_t>(records));
+}
+
+}  // namespace
+
+void LoadTrackImage(const TrackFileImage& image, TrackStore& store) {
+  std::copy_n(image.records.begin(), std::min(image.records.size(), store.points.size()),
+              store.points.begin());
+  store.trackCount = UsableCount(image);
+}
+
+bool OpenTrackFile(const std::string& path, TrackStore& store, std::string* error) {
+  auto image = ReadTrackFile(path, error);
+  if (!image) return false;
+  LoadTrackImage(*image, store);
+  return true;
+}
+
+void AppendTrackImage(const TrackFileImage& image, TrackStore& store) {
+  const int32_t count = UsableCount(image);
+  for (int32_t i = 0; i < count; ++i) store.AppendPoint(image.records[i]);
+}
+
+bool AppendTrackFile(const std::string& path, TrackStore& store, std::string* error) {
+  auto image = ReadTrackFile(path, error);
+  if (!image) return false;
+  AppendTrackImage(*image, store);
+  return true;
 }

@@ -9,6 +9,8 @@
 
 #include "data/TrackPoint.h"
 
+class TrackStore;
+
 // The track document ".mmm": a fixed 96004-byte image of the track store, no header.
 //   0      i32   point count
 //   4 + 32 i     slot i (0..2999): i32 time, 4 reserved bytes, f64 latitude, f64 longitude,
@@ -44,3 +46,22 @@ bool WriteTrackFile(const std::string& path, int32_t count, std::span<const Trac
 // Reads a track file from disk (its first 96004 bytes); nothing, with error set, when it
 // cannot be opened or is shorter than 4 bytes.
 std::optional<TrackFileImage> ReadTrackFile(const std::string& path, std::string* error = nullptr);
+
+// The document's operations on its track store.
+
+// Save and save-as: the store's count and all 3000 slots, replaced atomically.
+std::vector<uint8_t> TrackFileBytes(const TrackStore& store);
+bool SaveTrackFile(const std::string& path, const TrackStore& store, std::string* error = nullptr);
+
+// Open: the file replaces the track. The slots the file covers take its records whole
+// (reserved bytes too, so a save gives the same file back); the others keep what they held.
+void LoadTrackImage(const TrackFileImage& image, TrackStore& store);
+// False, with the track untouched, when the file cannot be read or is shorter than 4 bytes.
+bool OpenTrackFile(const std::string& path, TrackStore& store, std::string* error = nullptr);
+
+// "追加で開く...": the file's points go onto the end of the track with AppendPoint (a full
+// track keeps 3000 points, each further one replacing the last). Time and position only.
+void AppendTrackImage(const TrackFileImage& image, TrackStore& store);
+// False, with the track untouched, when the file cannot be read (the command then does
+// nothing, without a message).
+bool AppendTrackFile(const std::string& path, TrackStore& store, std::string* error = nullptr);

@@ -3,10 +3,12 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "base/FileIo.h"
 #include "data/TrackFile.h"
+#include "data/TrackStore.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -158,6 +160,126 @@ TEST(TrackFile, FailedSaveKeepsThePreviousFile) {
   int entries = 0;
   for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
   EXPECT_EQ(entries, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A store of n points with a recognisable time per slot; slots beyond n hold stale points.
+std::unique_ptr<TrackStore> StoreOf(int32_t n, int32_t firstTime = 1000) {
+  auto store = std::make_unique<TrackStore>();
+  for (size_t i = 0; i < kTrackSlots; ++i) {
+    store->points[i] = Point(firstTime + static_cast<int32_t>(i), 128400.0 + i, 503100.0, 1.0);
+  }
+  store->trackCount = n;
+  return store;
+}
+
+TEST(TrackDocument, SaveOpenSaveGivesTheSameFile) {
+  TempDir dir;
+  auto store = StoreOf(0);
+  ASSERT_TRUE(OpenTrackFile(Fixture("track3.mmm"), *store));
+  EXPECT_EQ(store->trackCount, 3);
+  EXPECT_EQ(store->points[1].reserved[0], 0xDE);  // kept for the next save
+  ASSERT_TRUE(SaveTrackFile(dir.File("again.mmm"), *store));
+  EXPECT_EQ(*ReadWholeFile(dir.File("again.mmm")), *ReadWholeFile(Fixture("track3.mmm")));
+}
+
+TEST(TrackDocument, EmptyTrackSavesAsZeroCount) {
+  TempDir dir;
+  auto store = StoreOf(0);
+  ASSERT_TRUE(SaveTrackFile(dir.File("empty.mmm"), *store));
+  const auto bytes = *ReadWholeFile(dir.File("empty.mmm"));
+  ASSERT_EQ(bytes.size(), 96004u);
+  EXPECT_EQ(bytes[0] | bytes[1] | bytes[2] | bytes[3], 0);
+  EXPECT_EQ(bytes[4], 1000 & 0xFF);  // the stale slots are written as the store holds them
+}
+
+TEST(TrackDocument, OpenOfACutFileKeepsTheSlotsItDoesNotCover) {
+  TempDir dir;
+  auto golden = *ReadWholeFile(Fixture("track3.mmm"));
+  golden.resize(4 + 2 * 32 + 7);  // count 3, two whole records and a piece of the third
+  ASSERT_TRUE(WriteFileAtomically(dir.File("cut.mmm"), golden));
+  auto store = StoreOf(50);
+  ASSERT_TRUE(OpenTrackFile(dir.File("cut.mmm"), *store));
+  EXPECT_EQ(store->trackCount, 2);  // the missing third point is not made up from old slots
+  EXPECT_EQ(store->points[0].time, 1766370000);
+  EXPECT_EQ(store->points[2].time, 1002);
+}
+
+TEST(TrackDocument, FailedOpenOrAppendLeavesTheTrack) {
+  TempDir dir;
+  ASSERT_TRUE(WriteFileAtomically(dir.File("tiny.mmm"), std::vector<uint8_t>{1, 2}));
+  for (const std::string name : {"tiny.mmm", "missing.mmm"}) {
+    SCOPED_TRACE(name);
+    auto store = StoreOf(10);
+    std::string error;
+    EXPECT_FALSE(OpenTrackFile(dir.File(name), *store, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(AppendTrackFile(dir.File(name), *store));
+    EXPECT_EQ(store->trackCount, 10);
+    EXPECT_EQ(store->points[0].time, 1000);
+  }
+}
+
+TEST(TrackDocument, Append) {
+  TempDir dir;
+  const std::string file = dir.File("hundred.mmm");
+  {
+    auto source = StoreOf(100, 5000);
+    for (auto& p : source->points) p.reserved[0] = 0x77;
+    ASSERT_TRUE(SaveTrackFile(file, *source));
+  }
+  struct {
+    const char* name;
+    int32_t before;
+    int32_t after;
+    int32_t lastTime;  // time of slot after - 1
+  } cases[] = {
+      {"onto an empty track", 0, 100, 5099},
+      {"onto 2950: the last 50 go one after the other into slot 2999", 2950, 3000, 5099},
+      {"onto a full track", 3000, 3000, 5099},
+      {"onto 10", 10, 110, 5099},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto store = StoreOf(c.before);
+    ASSERT_TRUE(AppendTrackFile(file, *store));
+    EXPECT_EQ(store->trackCount, c.after);
+    EXPECT_EQ(store->points[c.after - 1].time, c.lastTime);
+    EXPECT_EQ(store->points[c.after - 1].reserved[0], 0);  // not taken over
+    if (c.before > 0 && c.before < 2950) {
+      EXPECT_EQ(store->points[c.before - 1].time, 1000 + c.before - 1);  // kept
+      EXPECT_EQ(store->points[c.before].time, 5000);
+    }
+  }
+  // 2950 + 100: slot 2948 is the old track's, 2949 the file's first point, 2998 its 50th.
+  auto store = StoreOf(2950);
+  ASSERT_TRUE(AppendTrackFile(file, *store));
+  EXPECT_EQ(store->points[2949].time, 1000 + 2949);
+  EXPECT_EQ(store->points[2950].time, 5000);
+  EXPECT_EQ(store->points[2998].time, 5048);
+}
+
+TEST(TrackDocument, AppendOfAnEmptyFileChangesNothing) {
+  TempDir dir;
+  ASSERT_TRUE(SaveTrackFile(dir.File("zero.mmm"), *StoreOf(0, 7000)));
+  auto store = StoreOf(20);
+  ASSERT_TRUE(AppendTrackFile(dir.File("zero.mmm"), *store));
+  EXPECT_EQ(store->trackCount, 20);
+  EXPECT_EQ(store->points[20].time, 1020);
+}
+
+TEST(TrackDocument, HandMadeImagesCannotReachPastTheStore) {
+  TrackFileImage image;
+  image.count = 5000;
+  image.records.resize(10);
+  auto store = StoreOf(0);
+  LoadTrackImage(image, *store);
+  EXPECT_EQ(store->trackCount, 10);
+  AppendTrackImage(image, *store);
+  EXPECT_EQ(store->trackCount, 20);
 }
 
 }  // namespace
