@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// printf-style pieces of the view's texts, independent of the locale the program runs in
+// (a Japanese desktop must still print "18.520", never "18,520").
+
+// "%d", "%3d" (width, spaces) and "%02d" (zeroPad): the sign goes before the zeros.
+std::u16string FormatInt(int64_t value, int width = 0, bool zeroPad = false);
+// "%7.3f": fixed notation with precision digits, right-aligned in width. Not-a-number and
+// infinities print as "nan", "-nan", "inf" and "-inf", as printf does.
+std::u16string FormatFixed(double value, int width, int precision);
+// 8-bit text taken over one byte per character (the receiver's sentences).
+std::u16string WidenBytes(std::string_view bytes);
