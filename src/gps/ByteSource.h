@@ -10,6 +10,8 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // Bytes waiting to be read now.
   virtual int32_t Available() = 0;
-  // Copies up to count bytes into dest; returns how many were copied.
+  // Copies min(count, waiting) bytes into dest. The receiver channels return the number that
+  // were waiting before the copy (more than copied when count is smaller), so callers size
+  // their reads with Available().
   virtual int32_t Read(uint8_t* dest, int32_t count) = 0;
 };
