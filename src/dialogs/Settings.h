@@ -73,3 +73,7 @@ int32_t ReadInt(const SettingsStore& store, const SettingDef& def);
 std::u16string ReadText(const SettingsStore& store, const SettingDef& def);
 bool WriteInt(SettingsStore& store, const SettingDef& def, int32_t value);
 bool WriteText(SettingsStore& store, const SettingDef& def, const std::u16string& value);
+
+// LAST/SCROLL: x in the high 16 bits, y in the low 16 bits, each a signed 16-bit number.
+int32_t PackScrollPosition(int32_t x, int32_t y);
+void UnpackScrollPosition(int32_t value, int32_t& x, int32_t& y);

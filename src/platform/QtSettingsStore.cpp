@@ -1,30 +1,47 @@
 #include "platform/QtSettingsStore.h"
 
+#include <QSettings>
+#include <QStringList>
+
 namespace {
 
 QString Key(const std::string& section, const std::string& entry) {
   return QString::fromStdString(section) + QLatin1Char('/') + QString::fromStdString(entry);
 }
 
+QString UserSettingsPath() {
+  // The native format on Linux is this same INI syntax; it names the file ".conf".
+  return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("JEK"),
+                   QStringLiteral("pKurevo"))
+      .fileName();
+}
+
 }  // namespace
 
-QtSettingsStore::QtSettingsStore()
-    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                            QStringLiteral("JEK"), QStringLiteral("pKurevo"))) {}
+QtSettingsStore::QtSettingsStore() : path_(UserSettingsPath()) {}
 
-QtSettingsStore::QtSettingsStore(const QString& path)
-    : settings_(std::make_unique<QSettings>(path, QSettings::IniFormat)) {}
-
-QString QtSettingsStore::fileName() const { return settings_->fileName(); }
+QtSettingsStore::QtSettingsStore(const QString& path) : path_(path) {}
 
 int32_t QtSettingsStore::ReadSettingInt(const std::string& section, const std::string& entry,
                                         int32_t def) const {
   std::lock_guard<std::mutex> guard(lock_);
-  QVariant value = settings_->value(Key(section, entry));
-  if (!value.isValid()) return def;
+  const QSettings settings(path_, QSettings::IniFormat);
+  const QVariant value = settings.value(Key(section, entry));
+  // On disk every value is text; a value written by this process may still be a number.
+  // Anything that is not a 32-bit integer reads as missing.
   bool ok = false;
-  // Stored as text in the INI file; anything that is not a 32-bit integer reads as missing.
-  qlonglong number = value.toString().trimmed().toLongLong(&ok);
+  qlonglong number = 0;
+  switch (value.typeId()) {
+    case QMetaType::QString:
+      number = value.toString().trimmed().toLongLong(&ok);
+      break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+      number = value.toLongLong(&ok);
+      break;
+    default:
+      return def;
+  }
   if (!ok || number < INT32_MIN || number > INT32_MAX) return def;
   return static_cast<int32_t>(number);
 }
@@ -33,23 +50,32 @@ std::u16string QtSettingsStore::ReadSettingText(const std::string& section,
                                                 const std::string& entry,
                                                 const std::u16string& def) const {
   std::lock_guard<std::mutex> guard(lock_);
-  QVariant value = settings_->value(Key(section, entry));
-  if (!value.isValid() || !value.canConvert<QString>()) return def;
+  const QSettings settings(path_, QSettings::IniFormat);
+  const QVariant value = settings.value(Key(section, entry));
+  if (!value.isValid()) return def;
+  // A hand-edited "a, b" without quotes reads as a list: take it back as the text it was.
+  if (value.typeId() == QMetaType::QStringList)
+    return value.toStringList().join(QLatin1Char(',')).toStdU16String();
+  if (value.typeId() != QMetaType::QString) return def;
   return value.toString().toStdU16String();
 }
 
 bool QtSettingsStore::WriteSettingInt(const std::string& section, const std::string& entry,
                                       int32_t value) {
-  std::lock_guard<std::mutex> guard(lock_);
-  settings_->setValue(Key(section, entry), static_cast<int>(value));
-  settings_->sync();
-  return settings_->status() == QSettings::NoError;
+  return Write(section, entry, QVariant(static_cast<int>(value)));
 }
 
 bool QtSettingsStore::WriteSettingText(const std::string& section, const std::string& entry,
                                        const std::u16string& value) {
+  return Write(section, entry, QVariant(QString::fromStdU16String(value)));
+}
+
+bool QtSettingsStore::Write(const std::string& section, const std::string& entry,
+                            const QVariant& value) {
   std::lock_guard<std::mutex> guard(lock_);
-  settings_->setValue(Key(section, entry), QString::fromStdU16String(value));
-  settings_->sync();
-  return settings_->status() == QSettings::NoError;
+  QSettings settings(path_, QSettings::IniFormat);
+  // A parse error of the old file is not a failure of this write; only access errors are.
+  settings.setValue(Key(section, entry), value);
+  settings.sync();
+  return settings.status() != QSettings::AccessError;
 }

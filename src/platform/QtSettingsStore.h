@@ -1,19 +1,22 @@
 #pragma once
 
-#include <QSettings>
 #include <QString>
-#include <memory>
 #include <mutex>
 
 #include "dialogs/SettingsStore.h"
 
-// Settings on disk: QSettings in INI format, organisation "JEK", application "pKurevo"
-// ($XDG_CONFIG_HOME/JEK/pKurevo.conf). Sections are groups. Every write is synced at once.
-// A damaged file reads as defaults; the lock lets the receiver worker read COMM/PORT while
-// the user-interface thread writes.
+// Settings on disk: an INI file through QSettings, by default organisation "JEK", application
+// "pKurevo" ($XDG_CONFIG_HOME/JEK/pKurevo.conf). Sections are groups.
+//
+// Every operation opens the file afresh, so each read sees what is on disk and each write
+// is synced (atomically, through a temporary file) before it returns, and its result says
+// whether that write reached the disk. A damaged or unreadable file reads as defaults; the
+// next write replaces it with what could be read plus the new value. Reads never create or
+// change the file. The lock lets the receiver worker read COMM/PORT while the
+// user-interface thread writes.
 class QtSettingsStore final : public SettingsStore {
  public:
-  QtSettingsStore();                            // the user's settings file
+  QtSettingsStore();                              // the user's settings file
   explicit QtSettingsStore(const QString& path);  // an explicit file (tests, --demo)
 
   int32_t ReadSettingInt(const std::string& section, const std::string& entry,
@@ -25,9 +28,11 @@ class QtSettingsStore final : public SettingsStore {
   bool WriteSettingText(const std::string& section, const std::string& entry,
                         const std::u16string& value) override;
 
-  QString fileName() const;
+  QString fileName() const { return path_; }
 
  private:
+  bool Write(const std::string& section, const std::string& entry, const QVariant& value);
+
   mutable std::mutex lock_;
-  std::unique_ptr<QSettings> settings_;
+  QString path_;
 };
