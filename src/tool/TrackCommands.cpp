@@ -1,0 +1,221 @@
+// pkurevo-tool track dump / track from-nmea: track files for scripts and tests.
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Clock.h"
+#include "base/FileIo.h"
+#include "data/TrackFile.h"
+#include "data/TrackStore.h"
+#include "geo/Angles.h"
+#include "geo/LocalOffset.h"
+#include "gps/ByteSource.h"
+#include "gps/ReceiverState.h"
+#include "tool/ToolCommand.h"
+
+namespace {
+
+// Numbers through to_chars: the program may run in any locale.
+void AppendFixed(std::string& out, double value, int decimals) {
+  char digits[400];
+  const auto result =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+  out.append(digits, result.ptr);
+}
+
+void AppendShortest(std::string& out, double value) {
+  char digits[64];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+void AppendInt(std::string& out, long long value, int width = 0) {
+  char digits[32];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value < 0 ? -value : value);
+  if (value < 0) out += '-';
+  for (int pad = width - static_cast<int>(result.ptr - digits); pad > 0; --pad) out += '0';
+  out.append(digits, result.ptr);
+}
+
+// "35:40:07.404" from the dialog's split; one sign in front when the value is negative.
+void AppendDms(std::string& out, double arcsec) {
+  int32_t degrees = 0, minutes = 0;
+  double seconds = 0.0;
+  SplitDms(arcsec, degrees, minutes, seconds);
+  if (degrees < 0 || minutes < 0 || seconds < 0.0) out += '-';
+  AppendInt(out, std::llabs(degrees));
+  out += ':';
+  AppendInt(out, std::llabs(minutes), 2);
+  out += ':';
+  const double s = seconds < 0.0 ? -seconds : seconds;
+  if (s < 10.0) out += '0';
+  AppendFixed(out, s, 3);
+}
+
+// A fix time (built from the receiver's UTC fields) as local date and time.
+void AppendLocalTime(std::string& out, int32_t fixTime, const Clock& clock) {
+  int32_t local = fixTime;
+  AddLocalOffset(local, clock);
+  const std::time_t value = local;
+  std::tm t{};
+  localtime_r(&value, &t);
+  AppendInt(out, t.tm_year + 1900LL, 4);
+  out += '-';
+  AppendInt(out, t.tm_mon + 1, 2);
+  out += '-';
+  AppendInt(out, t.tm_mday, 2);
+  out += ' ';
+  AppendInt(out, t.tm_hour, 2);
+  out += ':';
+  AppendInt(out, t.tm_min, 2);
+  out += ':';
+  AppendInt(out, t.tm_sec, 2);
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "pkurevo-tool: %s\n", message.c_str());
+  return 1;
+}
+
+extern const ToolCommand kDump;
+extern const ToolCommand kFromNmea;
+
+// One line per point, tab-separated: index, local time, latitude and longitude in seconds
+// of arc, the same as degrees:minutes:seconds, altitude in metres.
+int RunDump(const std::vector<std::string>& args) {
+  if (args.size() != 1) return UsageError(kDump);
+  std::string error;
+  const auto image = ReadTrackFile(args[0], &error);
+  if (!image) return Fail(error);
+  SystemClock clock;
+  std::string out;
+  for (int32_t i = 0; i < image->count; ++i) {
+    const TrackPoint& p = image->records[i];
+    AppendInt(out, i);
+    out += '\t';
+    AppendLocalTime(out, p.time, clock);
+    out += '\t';
+    AppendFixed(out, p.latitude, 3);
+    out += '\t';
+    AppendFixed(out, p.longitude, 3);
+    out += '\t';
+    AppendDms(out, p.latitude);
+    out += '\t';
+    AppendDms(out, p.longitude);
+    out += '\t';
+    AppendShortest(out, p.altitude);
+    out += '\n';
+  }
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+    return Fail("cannot write the listing");
+  }
+  return 0;
+}
+
+// The receiver takes sentences ending in CR; logs saved on this system may end lines in LF.
+std::string WithCarriageReturns(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  text.reserve(bytes.size() + bytes.size() / 32);
+  char previous = '\0';
+  for (uint8_t b : bytes) {
+    const char c = static_cast<char>(b);
+    if (c == '\n' && previous != '\r') text += '\r';
+    text += c;
+    previous = c;
+  }
+  return text;
+}
+
+// The log offered a piece at a time, as a serial line delivers it between two worker cycles:
+// the receiver's text buffer only ever holds what arrived since the last cycle.
+class LogFeed final : public ByteSource {
+ public:
+  explicit LogFeed(std::string text) : text_(std::move(text)) {}
+  void NextCycle() { budget_ = kPerCycle; }
+  bool Drained() const { return position_ == text_.size(); }
+
+  int32_t Available() override {
+    return static_cast<int32_t>(std::min(budget_, text_.size() - position_));
+  }
+  int32_t Read(uint8_t* dest, int32_t count) override {
+    const size_t n = std::min(static_cast<size_t>(std::max(count, 0)),
+                              std::min(budget_, text_.size() - position_));
+    std::memcpy(dest, text_.data() + position_, n);
+    position_ += n;
+    budget_ -= n;
+    return static_cast<int32_t>(n);
+  }
+
+ private:
+  static constexpr size_t kPerCycle = 1024;
+  std::string text_;
+  size_t position_ = 0;
+  size_t budget_ = 0;
+};
+
+// Decodes the log sentence by sentence as the receiver worker does, and records a fix the
+// way the periodic recorder does: one every 10 seconds, here of fix time, at most 2999.
+int RunFromNmea(const std::vector<std::string>& args) {
+  if (args.size() != 2) return UsageError(kFromNmea);
+  std::string error;
+  const auto log = ReadWholeFile(args[0], size_t{1} << 30, &error);
+  if (!log) return Fail(error);
+
+  LogFeed source(WithCarriageReturns(*log));
+  auto receiver = std::make_unique<ReceiverState>();
+  auto track = std::make_unique<TrackStore>();
+  bool recorded = false;
+  int32_t lastRecorded = 0;
+  for (;;) {
+    source.NextCycle();
+    receiver->FillText(source);
+    bool progress = false;
+    for (;;) {
+      const int32_t before = receiver->textFill;
+      {
+        std::lock_guard<std::mutex> guard(receiver->lock);
+        receiver->DecodeNextSentence();
+      }
+      if (receiver->textFill == before) break;
+      progress = true;
+      FixSnapshot fix;
+      if (!receiver->TakeSnapshot(fix)) continue;
+      // A log that jumps back in time (joined logs) starts a new 10-second rhythm.
+      const int64_t since = int64_t{fix.time} - lastRecorded;
+      if (recorded && since >= 0 && since < 10) continue;
+      if (track->RecordFix(*receiver)) {
+        recorded = true;
+        lastRecorded = fix.time;
+      }
+    }
+    if (!progress && source.Drained()) break;
+  }
+  if (!recorded) return Fail("no valid fix in " + args[0]);
+  if (!SaveTrackFile(args[1], *track, &error)) return Fail(error);
+  std::printf("%d points\n", track->trackCount);
+  return 0;
+}
+
+const ToolCommand kDump{
+    {"track", "dump"},
+    "FILE.mmm",
+    "list the points of a track file: index, local time, latitude, longitude (seconds of arc "
+    "and D:M:S), altitude",
+    RunDump};
+const ToolCommand kFromNmea{{"track", "from-nmea"},
+                            "LOG OUT.mmm",
+                            "record a track from an NMEA log: a fix every 10 seconds of fix "
+                            "time, at most 2999 points",
+                            RunFromNmea};
+
+const ToolCommandRegistration kRegisterDump(kDump);
+const ToolCommandRegistration kRegisterFromNmea(kFromNmea);
+
+}  // namespace
