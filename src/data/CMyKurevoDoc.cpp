@@ -1,0 +1,90 @@
+#include "data/CMyKurevoDoc.h"
+
+#include "base/Text.h"
+#include "data/PassLog.h"
+#include "data/TrackFile.h"
+#include "dialogs/SettingsStore.h"
+
+namespace {
+
+std::u16string DamagedLandmarkFileMessage() {
+  return u"目印ファイル " + Utf16FromUtf8(kLandmarkFileName) +
+         u" が壊れているため読み込めませんでした。";
+}
+
+}  // namespace
+
+CMyKurevoDoc::CMyKurevoDoc(DeviceFolders folders, SettingsStore& settings, Ui& ui)
+    : folders_(std::move(folders)), settings_(settings), ui_(ui) {
+  setTime.Load(settings_);
+}
+
+CMyKurevoDoc::~CMyKurevoDoc() { setTime.Store(settings_); }
+
+std::string CMyKurevoDoc::LandmarkFilePath() const {
+  return folders_.documents + "/" + kLandmarkFileName;
+}
+
+void CMyKurevoDoc::KeepLandmarkChanges() {
+  if (modified_) WriteLandmarkFile(landmarkCount);
+  modified_ = false;
+}
+
+bool CMyKurevoDoc::OnNewDocument() {
+  KeepLandmarkChanges();
+  if (ReadLandmarkFile() == LandmarkReadResult::Damaged) {
+    ui_.MessageBox(DamagedLandmarkFileMessage(), kMessageCaption, MessageButtons::Ok,
+                   MessageIcon::Warning);
+  }
+  track.trackCount = 0;
+  return true;
+}
+
+bool CMyKurevoDoc::OnOpenDocument(const std::string& path) {
+  if (!OpenTrackFile(path, track, &lastError_)) return false;
+  KeepLandmarkChanges();
+  return true;
+}
+
+bool CMyKurevoDoc::OnSaveDocument(const std::string& path) {
+  if (!SaveTrackFile(path, track, &lastError_)) return false;
+  KeepLandmarkChanges();
+  return true;
+}
+
+bool CMyKurevoDoc::AppendTrack(const std::string& path) {
+  return AppendTrackFile(path, track, &lastError_);
+}
+
+bool CMyKurevoDoc::CanCloseFrame() {
+  if (modified_) WriteLandmarkFile(landmarkCount);
+  modified_ = false;
+  return true;
+}
+
+LandmarkReadResult CMyKurevoDoc::ReadLandmarkFile() {
+  lastError_.clear();
+  return ReadLandmarkFileAt(LandmarkFilePath(), landmarkCount, landmarks, &lastError_);
+}
+
+bool CMyKurevoDoc::WriteLandmarkFile(int32_t count) {
+  if (count < 0) count = 0;
+  if (count > kLandmarkSlots) count = kLandmarkSlots;
+  landmarkCount = count;
+  lastError_.clear();
+  bool written = WriteLandmarkFileAt(LandmarkFilePath(), count, landmarks, &lastError_);
+  modified_ = false;
+  return written;
+}
+
+bool CMyKurevoDoc::ExportLandmarks(const std::string& path) {
+  return ::ExportLandmarks(path, landmarkCount, landmarks, ui_);
+}
+
+ImportResult CMyKurevoDoc::ImportLandmarks(const std::string& path) {
+  return ::ImportLandmarks(path, landmarkCount, landmarks, ui_);
+}
+
+bool CMyKurevoDoc::AppendPassLog(const Landmark& landmark, int32_t now) const {
+  return ::AppendPassLog(landmark, folders_.documents, now);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/DeviceFolders.h"
+#include "base/Ui.h"
+#include "data/Landmark.h"
+#include "data/LandmarkExchange.h"
+#include "data/LandmarkFile.h"
+#include "data/SetTime.h"
+#include "data/TrackStore.h"
+
+class SettingsStore;
+
+// The one document of the program: the track, the landmark table and the set time, for the
+// whole run. The application's document hooks call the lifecycle operations below; every
+// other part reads and writes the fields directly. User-interface thread only.
+//
+// The modified flag means that the landmark table has changed since the landmark file was
+// last written; it says nothing about the track, which is saved only on request.
+class CMyKurevoDoc {
+ public:
+  // Empty landmark table; the set time comes from the settings. settings and ui must outlive
+  // the document.
+  CMyKurevoDoc(DeviceFolders folders, SettingsStore& settings, Ui& ui);
+  // Stores the set time in the settings (the application's end).
+  ~CMyKurevoDoc();
+  CMyKurevoDoc(const CMyKurevoDoc&) = delete;
+  CMyKurevoDoc& operator=(const CMyKurevoDoc&) = delete;
+
+  // New document (start-up and "新規作成"): the landmark file is read into the table and the
+  // track is emptied (its slots keep their contents). Without a landmark file the table stays
+  // as it is; a damaged one is reported and changes nothing either.
+  bool OnNewDocument();
+  // Open ("開く..."): the track file replaces the track; the landmark table is not touched.
+  // False, with nothing changed, when the file cannot be read.
+  bool OnOpenDocument(const std::string& path);
+  // Save and save-as of the track.
+  bool OnSaveDocument(const std::string& path);
+  // "追加で開く...": the file's points are appended to the track.
+  bool AppendTrack(const std::string& path);
+  // Before the frame closes: writes the landmark file when the table changed and clears the
+  // flag, so closing never asks about the track. True: the frame may close.
+  bool CanCloseFrame();
+
+  bool IsModified() const { return modified_; }
+  // Set by announced passes, re-arming and the display toggles.
+  void SetModifiedFlag(bool modified = true) { modified_ = modified; }
+
+  // Reads the landmark file into the table (nothing changes when it is missing or damaged).
+  LandmarkReadResult ReadLandmarkFile();
+  // Sets landmarkCount to count (kept inside 0..120), replaces the landmark file with the
+  // table and clears the modified flag, even when the file cannot be written.
+  bool WriteLandmarkFile(int32_t count);
+
+  // "書き出し" and "読み込み" of the landmark menu. The import changes the table only.
+  bool ExportLandmarks(const std::string& path);
+  ImportResult ImportLandmarks(const std::string& path);
+
+  // The pass log line of landmark at now (see PassLog.h).
+  bool AppendPassLog(const Landmark& landmark, int32_t now) const;
+
+  const DeviceFolders& folders() const { return folders_; }
+  std::string LandmarkFilePath() const;
+  // Why the last landmark file read or write failed (empty when it did not).
+  const std::string& lastError() const { return lastError_; }
+
+  TrackStore track;
+  int32_t landmarkCount = 0;
+  LandmarkSlots landmarks;
+  SetTime setTime;
+
+ private:
+  // The framework clears the modified flag when a track is opened, saved or a new document
+  // made; unsaved landmark changes are written first so that they are not lost.
+  void KeepLandmarkChanges();
+
+  DeviceFolders folders_;
+  SettingsStore& settings_;
+  Ui& ui_;
+  bool modified_ = false;
+  std::string lastError_;
+};
