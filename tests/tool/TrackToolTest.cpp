@@ -33,9 +33,9 @@ std::string MakeLog(int seconds, int invalid = 0, bool gga = true, const char* l
   for (int i = 0; i < seconds; ++i) {
     const int t = 2 * 3600 + 30 * 60 + i;
     const int day = 22 + t / 86400;
-    char time[16];
+    char time[48];
     std::snprintf(time, sizeof time, "%02d%02d%02d.000", (t / 3600) % 24, (t / 60) % 60, t % 60);
-    char lat[16];
+    char lat[32];
     std::snprintf(lat, sizeof lat, "3540.%04d", 8750 + i % 1000);
     const bool valid = i >= invalid;
     if (i == invalid) log += WithChecksum("GPGSA,A,3,04,05,09,12,,,,,,,,,2.5,1.3,2.1");
@@ -43,7 +43,7 @@ std::string MakeLog(int seconds, int invalid = 0, bool gga = true, const char* l
       log += WithChecksum(std::string("GPGGA,") + time + "," + lat + ",N,13946.4250,E," +
                           (valid ? "1" : "0") + ",08,1.0,12.5,M,39.0,M,,");
     }
-    char date[8];
+    char date[32];
     std::snprintf(date, sizeof date, "%02d1226", day);
     log += WithChecksum(std::string("GPRMC,") + time + "," + (valid ? "A" : "V") + "," + lat +
                         ",N,13946.4250,E,0.5,10.0," + date + ",,,A");
@@ -131,7 +131,7 @@ TEST(TrackTool, ErrorsLeaveNoOutput) {
   TempDir dir;
   WriteFileText(dir.File("short.mmm"), "ab");
   WriteFileText(dir.File("nofix.nmea"), MakeLog(30, 30));
-  WriteFileText(dir.File("garbage.nmea"), std::string("\x01\x02$GPRMC,,,\r\n\xff", 16));
+  WriteFileText(dir.File("garbage.nmea"), std::string("\x01\x02$GPRMC,,,\r\n\xff\0\xfe", 16));
   struct {
     const char* name;
     std::vector<std::string> args;
