@@ -1,9 +1,9 @@
 // Calibration files (".fix") come from any folder the user points the map catalogue at.
+#include "geo/Calibration.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
-
-#include "geo/Calibration.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Calibration c = Calibration::FromBytes(std::span(data, size));
@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   c.PositionToPixel(lat, lon, x, y);
   c.Recompute();
   c.PositionToPixel(128400.0, 503100.0, x, y);
-  const auto bytes = c.ToBytes();
-  return bytes[0] == 0 ? 0 : 0;
+  if (Calibration::FromBytes(c.ToBytes()).ToBytes() != c.ToBytes()) __builtin_trap();
+  return 0;
 }

@@ -19,5 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const auto bytes = TrackFileBytes(image->count, image->records);
   if (bytes.size() != kTrackFileSize) std::abort();
-  return sum == 0.5 ? 0 : 0;
+  volatile double sink = sum;  // keep the splits from being optimised away
+  (void)sink;
+  return 0;
 }
