@@ -4,20 +4,18 @@
 #include <string>
 
 #include "gps/MemoryByteSource.h"
+#include "gps/ReceiverReplay.h"
 #include "gps/ReceiverState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReceiverState state;
-  // The first byte picks how many bytes arrive per cycle, as a slow or bursty line would.
+  // The first byte picks how many bytes arrive per cycle (0: all at once), as a slow or bursty line
+  // would.
   const int32_t chunk = size > 0 ? data[0] * 31 : 0;
   MemoryByteSource source(std::string(reinterpret_cast<const char*>(data), size), chunk);
-  for (size_t cycles = 0; cycles < 4 * size + 16; ++cycles) {
-    state.FillText(source);
-    const int32_t before = state.textFill;
-    state.DecodeNextSentence();
+  ReplayReceiver(state, source, [](ReceiverState& s) {
     FixSnapshot out;
-    state.TakeSnapshot(out);
-    if (source.Remaining() == 0 && state.textFill == before) break;
-  }
+    s.TakeSnapshot(out);
+  });
   return 0;
 }

@@ -65,6 +65,7 @@ void ReceiverState::FillText(ByteSource& source) {
 
 void ReceiverState::DecodeNextSentence() {
   // Searched by length: NULs from line noise are just bytes here.
+  lastDecoded = Decoded::kNothing;
   char* dollar = static_cast<char*>(std::memchr(text, '$', static_cast<size_t>(textFill)));
   if (!dollar) {
     textFill = 0;
@@ -78,16 +79,20 @@ void ReceiverState::DecodeNextSentence() {
 
   const ptrdiff_t length = cr - dollar;
   // Longer than a copy can hold: line ends were lost and this is not one sentence.
+  lastDecoded = Decoded::kSkipped;
   if (length < kCopySize && length >= 6) {
     if (std::memcmp(dollar, "$GPGGA", 6) == 0) {
       DecodeGga(dollar);
       CopySentence(lastGga, dollar, cr);
+      lastDecoded = Decoded::kGga;
     } else if (std::memcmp(dollar, "$GPGSA", 6) == 0) {
       DecodeGsa(dollar);
+      lastDecoded = Decoded::kGsa;
     } else if (std::memcmp(dollar, "$GPGSV", 6) == 0) {
       DecodeGsv(dollar);
+      lastDecoded = Decoded::kGsv;
     } else if (std::memcmp(dollar, "$GPRMC", 6) == 0) {
-      DecodeRmc(dollar);
+      lastDecoded = DecodeRmc(dollar) ? Decoded::kRmc : Decoded::kRmcIgnored;
       CopySentence(lastRmc, dollar, cr);
     }
   }

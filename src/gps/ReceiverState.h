@@ -38,6 +38,9 @@ class ReceiverState {
   static constexpr int32_t kFieldCount = 200;
   static constexpr int32_t kSatellites = 12;
 
+  // What the last DecodeNextSentence did (for replays and tests; the panels never look).
+  enum class Decoded { kNothing, kSkipped, kGga, kGsa, kGsv, kRmc, kRmcIgnored };
+
   ReceiverState();
   ReceiverState(const ReceiverState&) = delete;
   ReceiverState& operator=(const ReceiverState&) = delete;
@@ -67,6 +70,7 @@ class ReceiverState {
   char lastRmc[kCopySize];  // last "$GPRMC" sentence without its line end, NUL-terminated
   char lastGga[kCopySize];  // the same for "$GPGGA"
   std::array<const char*, kFieldCount> fields{};  // field starts; null beyond the last
+  Decoded lastDecoded = Decoded::kNothing;        // written with the lock held
 
   // Display fields.
   std::atomic<double> altitude{0.0};  // metres

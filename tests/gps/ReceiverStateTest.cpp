@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gps/MemoryByteSource.h"
+#include "gps/ReceiverReplay.h"
 #include "gps/ReceiverState.h"
 
 namespace {
@@ -21,23 +22,9 @@ std::string Nmea(const std::string& body) {
   return "$" + body + tail;
 }
 
-// Decodes like the worker does until nothing more can be decoded.
-void Drain(ReceiverState& state, MemoryByteSource& source) {
-  for (int guard = 0; guard < 100000; ++guard) {
-    state.FillText(source);
-    const int32_t before = state.textFill;
-    {
-      std::lock_guard<std::mutex> hold(state.lock);
-      state.DecodeNextSentence();
-    }
-    if (source.Remaining() == 0 && state.textFill == before) return;
-  }
-  FAIL() << "decoding did not settle";
-}
-
 void Feed(ReceiverState& state, const std::string& bytes, int32_t chunk = 0) {
   MemoryByteSource source(bytes, chunk);
-  Drain(state, source);
+  ReplayReceiver(state, source);
 }
 
 std::string Held(const ReceiverState& state) { return std::string(state.text, state.textFill); }
@@ -360,13 +347,16 @@ TEST(ReceiverStateTest, OneSentencePerDecode) {
   MemoryByteSource source(gga + gsa);
   state.FillText(source);
   state.DecodeNextSentence();
+  EXPECT_EQ(state.lastDecoded, ReceiverState::Decoded::kGga);
   EXPECT_EQ(state.altitude, 5.5);
   EXPECT_EQ(state.fixMode, 0);
   EXPECT_EQ(Held(state), "\r\n" + gsa);  // the carriage return stays first
   state.DecodeNextSentence();
+  EXPECT_EQ(state.lastDecoded, ReceiverState::Decoded::kGsa);
   EXPECT_EQ(state.fixMode, 3);
   EXPECT_EQ(Held(state), "\r\n");
   state.DecodeNextSentence();
+  EXPECT_EQ(state.lastDecoded, ReceiverState::Decoded::kNothing);
   EXPECT_EQ(state.textFill, 0);
   EXPECT_EQ(state.text[0], '\0');
 }
@@ -555,7 +545,7 @@ TEST(ReceiverStateTest, ConcurrentDecodeAndReads) {
   std::atomic<bool> done{false};
   std::thread worker([&] {
     MemoryByteSource source(log, 50);
-    Drain(state, source);
+    ReplayReceiver(state, source);
     done = true;
   });
   int snapshots = 0;

@@ -1,0 +1,91 @@
+// Runs the real pkurevo-tool on small logs written by the test.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/TempDir.h"
+
+namespace {
+
+std::string Nmea(const std::string& body) {
+  unsigned sum = 0;
+  for (unsigned char c : body) sum ^= c;
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+  return "$" + body + tail;
+}
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+ToolRun RunTool(const TempDir& dir, const std::string& args) {
+  const std::string errPath = dir.File("stderr.txt");
+  const std::string command = std::string("'") + PK_TOOL + "' " + args + " 2>'" + errPath + "'";
+  ToolRun run{-1, "", ""};
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.err = ReadFileText(errPath);
+  return run;
+}
+
+TEST(NmeaSnapshotsTest, PrintsOneLinePerAcceptedRmc) {
+  TempDir dir;
+  const std::string log =
+      Nmea("GPGSA,A,1,,,,,,,,,,,,,,,") + Nmea("GPRMC,235959,V,,,,,,,311203,,,N") +
+      Nmea("GPGGA,123519,3540.1234,N,13945.5000,E,1,08,0.9,545.4,M,46.9,M,,") +
+      Nmea("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1") +
+      Nmea("GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,") +
+      Nmea("GPRMC,000000.000,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,") +  // dropped
+      Nmea("GPRMC,123520,A,3540.1234,N,13945.5000,E,1.0,1.0,,,") +               // no date
+      "$GPRMC,123521,A,3330.6,S,07040.2,W,0.25,359.9,240304,,*00\r\n" +          // bad checksum
+      Nmea("GNRMC,123522,A,3540.1234,N,13945.5000,E,1,1,240304,,");              // other talker
+  WriteFileText(dir.File("walk.nmea"), log);
+  ToolRun run = RunTool(dir, "nmea-snapshots '" + dir.File("walk.nmea") + "'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "{\"utc\":\"2003-12-31T23:59:59\",\"rmcValid\":false,\"fixMode\":1,"
+            "\"snapshot\":false,\"lat\":null,\"lon\":null,\"alt\":null,\"speedKnots\":0,"
+            "\"course\":0}\n"
+            "{\"utc\":\"2004-03-23T12:35:19\",\"rmcValid\":true,\"fixMode\":3,"
+            "\"snapshot\":true,\"lat\":128407.404,\"lon\":503130,\"alt\":545.4,"
+            "\"speedKnots\":10.5,\"course\":270}\n"
+            "{\"utc\":\"2004-03-24T12:35:21\",\"rmcValid\":true,\"fixMode\":3,"
+            "\"snapshot\":true,\"lat\":-120636,\"lon\":-254412,\"alt\":545.4,"
+            "\"speedKnots\":0.25,\"course\":359.9}\n");
+}
+
+TEST(NmeaSnapshotsTest, FileWithoutSentencesPrintsNothing) {
+  TempDir dir;
+  WriteFileText(dir.File("noise.nmea"), std::string("\0\0garbage\r\n$GPRMC,1", 20));
+  ToolRun run = RunTool(dir, "nmea-snapshots '" + dir.File("noise.nmea") + "'");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+}
+
+TEST(NmeaSnapshotsTest, UnreadableFileAndWrongUsage) {
+  TempDir dir;
+  ToolRun missing = RunTool(dir, "nmea-snapshots '" + dir.File("missing.nmea") + "'");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("missing.nmea"), std::string::npos) << missing.err;
+
+  ToolRun folder = RunTool(dir, "nmea-snapshots '" + dir.path() + "'");
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_FALSE(folder.err.empty());
+
+  ToolRun usage = RunTool(dir, "nmea-snapshots");
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_NE(usage.err.find("usage"), std::string::npos);
+}
+
+}  // namespace
