@@ -1,0 +1,541 @@
+#include "maps/BmpReader.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "base/LittleEndian.h"
+
+// File layout, all little-endian:
+//   file header (14): "BM", u32 file size, u32 reserved, u32 offset of the pixel data
+//   core header (12): u32 size, u16 width, u16 height, u16 planes, u16 bits
+//   info header (40): u32 size, i32 width, i32 height (negative: rows top-down), u16 planes,
+//     u16 bits, u32 compression, u32 image size, i32 x/y resolution, u32 colours used,
+//     u32 colours important; V2 (52) adds red, green, blue masks, V3 (56) the alpha mask,
+//     V4 (108) and V5 (124) colour space data the reader does not need.
+//   bit field masks (12 or 16) after a 40-byte header with compression 3 or 6
+//   palette: 4 bytes per colour (blue, green, red, 0), 3 bytes after a core header
+//   pixel rows, each padded to 4 bytes, bottom row first unless the height is negative.
+
+namespace {
+
+constexpr uint32_t kRgb = 0;
+constexpr uint32_t kRle8 = 1;
+constexpr uint32_t kRle4 = 2;
+constexpr uint32_t kBitFields = 3;
+constexpr uint32_t kAlphaBitFields = 6;
+constexpr uint64_t kMaxSurfaceBytes = uint64_t{1} << 31;
+
+std::string Num(uint64_t value) { return std::to_string(value); }
+
+// Where the bytes come from: memory or an open file. Reads are exact: a short read fails.
+class Source {
+ public:
+  virtual ~Source() = default;
+  virtual uint64_t size() const = 0;
+  virtual bool ReadAt(uint64_t offset, uint8_t* dest, size_t count) = 0;
+  // count consecutive rows of rowBytes each, row i into rows[i].
+  virtual bool ReadRows(uint64_t offset, size_t rowBytes, uint8_t* const* rows, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      if (!ReadAt(offset + i * rowBytes, rows[i], rowBytes)) return false;
+    }
+    return true;
+  }
+};
+
+class MemorySource final : public Source {
+ public:
+  explicit MemorySource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  uint64_t size() const override { return bytes_.size(); }
+  bool ReadAt(uint64_t offset, uint8_t* dest, size_t count) override {
+    if (offset > bytes_.size() || count > bytes_.size() - offset) return false;
+    if (count) std::memcpy(dest, bytes_.data() + offset, count);
+    return true;
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+};
+
+class FileSource final : public Source {
+ public:
+  explicit FileSource(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+      error_ = "cannot open " + path + ": " + std::strerror(errno);
+      return;
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+      error_ = "not a regular file: " + path;
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+    size_ = static_cast<uint64_t>(info.st_size);
+  }
+  ~FileSource() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+  const std::string& error() const { return error_; }
+  uint64_t size() const override { return size_; }
+
+  bool ReadAt(uint64_t offset, uint8_t* dest, size_t count) override {
+    if (offset > size_ || count > size_ - offset) return false;
+    while (count > 0) {
+      ssize_t n = ::pread(fd_, dest, count, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      dest += n;
+      offset += static_cast<uint64_t>(n);
+      count -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  // One system call per batch of rows: the kernel copies straight into the surface.
+  bool ReadRows(uint64_t offset, size_t rowBytes, uint8_t* const* rows, size_t count) override {
+    if (rowBytes == 0) return true;
+    if (offset > size_ || count > (size_ - offset) / rowBytes) return false;
+    std::array<iovec, 512> vec{};
+    size_t done = 0;
+    while (done < count) {
+      const size_t batch = std::min(vec.size(), count - done);
+      for (size_t i = 0; i < batch; ++i) vec[i] = iovec{rows[done + i], rowBytes};
+      const uint64_t at = offset + done * rowBytes;
+      ssize_t n = ::preadv(fd_, vec.data(), static_cast<int>(batch), static_cast<off_t>(at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (static_cast<size_t>(n) != batch * rowBytes) {
+        // A short read: finish this batch row by row.
+        for (size_t i = 0; i < batch; ++i) {
+          if (!ReadAt(at + i * rowBytes, rows[done + i], rowBytes)) return false;
+        }
+      }
+      done += batch;
+    }
+    return true;
+  }
+
+ private:
+  int fd_ = -1;
+  uint64_t size_ = 0;
+  std::string error_;
+};
+
+// One colour component of a 16- or 32-bit pixel: (pixel & mask) >> shift, reduced to at
+// most 8 bits, then widened to 0..255 by a table.
+struct Channel {
+  uint32_t mask = 0;
+  int shift = 0;
+  int drop = 0;
+  std::array<uint8_t, 256> expand{};
+
+  bool Set(uint32_t m) {
+    mask = m;
+    if (m == 0) return true;  // a missing component reads as 0
+    shift = std::countr_zero(m);
+    const uint32_t bits = m >> shift;
+    if ((bits & (bits + 1)) != 0) return false;  // not one run of ones
+    int width = std::popcount(bits);
+    drop = width > 8 ? width - 8 : 0;
+    width -= drop;
+    const uint32_t max = (uint32_t{1} << width) - 1;
+    for (uint32_t v = 0; v <= max; ++v) expand[v] = static_cast<uint8_t>((v * 255 + max / 2) / max);
+    return true;
+  }
+  uint8_t Of(uint32_t pixel) const { return mask ? expand[((pixel & mask) >> shift) >> drop] : 0; }
+};
+
+struct Layout {
+  int32_t width = 0;
+  int32_t height = 0;  // rows, positive
+  bool topDown = false;
+  int bits = 0;
+  uint32_t compression = kRgb;
+  uint64_t dataOffset = 0;
+  uint64_t rowBytes = 0;                   // bytes per file row of an uncompressed picture
+  std::array<uint8_t, 256 * 3> palette{};  // blue, green, red; zero beyond the file's colours
+  Channel red, green, blue;
+  bool plain32 = false;  // 32 bits as blue, green, red, unused
+};
+
+bool Fail(std::string* error, const std::string& text) {
+  if (error) *error = text;
+  return false;
+}
+
+bool ParseHeaders(Source& source, Layout& layout, std::string* error) {
+  const uint64_t fileSize = source.size();
+  uint8_t head[14 + 124 + 16] = {};
+  const size_t headAvailable = static_cast<size_t>(std::min<uint64_t>(fileSize, sizeof head));
+  if (headAvailable < 18 || !source.ReadAt(0, head, headAvailable)) {
+    return Fail(error, "truncated file: no bitmap header");
+  }
+  LittleEndianReader file(std::span<const uint8_t>(head, headAvailable));
+  if (file.U8() != 'B' || file.U8() != 'M') return Fail(error, "not a BMP file (no \"BM\")");
+  file.Skip(8);
+  const uint32_t offBits = file.U32();
+  const uint32_t headerSize = file.U32();
+
+  const bool core = headerSize == 12;
+  if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 &&
+      headerSize != 124) {
+    return Fail(error, "unsupported header size " + Num(headerSize));
+  }
+  if (14 + headerSize > headAvailable) return Fail(error, "truncated file: header cut short");
+
+  LittleEndianReader info(std::span<const uint8_t>(head + 18, headerSize - 4));
+  int64_t width = 0, height = 0;
+  uint32_t planes = 0, clrUsed = 0;
+  uint32_t masks[4] = {0, 0, 0, 0};
+  if (core) {
+    width = info.U16();
+    height = info.U16();
+    planes = info.U16();
+    layout.bits = info.U16();
+    layout.compression = kRgb;
+  } else {
+    width = info.I32();
+    height = info.I32();
+    planes = info.U16();
+    layout.bits = info.U16();
+    layout.compression = info.U32();
+    info.Skip(12);  // image size, resolutions
+    clrUsed = info.U32();
+    info.Skip(4);
+    if (headerSize >= 52) {
+      masks[0] = info.U32();
+      masks[1] = info.U32();
+      masks[2] = info.U32();
+    }
+    if (headerSize >= 56) masks[3] = info.U32();
+  }
+  if (planes != 1) return Fail(error, "unsupported plane count " + Num(planes));
+  if (width <= 0) return Fail(error, "width must be positive");
+  if (height == 0) return Fail(error, "height must not be zero");
+  layout.topDown = height < 0;
+  if (height < 0) height = -height;
+  if (height > INT32_MAX) return Fail(error, "height out of range");
+
+  const int bits = layout.bits;
+  const uint32_t compression = layout.compression;
+  bool bitFields = false;
+  switch (compression) {
+    case kRgb:
+      if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 &&
+          bits != 32) {
+        return Fail(error, "unsupported bit count " + Num(bits));
+      }
+      break;
+    case kRle8:
+    case kRle4:
+      if (bits != (compression == kRle8 ? 8 : 4)) {
+        return Fail(error, "RLE compression with " + Num(bits) + " bits per pixel");
+      }
+      if (layout.topDown) return Fail(error, "RLE picture stored top-down");
+      break;
+    case kBitFields:
+    case kAlphaBitFields:
+      if (bits != 16 && bits != 32) {
+        return Fail(error, "bit fields with " + Num(bits) + " bits per pixel");
+      }
+      bitFields = true;
+      break;
+    default:
+      return Fail(error, "unsupported compression " + Num(compression));
+  }
+
+  const uint64_t surfaceBytes =
+      static_cast<uint64_t>(DibSurface::StrideFor(width)) * static_cast<uint64_t>(height);
+  if (surfaceBytes == 0 || surfaceBytes > kMaxSurfaceBytes) {
+    return Fail(error, "picture too large: " + Num(static_cast<uint64_t>(width)) + " x " +
+                           Num(static_cast<uint64_t>(height)));
+  }
+  layout.width = static_cast<int32_t>(width);
+  layout.height = static_cast<int32_t>(height);
+
+  uint64_t paletteOffset = 14 + uint64_t{headerSize};
+  if (bitFields && headerSize == 40) {
+    const size_t count = compression == kAlphaBitFields ? 4 : 3;
+    if (paletteOffset + 4 * count > headAvailable) {
+      return Fail(error, "truncated file: bit field masks missing");
+    }
+    LittleEndianReader m(std::span<const uint8_t>(head + paletteOffset, 4 * count));
+    for (size_t i = 0; i < count; ++i) masks[i] = m.U32();
+    paletteOffset += 4 * count;
+  }
+  if (bits == 16 || bits == 32) {
+    if (!bitFields) {
+      masks[0] = bits == 16 ? 0x7C00 : 0xFF0000;
+      masks[1] = bits == 16 ? 0x03E0 : 0x00FF00;
+      masks[2] = bits == 16 ? 0x001F : 0x0000FF;
+    }
+    if (bits == 16 && ((masks[0] | masks[1] | masks[2]) >> 16) != 0) {
+      return Fail(error, "bit field mask wider than the pixel");
+    }
+    if (!layout.red.Set(masks[0]) || !layout.green.Set(masks[1]) || !layout.blue.Set(masks[2])) {
+      return Fail(error, "bit field mask is not one run of bits");
+    }
+    layout.plain32 = bits == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
+  }
+
+  if (offBits < paletteOffset) return Fail(error, "pixel data starts inside the header");
+  layout.dataOffset = offBits;
+
+  if (bits <= 8) {
+    const size_t entry = core ? 3 : 4;
+    uint64_t colours = uint64_t{1} << bits;
+    if (core) {
+      // Core files often hold fewer colours than the depth allows; the pixel offset says.
+      colours = std::min<uint64_t>(colours, (offBits - paletteOffset) / entry);
+    } else if (clrUsed != 0) {
+      colours = std::min<uint64_t>(colours, clrUsed);
+    }
+    if (paletteOffset + colours * entry > fileSize) {
+      return Fail(error, "palette runs past the end of the file");
+    }
+    std::array<uint8_t, 256 * 4> raw{};
+    if (!source.ReadAt(paletteOffset, raw.data(), static_cast<size_t>(colours * entry))) {
+      return Fail(error, "cannot read the palette");
+    }
+    for (uint64_t i = 0; i < colours; ++i) {
+      std::memcpy(&layout.palette[i * 3], &raw[i * entry], 3);
+    }
+  }
+
+  if (compression == kRle8 || compression == kRle4) {
+    if (layout.dataOffset >= fileSize) return Fail(error, "truncated file: no pixel data");
+    return true;
+  }
+  layout.rowBytes = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
+  // The last row's padding may be missing; its pixels may not.
+  const uint64_t needed = (static_cast<uint64_t>(height) - 1) * layout.rowBytes +
+                          (static_cast<uint64_t>(width) * bits + 7) / 8;
+  if (layout.dataOffset > fileSize || needed > fileSize - layout.dataOffset) {
+    return Fail(error, "truncated file: pixel data needs " + Num(needed) + " bytes, " +
+                           Num(fileSize > layout.dataOffset ? fileSize - layout.dataOffset : 0) +
+                           " present");
+  }
+  return true;
+}
+
+// One file row of an uncompressed picture into one surface row.
+void ConvertRow(const Layout& layout, const uint8_t* in, uint8_t* out) {
+  const int32_t width = layout.width;
+  const uint8_t* palette = layout.palette.data();
+  switch (layout.bits) {
+    case 1:
+    case 2:
+    case 4:
+    case 8: {
+      const int bits = layout.bits;
+      const int perByte = 8 / bits;
+      const unsigned mask = (1u << bits) - 1;
+      for (int32_t x = 0; x < width; ++x) {
+        const int slot = x % perByte;
+        const unsigned index = (in[x / perByte] >> (8 - bits * (slot + 1))) & mask;
+        std::memcpy(out + 3 * x, palette + 3 * index, 3);
+      }
+      break;
+    }
+    case 16:
+      for (int32_t x = 0; x < width; ++x, in += 2, out += 3) {
+        const uint32_t p = uint32_t{in[0]} | uint32_t{in[1]} << 8;
+        out[0] = layout.blue.Of(p);
+        out[1] = layout.green.Of(p);
+        out[2] = layout.red.Of(p);
+      }
+      break;
+    case 24:
+      std::memcpy(out, in, static_cast<size_t>(width) * 3);
+      break;
+    case 32:
+      if (layout.plain32) {
+        for (int32_t x = 0; x < width; ++x, in += 4, out += 3) {
+          out[0] = in[0];
+          out[1] = in[1];
+          out[2] = in[2];
+        }
+        break;
+      }
+      for (int32_t x = 0; x < width; ++x, in += 4, out += 3) {
+        const uint32_t p =
+            uint32_t{in[0]} | uint32_t{in[1]} << 8 | uint32_t{in[2]} << 16 | uint32_t{in[3]} << 24;
+        out[0] = layout.blue.Of(p);
+        out[1] = layout.green.Of(p);
+        out[2] = layout.red.Of(p);
+      }
+      break;
+  }
+}
+
+uint8_t* SurfaceRow(DibSurface& surface, const Layout& layout, int64_t fileRow) {
+  const int64_t y = layout.topDown ? fileRow : layout.height - 1 - fileRow;
+  return surface.Row(static_cast<int32_t>(y));
+}
+
+bool DecodeUncompressed(Source& source, const Layout& layout, DibSurface& surface,
+                        std::string* error) {
+  const int64_t height = layout.height;
+  const size_t rowBytes = static_cast<size_t>(layout.rowBytes);
+  const size_t pixelBytes = (static_cast<size_t>(layout.width) * layout.bits + 7) / 8;
+  // Whole rows where the file holds them; the last row perhaps without its padding.
+  const bool lastRowShort = layout.dataOffset + layout.rowBytes * height > source.size();
+
+  if (layout.bits == 24) {
+    // File rows and surface rows have the same length: read straight into the surface.
+    const int64_t full = lastRowShort ? height - 1 : height;
+    std::vector<uint8_t*> rows(static_cast<size_t>(full));
+    for (int64_t i = 0; i < full; ++i) rows[i] = SurfaceRow(surface, layout, i);
+    if (!source.ReadRows(layout.dataOffset, rowBytes, rows.data(), rows.size()) ||
+        (lastRowShort && !source.ReadAt(layout.dataOffset + full * rowBytes,
+                                        SurfaceRow(surface, layout, full), pixelBytes))) {
+      return Fail(error, "cannot read the pixel data");
+    }
+    // The file's padding bytes landed in the surface's padding: clear them.
+    const size_t pad =
+        static_cast<size_t>(surface.stride()) - static_cast<size_t>(layout.width) * 3;
+    if (pad) {
+      for (int32_t y = 0; y < surface.height(); ++y) {
+        std::memset(surface.Row(y) + layout.width * 3, 0, pad);
+      }
+    }
+    return true;
+  }
+
+  const size_t chunkRows = std::max<size_t>(1, (size_t{1} << 20) / rowBytes);
+  std::vector<uint8_t> buffer(std::min<size_t>(chunkRows, static_cast<size_t>(height)) * rowBytes);
+  for (int64_t row = 0; row < height;) {
+    const size_t count = static_cast<size_t>(std::min<int64_t>(chunkRows, height - row));
+    const bool includesLast = row + static_cast<int64_t>(count) == height;
+    const size_t bytes =
+        count * rowBytes - (includesLast && lastRowShort ? rowBytes - pixelBytes : 0);
+    if (!source.ReadAt(layout.dataOffset + row * rowBytes, buffer.data(), bytes)) {
+      return Fail(error, "cannot read the pixel data");
+    }
+    for (size_t i = 0; i < count; ++i) {
+      ConvertRow(layout, buffer.data() + i * rowBytes, SurfaceRow(surface, layout, row + i));
+    }
+    row += static_cast<int64_t>(count);
+  }
+  return true;
+}
+
+// RLE8 and RLE4, rows bottom-up. Pairs (n > 0, v): n pixels of v (RLE4: the two nibbles of v
+// in turn). (0, 0) end of line, (0, 1) end of bitmap, (0, 2, dx, dy) move right and up,
+// (0, n >= 3) n literal pixels, padded to an even byte count.
+bool DecodeRle(Source& source, const Layout& layout, DibSurface& surface, std::string* error) {
+  const bool four = layout.compression == kRle4;
+  const int64_t width = layout.width;
+  const int64_t height = layout.height;
+  // No real stream is longer than a literal copy of every pixel plus a few bytes per row;
+  // reading more would only feed a hostile file.
+  const uint64_t limit = static_cast<uint64_t>(width * height) * 2 + height * 4 + (1u << 20);
+  const uint64_t available = std::min(source.size() - layout.dataOffset, limit);
+  std::vector<uint8_t> data(static_cast<size_t>(available));
+  if (!source.ReadAt(layout.dataOffset, data.data(), data.size())) {
+    return Fail(error, "cannot read the pixel data");
+  }
+  const uint8_t* palette = layout.palette.data();
+  const size_t size = data.size();
+  size_t i = 0;
+  int64_t x = 0, row = 0;
+  auto put = [&](unsigned index) {
+    uint8_t* p = surface.Row(static_cast<int32_t>(height - 1 - row)) + x * 3;
+    std::memcpy(p, palette + 3 * index, 3);
+    ++x;
+  };
+  for (;;) {
+    if (size - i < 2) {
+      if (row >= height) return true;  // every row done; the end code is missing
+      return Fail(error, "truncated RLE data (no end of bitmap)");
+    }
+    const unsigned a = data[i], b = data[i + 1];
+    i += 2;
+    if (a > 0) {
+      if (row >= height || x + a > width) return Fail(error, "RLE run past the end of the row");
+      if (four) {
+        for (unsigned k = 0; k < a; ++k) put(k % 2 == 0 ? b >> 4 : b & 15);
+      } else {
+        for (unsigned k = 0; k < a; ++k) put(b);
+      }
+    } else if (b == 0) {
+      x = 0;
+      ++row;
+    } else if (b == 1) {
+      return true;
+    } else if (b == 2) {
+      if (size - i < 2) return Fail(error, "truncated RLE data (delta)");
+      x += data[i];
+      row += data[i + 1];
+      i += 2;
+      if (x > width || row > height) return Fail(error, "RLE delta moves past the picture");
+    } else {
+      const size_t bytes = four ? (b + 1) / 2 : b;
+      if (size - i < bytes) return Fail(error, "truncated RLE data (literal run)");
+      if (row >= height || x + b > width) return Fail(error, "RLE run past the end of the row");
+      for (unsigned k = 0; k < b; ++k) {
+        put(four ? (k % 2 == 0 ? data[i + k / 2] >> 4 : data[i + k / 2] & 15) : data[i + k]);
+      }
+      i += bytes + (bytes & 1);
+      if (i > size) i = size;
+    }
+  }
+}
+
+bool DecodeFrom(Source& source, DibSurface& surface, std::string* error) {
+  surface.Release();
+  Layout layout;
+  if (!ParseHeaders(source, layout, error)) return false;
+  if (!surface.Create(layout.width, layout.height)) {
+    return Fail(error, "not enough memory for a " + Num(static_cast<uint64_t>(layout.width)) +
+                           " x " + Num(static_cast<uint64_t>(layout.height)) + " picture");
+  }
+  const bool ok = layout.compression == kRle8 || layout.compression == kRle4
+                      ? DecodeRle(source, layout, surface, error)
+                      : DecodeUncompressed(source, layout, surface, error);
+  if (!ok) surface.Release();
+  return ok;
+}
+
+}  // namespace
+
+bool BmpReader::ReadSize(const std::string& path, Size& size, std::string* error) {
+  FileSource source(path);
+  if (!source.ok()) return Fail(error, source.error());
+  Layout layout;
+  if (!ParseHeaders(source, layout, error)) return false;
+  size = Size{layout.width, layout.height};
+  return true;
+}
+
+bool BmpReader::ReadSize(std::span<const uint8_t> bytes, Size& size, std::string* error) {
+  MemorySource source(bytes);
+  Layout layout;
+  if (!ParseHeaders(source, layout, error)) return false;
+  size = Size{layout.width, layout.height};
+  return true;
+}
+
+bool BmpReader::Load(const std::string& path, DibSurface& surface, std::string* error) {
+  surface.Release();
+  FileSource source(path);
+  if (!source.ok()) return Fail(error, source.error());
+  return DecodeFrom(source, surface, error);
+}
+
+bool BmpReader::Decode(std::span<const uint8_t> bytes, DibSurface& surface, std::string* error) {
+  MemorySource source(bytes);
+  return DecodeFrom(source, surface, error);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "view/DrawingContext.h"
+
+// An off-screen 24-bit picture: the map and the view's back buffer. Rows run top to bottom,
+// three bytes per pixel in the order blue, green, red, each row padded to a multiple of 4
+// bytes (the stride). The surface owns its pixel memory; a new surface is black.
+//
+// Drawing contexts attach to the memory from outside (View() gives what they need); the
+// surface itself draws nothing.
+class DibSurface {
+ public:
+  DibSurface() = default;
+  virtual ~DibSurface();
+  DibSurface(const DibSurface&) = delete;
+  DibSurface& operator=(const DibSurface&) = delete;
+  DibSurface(DibSurface&& other) noexcept;
+  DibSurface& operator=(DibSurface&& other) noexcept;
+
+  // Bytes per row of a surface of the given width: 4 * floor((24 * width + 31) / 32).
+  // Width 1 gives 4, width 5 gives 16. 0 for widths that give no surface.
+  static int64_t StrideFor(int64_t width);
+
+  // Releases, then makes a black width x height surface. On failure (a size of 0 or less, a
+  // picture over 2^31 bytes, no memory) the surface stays empty and false is returned; no
+  // exception escapes, so a caller can retry smaller.
+  bool Create(int32_t width, int32_t height);
+  // Frees the memory; the surface is empty afterwards.
+  void Release();
+  // Moves every byte b toward the colour's component t: b + (t - b) * percent / 100,
+  // truncated toward zero. Nothing happens for percent outside 0..100 or an empty surface.
+  void Tint(Colour colour, int32_t percent);
+  bool IsValid() const { return bits_ != nullptr; }
+
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+  int32_t stride() const { return stride_; }
+  uint8_t* bits() { return bits_; }
+  const uint8_t* bits() const { return bits_; }
+  uint8_t* Row(int32_t y) { return bits_ + static_cast<ptrdiff_t>(y) * stride_; }
+  const uint8_t* Row(int32_t y) const { return bits_ + static_cast<ptrdiff_t>(y) * stride_; }
+
+  // The pixel memory for a drawing context or a block copy; empty when the surface is.
+  PixelView View() { return PixelView{bits_, width_, height_, stride_}; }
+  ImageView View() const { return ImageView{bits_, width_, height_, stride_}; }
+
+  // Points the pixel cursor at (x, y) and returns it; nullptr (cursor unchanged) outside.
+  uint8_t* Locate(int32_t x, int32_t y);
+  uint8_t* cursor() const { return cursor_; }
+
+  // Pixel access for tools and tests; outside the picture PixelAt gives 0 and SetPixel
+  // does nothing.
+  Colour PixelAt(int32_t x, int32_t y) const;
+  void SetPixel(int32_t x, int32_t y, Colour colour);
+
+  // Largest pixel memory one surface may take, in bytes (0: no limit but the 2^31 rule).
+  // Stands in for a machine with less memory, so the map loader's shrinking can be tried.
+  static void SetMemoryLimit(size_t bytes);
+
+ private:
+  uint8_t* cursor_ = nullptr;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  int32_t stride_ = 0;
+  uint8_t* bits_ = nullptr;
+  size_t bytes_ = 0;
+
+  static std::atomic<size_t> memoryLimit_;
+};

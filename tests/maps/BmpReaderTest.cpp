@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "maps/BmpReader.h"
+#include "support/BmpWriter.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using bmpwriter::Coding;
+using bmpwriter::Header;
+using bmpwriter::Image;
+using bmpwriter::Options;
+
+std::vector<uint32_t> Palette(int bits) {
+  std::vector<uint32_t> p;
+  for (int i = 0; i < (1 << bits); ++i) {
+    p.push_back(Rgb(static_cast<uint8_t>(i * 37 + 5), static_cast<uint8_t>(255 - i * 11),
+                    static_cast<uint8_t>(i * 7 ^ 0x5a)));
+  }
+  return p;
+}
+
+// 13 x 7: odd widths leave padding in every row format. Palette pictures use each index
+// with runs (for RLE) and without.
+Image PaletteImage(const std::vector<uint32_t>& palette, int32_t width = 13, int32_t height = 7) {
+  Image image{width, height, {}};
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const size_t i = (x < 5 ? y : x * 3 + y * 5) % palette.size();
+      image.pixels.push_back(palette[i]);
+    }
+  return image;
+}
+
+Image ColourImage(int32_t width = 13, int32_t height = 7) {
+  Image image{width, height, {}};
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      image.pixels.push_back(Rgb(static_cast<uint8_t>(x * 19 + y), static_cast<uint8_t>(y * 36),
+                                 static_cast<uint8_t>(250 - x * 13 - y * 3)));
+  return image;
+}
+
+// The colour a bit field pixel decodes to: each component cut to the mask's width (at most
+// 8 bits kept) and widened back to 0..255 with rounding.
+uint32_t Quantised(uint32_t colour, const uint32_t masks[3]) {
+  uint8_t out[3];
+  const uint32_t comps[3] = {bmpwriter::Red(colour), bmpwriter::Green(colour),
+                             bmpwriter::Blue(colour)};
+  for (int i = 0; i < 3; ++i) {
+    int width = 0;
+    for (uint32_t m = masks[i]; m; m >>= 1) width += m & 1;
+    if (width >= 8) {
+      out[i] = static_cast<uint8_t>(comps[i]);
+      continue;
+    }
+    const uint32_t v = comps[i] >> (8 - width), max = (1u << width) - 1;
+    out[i] = static_cast<uint8_t>((v * 255 + max / 2) / max);
+  }
+  return Rgb(out[0], out[1], out[2]);
+}
+
+void ExpectPicture(const DibSurface& s, const Image& image, const std::string& name,
+                   const uint32_t* masks = nullptr) {
+  ASSERT_TRUE(s.IsValid()) << name;
+  ASSERT_EQ(s.width(), image.width) << name;
+  ASSERT_EQ(s.height(), image.height) << name;
+  for (int32_t y = 0; y < image.height; ++y)
+    for (int32_t x = 0; x < image.width; ++x) {
+      const uint32_t expected = masks ? Quantised(image.At(x, y), masks) : image.At(x, y);
+      ASSERT_EQ(s.PixelAt(x, y), expected) << name << " at " << x << "," << y;
+    }
+  for (int32_t y = 0; y < s.height(); ++y)
+    for (int32_t i = image.width * 3; i < s.stride(); ++i)
+      ASSERT_EQ(s.Row(y)[i], 0) << name << ": padding of row " << y;
+}
+
+struct Variant {
+  const char* name;
+  Options options;
+  bool colour;  // a free-colour picture, else one from the palette
+};
+
+std::vector<Variant> Variants() {
+  const uint32_t m565[3] = {0xF800, 0x07E0, 0x001F};
+  const uint32_t m444[3] = {0x0F00, 0x00F0, 0x000F};
+  const uint32_t m10[3] = {0x3FF00000, 0x000FFC00, 0x000003FF};
+  const uint32_t mRgbx[3] = {0x000000FF, 0x0000FF00, 0x00FF0000};
+  std::vector<Variant> v;
+  auto add = [&](const char* name, int bits, Header header, Coding coding, bool topDown,
+                 const uint32_t* masks = nullptr, bool shortPalette = false) {
+    Options o;
+    o.bits = bits;
+    o.header = header;
+    o.coding = coding;
+    o.topDown = topDown;
+    if (masks)
+      for (int i = 0; i < 3; ++i) o.masks[i] = masks[i];
+    if (bits <= 8) o.palette = Palette(shortPalette ? 3 : bits);
+    o.shortPalette = shortPalette;
+    v.push_back({name, o, bits > 8});
+  };
+  add("1 bit", 1, Header::Info, Coding::Plain, false);
+  add("2 bits", 2, Header::Info, Coding::Plain, false);
+  add("4 bits", 4, Header::Info, Coding::Plain, false);
+  add("8 bits", 8, Header::Info, Coding::Plain, false);
+  add("8 bits top-down", 8, Header::Info, Coding::Plain, true);
+  add("8 bits, 3 colours used", 8, Header::Info, Coding::Plain, false, nullptr, true);
+  add("8 bits V5", 8, Header::V5, Coding::Plain, false);
+  add("core 1 bit", 1, Header::Core, Coding::Plain, false);
+  add("core 4 bits", 4, Header::Core, Coding::Plain, false);
+  add("core 8 bits", 8, Header::Core, Coding::Plain, false);
+  add("core 24 bits", 24, Header::Core, Coding::Plain, false);
+  add("RLE8", 8, Header::Info, Coding::Rle, false);
+  add("RLE4", 4, Header::Info, Coding::Rle, false);
+  add("RLE8 V4", 8, Header::V4, Coding::Rle, false);
+  add("16 bits 555", 16, Header::Info, Coding::Plain, false);
+  add("16 bits 555 top-down", 16, Header::Info, Coding::Plain, true);
+  add("16 bits fields 565", 16, Header::Info, Coding::BitFields, false, m565);
+  add("16 bits fields 444 V4", 16, Header::V4, Coding::BitFields, false, m444);
+  add("16 bits fields 565 V5 top-down", 16, Header::V5, Coding::BitFields, true, m565);
+  add("24 bits", 24, Header::Info, Coding::Plain, false);
+  add("24 bits top-down", 24, Header::Info, Coding::Plain, true);
+  add("24 bits V4", 24, Header::V4, Coding::Plain, false);
+  add("24 bits V5 top-down", 24, Header::V5, Coding::Plain, true);
+  add("32 bits", 32, Header::Info, Coding::Plain, false);
+  add("32 bits top-down V5", 32, Header::V5, Coding::Plain, true);
+  add("32 bits fields 10-10-10", 32, Header::Info, Coding::BitFields, false, m10);
+  add("32 bits fields RGBX V5", 32, Header::V5, Coding::BitFields, false, mRgbx);
+  return v;
+}
+
+const uint32_t* MasksOf(const Options& o) {
+  static const uint32_t m555[3] = {0x7C00, 0x03E0, 0x001F};
+  if (o.bits == 16) return o.coding == Coding::BitFields ? o.masks : m555;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(BmpReader, DecodesEveryVariantExactly) {
+  for (const auto& v : Variants()) {
+    const Image image = v.colour ? ColourImage() : PaletteImage(v.options.palette);
+    const auto bytes = bmpwriter::Write(image, v.options);
+    DibSurface s;
+    std::string error;
+    ASSERT_TRUE(BmpReader::Decode(bytes, s, &error)) << v.name << ": " << error;
+    ExpectPicture(s, image, v.name, MasksOf(v.options));
+    BmpReader::Size size;
+    ASSERT_TRUE(BmpReader::ReadSize(bytes, size, &error)) << v.name << ": " << error;
+    EXPECT_EQ(size.width, 13) << v.name;
+    EXPECT_EQ(size.height, 7) << v.name;
+  }
+}
+
+TEST(BmpReader, LoadsFilesAsItDecodesBytes) {
+  TempDir dir;
+  for (const auto& v : Variants()) {
+    // Larger than one read batch of rows, so the batching is exercised too.
+    const Image image =
+        v.colour ? ColourImage(301, 700) : PaletteImage(v.options.palette, 301, 700);
+    const auto bytes = bmpwriter::Write(image, v.options);
+    const std::string path = dir.File("map.bmp");
+    WriteFileText(path, std::string(bytes.begin(), bytes.end()));
+    DibSurface s;
+    std::string error;
+    ASSERT_TRUE(BmpReader::Load(path, s, &error)) << v.name << ": " << error;
+    ExpectPicture(s, image, v.name, MasksOf(v.options));
+    BmpReader::Size size;
+    ASSERT_TRUE(BmpReader::ReadSize(path, size, &error)) << v.name;
+    EXPECT_EQ(size.width, 301);
+    EXPECT_EQ(size.height, 700);
+  }
+  DibSurface s;
+  std::string error;
+  EXPECT_FALSE(BmpReader::Load(dir.File("missing.bmp"), s, &error));
+  EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+  EXPECT_FALSE(BmpReader::Load(dir.path(), s, &error));  // a folder
+  EXPECT_FALSE(s.IsValid());
+}
+
+TEST(BmpReader, EveryCutShortFileIsRefused) {
+  for (const auto& v : Variants()) {
+    const Image image = v.colour ? ColourImage() : PaletteImage(v.options.palette);
+    const auto bytes = bmpwriter::Write(image, v.options);
+    // Only the padding of the last row may be missing.
+    size_t lastPad = 0;
+    if (v.options.coding != Coding::Rle) {
+      const size_t row = (13 * static_cast<size_t>(v.options.bits) + 31) / 32 * 4;
+      lastPad = row - (13 * static_cast<size_t>(v.options.bits) + 7) / 8;
+    }
+    for (size_t length = 0; length < bytes.size(); ++length) {
+      DibSurface s;
+      std::string error;
+      const bool ok = BmpReader::Decode(std::span(bytes.data(), length), s, &error);
+      if (length >= bytes.size() - lastPad) {
+        EXPECT_TRUE(ok) << v.name << " cut to " << length << ": " << error;
+      } else {
+        ASSERT_FALSE(ok) << v.name << " cut to " << length;
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(s.IsValid());
+      }
+    }
+  }
+}
+
+namespace {
+
+// A 4 x 3 RLE8 picture around hand-written pixel data; palette: 0 black, 1 red, 2 green,
+// 3 blue.
+std::vector<uint8_t> Rle8(const std::vector<uint8_t>& data, int32_t width = 4, int32_t height = 3) {
+  LittleEndianWriter w;
+  const uint32_t offBits = 14 + 40 + 4 * 4;
+  w.U8('B');
+  w.U8('M');
+  w.U32(offBits + static_cast<uint32_t>(data.size()));
+  w.U32(0);
+  w.U32(offBits);
+  w.U32(40);
+  w.I32(width);
+  w.I32(height);
+  w.U16(1);
+  w.U16(8);
+  w.U32(1);
+  w.U32(static_cast<uint32_t>(data.size()));
+  w.U32(0);
+  w.U32(0);
+  w.U32(4);
+  w.U32(0);
+  const uint8_t palette[16] = {0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0};
+  w.Bytes(palette, 16);
+  w.Bytes(data.data(), data.size());
+  return w.Take();
+}
+
+constexpr Colour kRed = Rgb(255, 0, 0), kGreen = Rgb(0, 255, 0), kBlue = Rgb(0, 0, 255);
+
+}  // namespace
+
+TEST(BmpReader, RleDeltaAndEndCodesLeaveSkippedPixelsBlack) {
+  struct Row {
+    const char* name;
+    std::vector<uint8_t> data;
+    std::vector<Colour> expected;  // top row first
+  } rows[] = {
+      {"runs and literal",
+       {4, 1, 0, 0, 0, 3, 2, 3, 2, 0, 1, 3, 0, 0, 2, 2, 2, 1, 0, 1},
+       {kGreen, kGreen, kRed, kRed, kGreen, kBlue, kGreen, kBlue, kRed, kRed, kRed, kRed}},
+      {"delta right and up",
+       {1, 1, 0, 2, 2, 1, 1, 1, 0, 1},
+       {0, 0, 0, 0, 0, 0, 0, kRed, kRed, 0, 0, 0}},
+      {"delta to the row's end, then end of line",
+       {0, 2, 4, 0, 0, 0, 4, 2, 0, 1},
+       {0, 0, 0, 0, kGreen, kGreen, kGreen, kGreen, 0, 0, 0, 0}},
+      {"early end of bitmap", {2, 3, 0, 1, 4, 1}, {0, 0, 0, 0, 0, 0, 0, 0, kBlue, kBlue, 0, 0}},
+      {"all rows, no end code",
+       {4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 0},
+       {kBlue, kBlue, kBlue, kBlue, kGreen, kGreen, kGreen, kGreen, kRed, kRed, kRed, kRed}},
+      {"index beyond the palette is black",
+       {2, 9, 2, 1, 0, 1},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kRed, kRed}},
+  };
+  for (const auto& r : rows) {
+    DibSurface s;
+    std::string error;
+    ASSERT_TRUE(BmpReader::Decode(Rle8(r.data), s, &error)) << r.name << ": " << error;
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 4; ++x)
+        EXPECT_EQ(s.PixelAt(x, y), r.expected[y * 4 + x]) << r.name << " at " << x << "," << y;
+  }
+}
+
+namespace {
+
+std::vector<uint8_t> Patched(std::vector<uint8_t> bytes, size_t at, std::vector<uint8_t> with) {
+  for (size_t i = 0; i < with.size(); ++i) bytes[at + i] = with[i];
+  return bytes;
+}
+
+std::vector<uint8_t> Le32(int64_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
+          static_cast<uint8_t>(u >> 24)};
+}
+
+}  // namespace
+
+TEST(BmpReader, RefusesDamagedAndUnsupportedFiles) {
+  Options o8;
+  o8.bits = 8;
+  o8.palette = Palette(8);
+  const auto p8 = bmpwriter::Write(PaletteImage(o8.palette), o8);
+  Options o24;
+  const auto c24 = bmpwriter::Write(ColourImage(), o24);
+  Options f16;
+  f16.bits = 16;
+  f16.coding = Coding::BitFields;
+  f16.masks[0] = 0xF800;
+  f16.masks[1] = 0x07E0;
+  f16.masks[2] = 0x001F;
+  const auto b16 = bmpwriter::Write(ColourImage(), f16);
+  const std::vector<uint8_t> tinyHeader = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 12, 0};
+
+  struct Row {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* error;  // a piece of the expected text
+  } rows[] = {
+      {"empty file", {}, "truncated"},
+      {"header cut inside the size field", tinyHeader, "truncated"},
+      {"not BM", Patched(c24, 0, {'P', 'K'}), "not a BMP"},
+      {"header size 64 (OS/2 2.x)", Patched(c24, 14, Le32(64)), "header size"},
+      {"width zero", Patched(c24, 18, Le32(0)), "width"},
+      {"width negative", Patched(c24, 18, Le32(-13)), "width"},
+      {"height zero", Patched(c24, 22, Le32(0)), "height"},
+      {"height most negative", Patched(c24, 22, Le32(INT32_MIN)), "height"},
+      {"two planes", Patched(c24, 26, {2, 0}), "plane"},
+      {"3 bits", Patched(c24, 28, {3, 0}), "bit count"},
+      {"JPEG inside", Patched(c24, 30, Le32(4)), "compression"},
+      {"RLE8 on 24 bits", Patched(c24, 30, Le32(1)), "RLE"},
+      {"RLE8 top-down", Patched(Rle8({4, 1, 0, 1}), 22, Le32(-3)), "top-down"},
+      {"over 2^31 bytes of pixels", Patched(Patched(c24, 18, Le32(50000)), 22, Le32(20000)),
+       "too large"},
+      {"pixel data offset inside the header", Patched(c24, 10, Le32(20)), "inside the header"},
+      {"pixel data offset past the end", Patched(c24, 10, Le32(100000)), "truncated"},
+      {"palette past the end", std::vector<uint8_t>(p8.begin(), p8.begin() + 14 + 40 + 500),
+       "palette"},
+      {"colours used beyond the file",
+       Patched(std::vector<uint8_t>(p8.begin(), p8.begin() + 80), 46, Le32(200)), "palette"},
+      {"bit fields on 24 bits", Patched(c24, 30, Le32(3)), "bit fields"},
+      {"mask with a hole", Patched(b16, 54, Le32(0xF00F)), "run of bits"},
+      {"mask beyond 16 bits", Patched(b16, 54, Le32(0x1F0000)), "wider"},
+      {"RLE run past the row", Rle8({5, 1, 0, 1}), "past the end of the row"},
+      {"RLE run after the last row", Rle8({0, 0, 0, 0, 0, 0, 1, 1, 0, 1}), "past the end"},
+      {"RLE literal past the row", Rle8({2, 1, 0, 3, 1, 2, 3, 0, 0, 1}), "past the end of the row"},
+      {"RLE delta past the row", Rle8({0, 2, 5, 0, 0, 1}), "delta"},
+      {"RLE delta past the top", Rle8({0, 2, 0, 4, 0, 1}), "delta"},
+      {"RLE without end code", Rle8({4, 1, 0, 0}), "truncated"},
+      {"RLE delta cut short", Rle8({0, 2, 1}), "truncated"},
+      {"RLE literal cut short", Rle8({0, 4, 1, 2}), "truncated"},
+  };
+  for (const auto& r : rows) {
+    DibSurface s;
+    ASSERT_TRUE(s.Create(2, 2));
+    std::string error;
+    EXPECT_FALSE(BmpReader::Decode(r.bytes, s, &error)) << r.name;
+    EXPECT_NE(error.find(r.error), std::string::npos) << r.name << ": " << error;
+    EXPECT_FALSE(s.IsValid()) << r.name;
+  }
+}
+
+TEST(BmpReader, ReadSizeReadsOnlyTheHeaders) {
+  // A picture whose RLE data is damaged still has a size; an uncompressed one must hold
+  // all its rows for its size to count.
+  BmpReader::Size size;
+  std::string error;
+  ASSERT_TRUE(BmpReader::ReadSize(Rle8({9, 9, 9, 9}, 4000, 3000), size, &error)) << error;
+  EXPECT_EQ(size.width, 4000);
+  EXPECT_EQ(size.height, 3000);
+  Options o;
+  const auto bytes = bmpwriter::Write(ColourImage(), o);
+  EXPECT_FALSE(BmpReader::ReadSize(std::span(bytes.data(), bytes.size() - 10), size, &error));
+  EXPECT_NE(error.find("truncated"), std::string::npos) << error;
+}
