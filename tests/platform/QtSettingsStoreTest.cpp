@@ -96,7 +96,7 @@ TEST(QtSettingsStoreTest, DamagedFilesReadAsDefaults) {
     std::string bytes;
   } cases[] = {
       {"empty file", ""},
-      {"binary garbage", std::string("\x01\xff\xfe\x00[[[\n==\n\x00\x80\x81", 16)},
+      {"binary garbage", std::string("\x01\xff\xfe\x00[[[\n==\n\x00\x80\x81", 14)},
       {"only NULs", std::string(300, '\0')},
       {"port is not a number", "[COMM]\nPORT=zz\n[WAVE]\nPRE=@Variant(\\0\\0\\0\\x7f)\n"},
       {"port beyond 32 bits", "[COMM]\nPORT=4294967296\n"},
