@@ -50,6 +50,11 @@ void WorkerThread::Stop() {
   thread.join();
 }
 
+bool WorkerThread::WaitForStop(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> guard(eventLock);
+  return eventSignal.wait_for(guard, timeout, [this] { return stopEvent; });
+}
+
 void WorkerThread::ThreadProcedure() {
   std::unique_lock<std::mutex> guard(eventLock);
   for (;;) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -34,6 +35,9 @@ class WorkerThread {
  protected:
   // Called on the worker thread for every wake-up.
   virtual void Run() = 0;
+  // For waits inside Run(): sleeps up to timeout or until the stop event is signalled, and
+  // says whether it is.
+  bool WaitForStop(std::chrono::milliseconds timeout);
 
  private:
   void ThreadProcedure();

@@ -1,0 +1,179 @@
+#include "platform/PulseSoundPlayer.h"
+
+#include <pulse/context.h>
+#include <pulse/mainloop.h>
+#include <pulse/operation.h>
+#include <pulse/sample.h>
+#include <pulse/stream.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Beyond the sound's own length: time allowed for connecting and draining before giving
+// up on a server that stopped answering.
+constexpr auto kServerSlack = std::chrono::seconds(10);
+constexpr int kLoopWaitUs = 50'000;
+constexpr pa_usec_t kBufferUs = 100'000;
+constexpr sf_count_t kChunkFrames = 4096;
+
+class SoundFile {
+ public:
+  explicit SoundFile(const std::string& path) { file = sf_open(path.c_str(), SFM_READ, &info); }
+  ~SoundFile() {
+    if (file) sf_close(file);
+  }
+  SoundFile(const SoundFile&) = delete;
+  SoundFile& operator=(const SoundFile&) = delete;
+
+  bool ok() const {
+    return file && info.channels > 0 && info.channels <= int{PA_CHANNELS_MAX} &&
+           info.samplerate > 0;
+  }
+  SNDFILE* file = nullptr;
+  SF_INFO info{};
+};
+
+// One connection to the sound server with its own main loop, run from the calling thread.
+class Connection {
+ public:
+  explicit Connection(SteadyClock::time_point deadline) : deadline(deadline) {}
+  ~Connection() {
+    if (stream) {
+      pa_stream_disconnect(stream);
+      pa_stream_unref(stream);
+    }
+    if (context) {
+      pa_context_disconnect(context);
+      pa_context_unref(context);
+    }
+    if (loop) pa_mainloop_free(loop);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  bool Connect() {
+    loop = pa_mainloop_new();
+    if (!loop) return false;
+    context = pa_context_new(pa_mainloop_get_api(loop), "pKurevo");
+    if (!context) return false;
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+    for (;;) {
+      const pa_context_state_t state = pa_context_get_state(context);
+      if (state == PA_CONTEXT_READY) return true;
+      if (!PA_CONTEXT_IS_GOOD(state) || !Iterate()) return false;
+    }
+  }
+
+  bool OpenStream(const pa_sample_spec& spec) {
+    stream = pa_stream_new(context, "announcement", &spec, nullptr);
+    if (!stream) return false;
+    // A short buffer: the server's default of about two seconds would make a short sound
+    // end that much late, and the announcement after it wait.
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kBufferUs, &spec));
+    attr.prebuf = static_cast<uint32_t>(-1);
+    attr.minreq = static_cast<uint32_t>(-1);
+    attr.fragsize = static_cast<uint32_t>(-1);
+    if (pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                   nullptr) < 0) {
+      return false;
+    }
+    for (;;) {
+      const pa_stream_state_t state = pa_stream_get_state(stream);
+      if (state == PA_STREAM_READY) return true;
+      if (!PA_STREAM_IS_GOOD(state) || !Iterate()) return false;
+    }
+  }
+
+  // Room for this many bytes now; 0 after a round of the loop that made none; -1 on failure.
+  int64_t Writable() {
+    const size_t room = pa_stream_writable_size(stream);
+    if (room == static_cast<size_t>(-1)) return -1;
+    if (room > 0) return static_cast<int64_t>(room);
+    return Iterate() ? 0 : -1;
+  }
+
+  bool Write(const void* data, size_t bytes) {
+    return pa_stream_write(stream, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) == 0;
+  }
+
+  // Waits until everything written has been played.
+  bool Drain() {
+    pa_operation* operation = pa_stream_drain(stream, nullptr, nullptr);
+    if (!operation) return false;
+    bool ok = true;
+    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
+      if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)) || !Iterate()) {
+        ok = false;
+        break;
+      }
+    }
+    pa_operation_unref(operation);
+    return ok;
+  }
+
+ private:
+  // One round of the main loop, waiting at most 50 ms; false on failure or past the deadline.
+  bool Iterate() {
+    if (SteadyClock::now() > deadline) return false;
+    if (pa_mainloop_prepare(loop, kLoopWaitUs) < 0) return false;
+    if (pa_mainloop_poll(loop) < 0) return false;
+    return pa_mainloop_dispatch(loop) >= 0;
+  }
+
+  SteadyClock::time_point deadline;
+  pa_mainloop* loop = nullptr;
+  pa_context* context = nullptr;
+  pa_stream* stream = nullptr;
+};
+
+}  // namespace
+
+PulseSoundPlayer::PulseSoundPlayer(DeviceFolders folders) : folders(std::move(folders)) {}
+
+void PulseSoundPlayer::Play(std::u16string_view path) {
+  if (path.empty()) return;
+  PlayFile(folders.Translate(path));
+}
+
+bool PulseSoundPlayer::PlayFile(const std::string& path) {
+  if (path.empty()) return false;
+  SoundFile sound(path);
+  if (!sound.ok()) return false;
+
+  pa_sample_spec spec{};
+  spec.format = PA_SAMPLE_S16NE;
+  spec.rate = static_cast<uint32_t>(sound.info.samplerate);
+  spec.channels = static_cast<uint8_t>(sound.info.channels);
+  if (!pa_sample_spec_valid(&spec)) return false;
+
+  const auto length =
+      std::chrono::milliseconds(std::clamp<sf_count_t>(sound.info.frames, 0, sf_count_t{1} << 40) *
+                                1000 / sound.info.samplerate);
+  Connection connection(SteadyClock::now() + length + kServerSlack);
+  if (!connection.Connect() || !connection.OpenStream(spec)) return false;
+
+  const size_t frameBytes = sizeof(int16_t) * static_cast<size_t>(sound.info.channels);
+  std::vector<int16_t> buffer(static_cast<size_t>(kChunkFrames) *
+                              static_cast<size_t>(sound.info.channels));
+  for (;;) {
+    const int64_t room = connection.Writable();
+    if (room < 0) return false;
+    if (room == 0) continue;
+    const sf_count_t frames =
+        std::min<sf_count_t>(kChunkFrames, std::max<int64_t>(1, room / int64_t(frameBytes)));
+    const sf_count_t got = sf_readf_short(sound.file, buffer.data(), frames);
+    if (got <= 0) break;
+    if (!connection.Write(buffer.data(), static_cast<size_t>(got) * frameBytes)) return false;
+  }
+  return connection.Drain();
+}
