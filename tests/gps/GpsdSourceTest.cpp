@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "PtyReceiver.h"
 #include "gps/GpsdSource.h"
+#include "support/PtyReceiver.h"
 
 using namespace std::chrono_literals;
 

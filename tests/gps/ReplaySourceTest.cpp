@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "PtyReceiver.h"
 #include "gps/ReplaySource.h"
+#include "support/PtyReceiver.h"
 #include "support/TempDir.h"
 
 using namespace std::chrono_literals;

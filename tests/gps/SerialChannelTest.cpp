@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "PtyReceiver.h"
 #include "dialogs/MemorySettingsStore.h"
 #include "dialogs/Settings.h"
 #include "gps/SerialChannel.h"
 #include "gps/SerialPortNames.h"
+#include "support/PtyReceiver.h"
 #include "support/TempDir.h"
 
 using namespace std::chrono_literals;

@@ -1,10 +1,10 @@
-#include "gps/WorkerThread.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include "gps/WorkerThread.h"
 
 namespace {
 
@@ -68,6 +68,13 @@ TEST(WorkerThread, StopWaitsForARunningRunAndIsIdempotent) {
 }
 
 TEST(WorkerThread, StopWithoutStartAndDestroyWhileIdle) {
-  { CountingWorker never; never.Stop(); EXPECT_FALSE(never.HasExited()); }
-  { CountingWorker idle; ASSERT_TRUE(idle.Start()); }  // destructor ends the idle thread
+  {
+    CountingWorker never;
+    never.Stop();
+    EXPECT_FALSE(never.HasExited());
+  }
+  {
+    CountingWorker idle;
+    ASSERT_TRUE(idle.Start());
+  }  // destructor ends the idle thread
 }

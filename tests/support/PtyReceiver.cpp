@@ -1,4 +1,4 @@
-#include "PtyReceiver.h"
+#include "support/PtyReceiver.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,0 +1,65 @@
+#include "gps/ReceiverWorker.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "dialogs/Settings.h"
+#include "gps/SerialChannel.h"
+
+namespace {
+
+constexpr auto kCycle = std::chrono::milliseconds(100);
+
+}  // namespace
+
+ReceiverWorker::ReceiverWorker(const SettingsStore& settings) : ReceiverWorker(settings, nullptr) {}
+
+ReceiverWorker::ReceiverWorker(const SettingsStore& settings, ChannelFactory makeChannel)
+    : settings(settings), makeChannel(std::move(makeChannel)) {}
+
+ReceiverWorker::~ReceiverWorker() {
+  Stop();
+  channelInUse.store(nullptr, std::memory_order_release);
+  if (channel) channel->Close();
+}
+
+void ReceiverWorker::Run() {
+  if (!channel) {
+    channel = makeChannel ? makeChannel() : std::make_unique<SerialChannel>(&settings);
+    if (!channel) return;  // a factory that gives nothing: no receiver, no cycle
+    channelInUse.store(channel.get(), std::memory_order_release);
+  }
+  ReceiverChannel& port = *channel;
+  if (!port.IsOpen()) {
+    state.SetStatus(-1);
+    const int32_t n = ReadInt(settings, setting::kCommPort);
+    portNumber.store(n, std::memory_order_release);
+    port.SetPort(n);
+    port.Configure(4800, 0, 8, 1.0);
+    port.Open();
+    if (port.IsOpen()) SendStartCommands();
+  }
+  if (port.IsOpen()) {
+    state.FillText(port);
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.DecodeNextSentence();
+  } else {
+    state.SetStatus(-1);
+  }
+  std::this_thread::sleep_for(kCycle);
+  if (port.HasLineError()) port.Close();  // reopened in the next cycle
+  Wake();
+}
+
+void ReceiverWorker::SendPair(const char* first, const char* second) {
+  ReceiverChannel* port = Channel();
+  if (!port || !port->IsOpen()) return;
+  // A failed write is the channel's business; nothing is reported.
+  port->Write(reinterpret_cast<const uint8_t*>(first), static_cast<int32_t>(std::strlen(first)));
+  port->Write(reinterpret_cast<const uint8_t*>(second), static_cast<int32_t>(std::strlen(second)));
+}
+
+void ReceiverWorker::SendStartCommands() { SendPair(kStartNavigation, kSelectDatum); }
+
+void ReceiverWorker::InitialiseReceiver() { SendPair(kInitialiseNavigation, kSelectDatum); }
