@@ -1,0 +1,327 @@
+#include "view/MapRenderer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "geo/LocalOffset.h"
+#include "view/Arrow.h"
+#include "view/BlockCopy.h"
+#include "view/StatusPanels.h"
+#include "view/TextFormat.h"
+#include "view/ViewMath.h"
+
+namespace {
+
+constexpr Colour kBlack = Rgb(0, 0, 0);
+constexpr Colour kWhite = Rgb(255, 255, 255);
+constexpr Colour kRed = Rgb(255, 0, 0);
+constexpr Colour kBlue = Rgb(0, 0, 255);
+constexpr Colour kGreen = Rgb(0, 255, 0);
+
+Point Unzoomed(const MapFrame& frame) {
+  return Point{ToUnzoomed(frame.scrollPosition.x, frame.zoomPercent),
+               ToUnzoomed(frame.scrollPosition.y, frame.zoomPercent)};
+}
+
+// The client pixel of a map pixel.
+Point ClientOf(const MapFrame& frame, Point unzoomed, int32_t x, int32_t y) {
+  return Point{ToZoomed(ClampToInt32(static_cast<int64_t>(x) - unzoomed.x), frame.zoomPercent),
+               ToZoomed(ClampToInt32(static_cast<int64_t>(y) - unzoomed.y), frame.zoomPercent)};
+}
+
+// The client pixel of a position, or false when the calibration cannot convert it.
+bool ClientOfPosition(MapFrame& frame, Point unzoomed, double latitude, double longitude,
+                      Point& client) {
+  int32_t x = 0, y = 0;
+  if (!frame.calibration.PositionToPixel(latitude, longitude, x, y)) return false;
+  client = ClientOf(frame, unzoomed, x, y);
+  return true;
+}
+
+std::tm LocalParts(int32_t time) {
+  std::time_t t = time;
+  std::tm parts{};
+  localtime_r(&t, &parts);
+  return parts;
+}
+
+int32_t Distance(int32_t a, int32_t b) {
+  return ClampToInt32(std::llabs(static_cast<long long>(a) - b));
+}
+
+StatusPanelView PanelsOf(MapFrame& frame) {
+  return StatusPanelView{frame.dc,         frame.client,           frame.receiver,
+                         frame.statusMode, frame.track.trackCount, frame.framePainted,
+                         frame.blinkPhase, frame.satelliteIcon,    frame.satelliteIconDim,
+                         frame.clock};
+}
+
+void DrawReferenceMark(MapFrame& frame, Point unzoomed, const ReferencePoint& ref,
+                       const char16_t* label) {
+  DrawingContext& dc = frame.dc;
+  const Point p = ClientOf(frame, unzoomed, ref.x, ref.y);
+  dc.MoveTo(p.x - 3, p.y - 3);
+  dc.LineTo(p.x + 4, p.y + 4);
+  dc.MoveTo(p.x + 3, p.y - 3);
+  dc.LineTo(p.x - 4, p.y + 4);
+  dc.TextOut(p.x + 3, p.y, label);
+}
+
+std::u16string LandmarkLabel(const Landmark& landmark) {
+  if (landmark.announced != 0 && (landmark.displayBits & landmark_display::kPassTime) != 0) {
+    // The pass time is a device clock time: shown as it is.
+    std::tm pass = LocalParts(landmark.lastPass);
+    return landmark.name + u" " + FormatInt(pass.tm_hour, 2, true) + u":" +
+           FormatInt(pass.tm_min, 2, true);
+  }
+  return landmark.name;
+}
+
+}  // namespace
+
+bool ZoomSourceRect(int32_t zoomPercent, Point u, int32_t width, int32_t height, Rect& source) {
+  // Source size per 240 x 260 client pixels, as the device's screen was measured.
+  int32_t across = 0, down = 0;
+  switch (zoomPercent) {
+    case 25:
+      across = 960, down = 1040;
+      break;
+    case 50:
+      across = 480, down = 520;
+      break;
+    case 200:
+      across = 120, down = 130;
+      break;
+    case 300:
+      across = 80, down = 87;  // not a third vertically: kept as the frames always had it
+      break;
+    default:
+      return false;
+  }
+  source = Rect{u.x, u.y, ClampToInt32(u.x + static_cast<int64_t>(width) * across / 240),
+                ClampToInt32(u.y + static_cast<int64_t>(height) * down / 260)};
+  return true;
+}
+
+void ClearBackBuffer(MapFrame& frame) {
+  frame.dc.FillRect(Rect{0, 0, frame.clientWidth + 1, frame.clientHeight + 1}, kWhite);
+}
+
+void DrawMapLayer(MapFrame& frame) {
+  if (!frame.mapSurface.IsValid()) return;
+  const Point u = Unzoomed(frame);
+  ClearBackBuffer(frame);
+  const int32_t w = frame.clientWidth;
+  const int32_t h = frame.clientHeight;
+  if (frame.zoomPercent == 100) {
+    frame.dc.Flush();
+    BlockCopy(frame.backBuffer.View(), frame.mapSurface.View(), u.x, u.y, w, h);
+  }
+
+  DrawingContext& dc = frame.dc;
+  Pen pen = dc.SelectPen(Pen{1, kGreen});
+  dc.SetBackground(Background::Transparent);
+  Colour text = dc.SetTextColour(kGreen);
+  DrawReferenceMark(frame, u, frame.calibration.ref1, u"①");
+  DrawReferenceMark(frame, u, frame.calibration.ref2, u"②");
+  dc.SetTextColour(text);
+  dc.SelectPen(pen);
+}
+
+void DrawOverlay(MapFrame& frame) {
+  const bool map = frame.mapSurface.IsValid();
+  if (map) DrawLandmarkLayer(frame);
+  if (frame.receiver != nullptr) {
+    StatusPanelView panels = PanelsOf(frame);
+    if (DrawReceiverMessage(panels)) {
+      if (map) DrawTrackLayer(frame);
+      return;
+    }
+  }
+  if (frame.track.trackCount < 1) {
+    frame.dc.SetBackground(Background::Opaque);
+    frame.dc.TextOut(0, 0, u"軌跡データがありません。　　");
+    return;
+  }
+  if (map) {
+    DrawTrackLayer(frame);
+    return;
+  }
+  DrawTrackOnly(frame);
+}
+
+void DrawLandmarkLayer(MapFrame& frame) {
+  DrawingContext& dc = frame.dc;
+  const Point u = Unzoomed(frame);
+  Colour text = dc.SetTextColour(kRed);
+  dc.SetBackground(Background::Transparent);
+  Brush brush = dc.SelectBrush(Brush::Hollow());
+  Pen pen = dc.SelectPen(Pen{1, Rgb(128, 128, 255)});
+  for (const Landmark& landmark : frame.landmarks) {
+    if (landmark.visible == 0) continue;
+    if ((landmark.displayBits & landmark_display::kOnlyAnnounced) != 0 && landmark.announced == 0)
+      continue;
+    Point p;
+    if (!ClientOfPosition(frame, u, landmark.latitude, landmark.longitude, p)) continue;
+    // The corner of the range square; a range that does not convert draws as none.
+    Point corner = p;
+    ClientOfPosition(frame, u, landmark.latitude + landmark.range,
+                     landmark.longitude + landmark.range, corner);
+
+    if ((landmark.displayBits & landmark_display::kFlag) != 0) {
+      const Picture& flag = landmark.passCount != 0 ? frame.flagIconPassed : frame.flagIcon;
+      dc.TransparentImage(p.x - 2, p.y - 13, frame.flagIconSize.width, frame.flagIconSize.height,
+                          flag.View(), kBlack);
+    }
+    if ((landmark.displayBits & landmark_display::kRange) != 0) {
+      const int32_t dx = Distance(corner.x, p.x);
+      const int32_t dy = Distance(corner.y, p.y);
+      dc.Rectangle(Rect{p.x - dx, p.y - dy, p.x + dx + 1, p.y + dy + 1});
+      dc.MoveTo(p.x - dx, p.y - dy);
+      dc.LineTo(p.x + dx + 1, p.y + dy + 1);
+      dc.MoveTo(p.x + dx, p.y - dy);
+      dc.LineTo(p.x - dx - 1, p.y + dy + 1);
+    }
+    if ((landmark.displayBits & landmark_display::kHideName) == 0) {
+      const std::u16string label = LandmarkLabel(landmark);
+      const int32_t half = dc.TextExtent(label).height / 2;
+      // A red name with a white outline.
+      dc.SetTextColour(kWhite);
+      dc.TextOut(p.x + 4, p.y - half, label);
+      dc.TextOut(p.x + 3, p.y - half + 1, label);
+      dc.TextOut(p.x + 2, p.y - half, label);
+      dc.TextOut(p.x + 3, p.y - half - 1, label);
+      dc.SetTextColour(kRed);
+      dc.TextOut(p.x + 3, p.y - half, label);
+    }
+  }
+  dc.SelectBrush(brush);
+  dc.SetTextColour(text);
+  dc.SelectPen(pen);
+}
+
+void DrawTrackLayer(MapFrame& frame) {
+  DrawingContext& dc = frame.dc;
+  Pen pen = dc.SelectPen(Pen{2, kBlue});
+  DrawLandmarkLayer(frame);
+  const Point u = Unzoomed(frame);
+  Colour text = dc.SetTextColour(kRed);
+  dc.SetBackground(Background::Transparent);
+
+  TrackStore& track = frame.track;
+  const bool running = frame.receiver != nullptr;
+  const int32_t count = std::clamp(track.trackCount, 0, TrackStore::kCapacity);
+  if (frame.trackCursor > track.trackCount) frame.trackCursor = track.trackCount;
+  // While the receiver runs at most the last 100 points are drawn.
+  if (running && frame.trackCursor - frame.trackStart > 100) {
+    frame.trackStart = frame.trackCursor - 100;
+  }
+
+  bool runStart = true;
+  bool anyDrawn = false;
+  const int32_t first = std::max(frame.trackStart, 0);
+  const int32_t end = std::min(frame.trackCursor, count);
+  for (int32_t i = first; i < end; ++i) {
+    const TrackPoint& point = track.points[static_cast<size_t>(i)];
+    Point p;
+    if (!ClientOfPosition(frame, u, point.latitude, point.longitude, p)) {
+      runStart = true;  // a point off the calibration breaks the line
+      continue;
+    }
+    if (runStart) {
+      dc.MoveTo(p.x, p.y);
+    } else {
+      dc.LineTo(p.x, p.y);
+      if (!running) {
+        dc.Ellipse(Rect{p.x - 2, p.y - 2, p.x + 3, p.y + 3});
+        dc.MoveTo(p.x, p.y);
+      }
+    }
+    anyDrawn = true;
+    if (!running) {
+      int32_t time = point.time;
+      AddLocalOffset(time, frame.clock);
+      const std::tm local = LocalParts(time);
+      if (i == frame.trackCursor - 1 && frame.dateTimeLabel) {
+        dc.SetBackground(Background::Opaque);
+        dc.TextOut(0, 0,
+                   u" " + FormatInt(local.tm_mon + 1) + u"/" + FormatInt(local.tm_mday) + u" " +
+                       FormatInt(local.tm_hour, 2, true) + u":" + FormatInt(local.tm_min, 2, true) +
+                       u" ");
+      } else if (frame.trackTimeLabels && i % 6 == 0) {
+        dc.SetBackground(Background::Opaque);
+        dc.TextOut(
+            p.x, p.y,
+            FormatInt(local.tm_hour, 2, true) + u":" + FormatInt(local.tm_min, 2, true) + u" ");
+      }
+    }
+    runStart = false;
+  }
+
+  // The current position, joined to the last point drawn, with the direction of travel.
+  FixSnapshot fix;
+  Point here;
+  if (running && frame.receiver->fixMode.load() > 1 && frame.receiver->TakeSnapshot(fix) &&
+      ClientOfPosition(frame, u, fix.latitude, fix.longitude, here)) {
+    if (anyDrawn) dc.LineTo(here.x, here.y);
+    dc.SelectPen(Pen{2, Rgb(255, 64, 64)});
+    DrawArrow(dc, frame.receiver->course.load(), here.x, here.y, 20);
+  }
+  dc.SelectPen(pen);
+  dc.SetTextColour(text);
+
+  if (!running && count > 5) {
+    Point start, last;
+    const TrackPoint& p0 = track.points[0];
+    const TrackPoint& pn = track.points[static_cast<size_t>(count - 1)];
+    if (ClientOfPosition(frame, u, p0.latitude, p0.longitude, start)) {
+      dc.TransparentImage(start.x - 1, start.y - 1, 33, 16, frame.startMarker.View(), kWhite);
+    }
+    if (ClientOfPosition(frame, u, pn.latitude, pn.longitude, last)) {
+      dc.TransparentImage(last.x - 1, last.y - 1, 33, 16, frame.endMarker.View(), kWhite);
+    }
+  }
+}
+
+void DrawTrackOnly(MapFrame& frame) {
+  DrawingContext& dc = frame.dc;
+  TrackStore& track = frame.track;
+  if (frame.trackCursor > track.trackCount) frame.trackCursor = track.trackCount;
+  if (frame.trackStart > frame.trackCursor) frame.trackStart = 0;
+
+  const int32_t bottom = frame.client.height;
+  double minLatitude = 0.0, minLongitude = 0.0;
+  const double scale =
+      track.TrackBounds(200, frame.trackStart, frame.trackCursor, minLatitude, minLongitude);
+  const double lowest = track.MinAltitude();
+  const double span = track.MaxAltitude() - lowest;
+  // Equal altitudes have no profile: their bars stay at the bottom edge instead of the
+  // scale being infinite.
+  const double altitudeScale =
+      span > 0.0 && std::isfinite(span) ? (bottom - frame.clientWidth) / span : 0.0;
+
+  const Pen blue{1, kBlue};
+  Pen pen = dc.SelectPen(blue);
+  const int32_t count = std::clamp(track.trackCount, 0, TrackStore::kCapacity);
+  const int32_t first = std::max(frame.trackStart, 0);
+  const int32_t end = std::min(frame.trackCursor, count);
+  for (int32_t i = first; i < end; ++i) {
+    const TrackPoint& point = track.points[static_cast<size_t>(i)];
+    const int32_t x = 10 + TruncateToPixel((point.longitude - minLongitude) * scale);
+    const int32_t y = 200 - TruncateToPixel((point.latitude - minLatitude) * scale);
+    if (i == first) {
+      dc.MoveTo(x, y);
+    } else {
+      dc.LineTo(x, y);
+    }
+    // The altitude bar, a green that darkens along the track and repeats every 128 points.
+    dc.SelectPen(Pen{5, Rgb(0, static_cast<uint8_t>(255 - i % 128), 0)});
+    dc.MoveTo(x, bottom);
+    dc.LineTo(x, TruncateToPixel(bottom - (point.altitude - lowest) * altitudeScale));
+    dc.SelectPen(blue);
+    dc.MoveTo(x, y);
+  }
+  dc.SelectPen(pen);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "base/Clock.h"
+#include "data/Landmark.h"
+#include "data/TrackStore.h"
+#include "geo/Calibration.h"
+#include "gps/ReceiverState.h"
+#include "maps/DibSurface.h"
+#include "view/DrawingContext.h"
+#include "view/Picture.h"
+
+// The map mode frame: the map at the zoom with the reference point marks, the landmarks,
+// the track with its labels, the current position and the start and end markers, or the
+// track's shape alone when no map is loaded.
+//
+// Coordinates: map pixels (the picture's, unzoomed), zoomed pixels (map pixels × zoom / 100;
+// the scroll position is in these) and client pixels (the back buffer's). A map pixel p is
+// drawn at the client pixel ToZoomed(p - U), U being the scroll position unzoomed.
+//
+// What the map layers read and change of the view, handed in by the view for each frame.
+struct MapFrame {
+  DrawingContext& dc;
+  DibSurface& backBuffer;
+  const DibSurface& mapSurface;  // not valid while no map is loaded
+  Calibration& calibration;      // a failed conversion marks it invalid, as it should
+  int32_t clientWidth;
+  int32_t clientHeight;
+  Extent client;  // the client rectangle at the moment of drawing
+  int32_t zoomPercent;
+  Point scrollPosition;  // zoomed pixels
+  TrackStore& track;
+  std::span<const Landmark> landmarks;  // the document's landmarkCount slots
+  ReceiverState* receiver;              // null while the receiver is stopped
+  int32_t& trackStart;
+  int32_t& trackCursor;
+  bool dateTimeLabel;
+  bool trackTimeLabels;
+  bool& framePainted;
+  bool& blinkPhase;
+  int32_t statusMode;
+  const Picture& flagIcon;
+  const Picture& flagIconPassed;
+  Extent flagIconSize;
+  const Picture& startMarker;
+  const Picture& endMarker;
+  const Picture& satelliteIcon;
+  const Picture& satelliteIconDim;
+  const Clock& clock;
+};
+
+// Fills the back buffer white: (0, 0, clientWidth + 1, clientHeight + 1).
+void ClearBackBuffer(MapFrame& frame);
+// The map at the zoom and the two reference point marks; nothing without a map.
+void DrawMapLayer(MapFrame& frame);
+// Everything over the map layer in map mode.
+void DrawOverlay(MapFrame& frame);
+void DrawLandmarkLayer(MapFrame& frame);
+// Only with a map: landmarks, track, labels, current position, markers.
+void DrawTrackLayer(MapFrame& frame);
+// Without a map: the track's shape in a 200 x 200 square and the altitude bars below.
+void DrawTrackOnly(MapFrame& frame);
+
+// The map source rectangle that fills a width x height client area at the zoom, from the
+// unzoomed scroll position; false for the zoom of 100 % (a plain copy) and unknown zooms.
+bool ZoomSourceRect(int32_t zoomPercent, Point unzoomed, int32_t width, int32_t height,
+                    Rect& source);
