@@ -1,0 +1,73 @@
+// A 1920 x 1080 frame of the map layer from a 6000 x 4000 map at the four scaled zooms,
+// production resampler against the literal 64-samples-per-pixel one.
+#include "view/Resampler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "support/ReferenceResampler.h"
+
+namespace {
+
+constexpr int32_t kWidth = 1920, kHeight = 1080;
+
+const DibSurface& Map() {
+  static const DibSurface map = [] {
+    DibSurface s;
+    s.Create(6000, 4000);
+    std::mt19937 random(1);
+    for (int32_t y = 0; y < s.height(); ++y)
+      for (int32_t i = 0; i < s.width() * 3; ++i) s.Row(y)[i] = static_cast<uint8_t>(random() >> 7);
+    return s;
+  }();
+  return map;
+}
+
+Rect ZoomSource(int zoom) {
+  switch (zoom) {
+    case 25:
+      return {0, 0, kWidth * 960 / 240, kHeight * 1040 / 260};
+    case 50:
+      return {0, 0, kWidth * 480 / 240, kHeight * 520 / 260};
+    case 200:
+      return {0, 0, kWidth * 120 / 240, kHeight * 130 / 260};
+    default:
+      return {0, 0, kWidth * 80 / 240, kHeight * 87 / 260};
+  }
+}
+
+template <bool kReference>
+void Frame(benchmark::State& state) {
+  const DibSurface& map = Map();
+  DibSurface dest;
+  dest.Create(kWidth, kHeight);
+  const Rect from = ZoomSource(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    if (kReference) {
+      ReferenceResampleFrom(dest, map, {0, 0, kWidth, kHeight}, from);
+    } else {
+      ResampleFrom(dest, map, {0, 0, kWidth, kHeight}, from);
+    }
+    benchmark::DoNotOptimize(dest.bits());
+    benchmark::ClobberMemory();
+  }
+  state.counters["dest_Mpx_per_s"] = benchmark::Counter(
+      static_cast<double>(kWidth) * kHeight * static_cast<double>(state.iterations()) / 1e6,
+      benchmark::Counter::kIsRate);
+}
+
+void Production(benchmark::State& state) { Frame<false>(state); }
+void Reference(benchmark::State& state) { Frame<true>(state); }
+
+BENCHMARK(Production)
+    ->ArgName("zoom")
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Reference)->ArgName("zoom")->Arg(25)->Arg(50)->Arg(200)->Arg(300)->Unit(
+    benchmark::kMillisecond);
+
+}  // namespace

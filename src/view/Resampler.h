@@ -1,0 +1,16 @@
+#pragma once
+
+#include "maps/DibSurface.h"
+#include "view/DrawingContext.h"
+
+// Scales the source rectangle `from` of the map into dest (the back buffer) by a box filter
+// with 8 x 8 supersampling: every destination pixel of dest's area inside clip becomes the
+// truncated average of 64 point samples, spread over `from` in steps of one eighth of a
+// source pixel by integer error diffusion. Samples outside the source picture are black;
+// `from` may reach beyond it on any side. An empty clipped area leaves dest unchanged.
+//
+// The result is exactly that of taking the 64 samples one by one; the work is not. Each
+// source row a destination row samples is summed once per source column (with its number
+// of samples as weight), each destination pixel then adds up the few columns it samples,
+// and a destination row that samples the same source rows as the row above is a copy of it.
+void ResampleFrom(DibSurface& dest, const DibSurface& source, const Rect& clip, const Rect& from);

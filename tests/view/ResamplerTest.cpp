@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "support/ReferenceResampler.h"
+#include "view/Resampler.h"
+
+namespace {
+
+// The source rectangle the map layer asks for at each zoom, for a client of w x h pixels
+// and the unzoomed scroll position (ux, uy).
+Rect ZoomSource(int zoom, int32_t w, int32_t h, int32_t ux, int32_t uy) {
+  switch (zoom) {
+    case 25:
+      return {ux, uy, ux + w * 960 / 240, uy + h * 1040 / 260};
+    case 50:
+      return {ux, uy, ux + w * 480 / 240, uy + h * 520 / 260};
+    case 200:
+      return {ux, uy, ux + w * 120 / 240, uy + h * 130 / 260};
+    default:
+      return {ux, uy, ux + w * 80 / 240, uy + h * 87 / 260};
+  }
+}
+constexpr int kZooms[] = {25, 50, 200, 300};
+
+void Randomise(DibSurface& s, std::mt19937& random) {
+  for (int32_t y = 0; y < s.height(); ++y)
+    for (int32_t i = 0; i < s.stride(); ++i) s.Row(y)[i] = static_cast<uint8_t>(random());
+}
+
+// Both resamplers on copies of one destination; every byte must agree, the pixels outside
+// the clipped area (left as they were) included.
+void ExpectSameAsReference(const DibSurface& source, int32_t destW, int32_t destH, const Rect& clip,
+                           const Rect& from, std::mt19937& random, const std::string& name) {
+  DibSurface expected, actual;
+  ASSERT_TRUE(expected.Create(destW, destH));
+  ASSERT_TRUE(actual.Create(destW, destH));
+  Randomise(expected, random);
+  std::memcpy(actual.bits(), expected.bits(), static_cast<size_t>(expected.stride()) * destH);
+  ReferenceResampleFrom(expected, source, clip, from);
+  ResampleFrom(actual, source, clip, from);
+  for (int32_t y = 0; y < destH; ++y) {
+    for (int32_t x = 0; x < destW; ++x) {
+      ASSERT_EQ(actual.PixelAt(x, y), expected.PixelAt(x, y))
+          << name << ": pixel " << x << "," << y << " of " << destW << "x" << destH << " from ("
+          << from.left << "," << from.top << ")-(" << from.right << "," << from.bottom << ") clip ("
+          << clip.left << "," << clip.top << ")-(" << clip.right << "," << clip.bottom
+          << ") source " << source.width() << "x" << source.height();
+    }
+  }
+}
+
+DibSurface Blocks(int32_t w, int32_t h, int32_t block, bool varyInside) {
+  DibSurface s;
+  s.Create(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t bx = x / block, by = y / block;
+      const int32_t inside = varyInside ? (x % block) * 17 + (y % block) * 5 : 0;
+      s.SetPixel(x, y,
+                 Rgb(static_cast<uint8_t>(bx * 40 + by * 7 + inside),
+                     static_cast<uint8_t>(200 - by * 30 + inside),
+                     static_cast<uint8_t>(bx * by * 3 + inside)));
+    }
+  return s;
+}
+
+}  // namespace
+
+TEST(Resampler, MatchesTheLiteralSamplingOnRandomInputs) {
+  std::mt19937 random(20261222);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int trial = 0; trial < 400; ++trial) {
+    DibSurface source;
+    ASSERT_TRUE(source.Create(pick(1, 70), pick(1, 70)));
+    Randomise(source, random);
+    const int32_t destW = pick(1, 40), destH = pick(1, 40);
+    Rect clip{0, 0, destW, destH};
+    if (trial % 4 == 1)
+      clip = {pick(-5, destW), pick(-5, destH), pick(0, destW + 5), pick(0, destH + 5)};
+    Rect from;
+    if (trial % 2 == 0) {
+      // The map layer's rectangles, scrolled anywhere, often beyond the picture.
+      const int zoom = kZooms[trial / 2 % 4];
+      from =
+          ZoomSource(zoom, clip.right - std::max(0, clip.left), clip.bottom - std::max(0, clip.top),
+                     pick(0, source.width() + 10), pick(0, source.height() + 10));
+      if (from.right <= from.left || from.bottom <= from.top)
+        from = ZoomSource(zoom, destW, destH, 0, 0);
+    } else {
+      // Any rectangle, partly left of, above or beyond the picture; now and then empty.
+      const int32_t left = pick(-20, source.width() + 5), top = pick(-20, source.height() + 5);
+      from = {left, top, left + pick(trial % 20 == 3 ? -3 : 1, 160),
+              top + pick(trial % 20 == 3 ? -3 : 1, 160)};
+    }
+    ExpectSameAsReference(source, destW, destH, clip, from, random,
+                          "trial " + std::to_string(trial));
+  }
+}
+
+TEST(Resampler, MatchesTheLiteralSamplingForTheViewsZoomsOnAClientArea) {
+  std::mt19937 random(7);
+  DibSurface map;
+  ASSERT_TRUE(map.Create(700, 650));
+  Randomise(map, random);
+  for (int zoom : kZooms) {
+    for (const auto& [ux, uy] : {std::pair{0, 0}, std::pair{123, 57}, std::pair{650, 600}}) {
+      ExpectSameAsReference(map, 240, 268, {0, 0, 240, 268}, ZoomSource(zoom, 240, 268, ux, uy),
+                            random, "zoom " + std::to_string(zoom) + " at " + std::to_string(ux));
+    }
+  }
+}
+
+TEST(Resampler, BlocksOfOneColourComeOutExactly) {
+  // 2 x 2 blocks into half the size: one block per destination pixel.
+  const DibSurface two = Blocks(24, 16, 2, false);
+  DibSurface dest;
+  ASSERT_TRUE(dest.Create(12, 8));
+  ResampleFrom(dest, two, {0, 0, 12, 8}, {0, 0, 24, 16});
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 12; ++x)
+      ASSERT_EQ(dest.PixelAt(x, y), two.PixelAt(2 * x, 2 * y)) << x << "," << y;
+}
+
+TEST(Resampler, FourByFourBlocksGiveTheTruncatedAverage) {
+  // With a 4 x 4 reduction the drift of the error diffusion is too small to reach a block
+  // boundary on a picture this size: each map pixel counts four times.
+  const DibSurface four = Blocks(32, 24, 4, true);
+  DibSurface dest;
+  ASSERT_TRUE(dest.Create(8, 6));
+  ResampleFrom(dest, four, {0, 0, 8, 6}, {0, 0, 32, 24});
+  for (int32_t y = 0; y < 6; ++y)
+    for (int32_t x = 0; x < 8; ++x) {
+      int sum[3] = {0, 0, 0};
+      for (int32_t j = 0; j < 4; ++j)
+        for (int32_t i = 0; i < 4; ++i) {
+          const Colour c = four.PixelAt(4 * x + i, 4 * y + j);
+          sum[0] += RedOf(c);
+          sum[1] += GreenOf(c);
+          sum[2] += BlueOf(c);
+        }
+      ASSERT_EQ(dest.PixelAt(x, y),
+                Rgb(static_cast<uint8_t>(sum[0] / 16), static_cast<uint8_t>(sum[1] / 16),
+                    static_cast<uint8_t>(sum[2] / 16)))
+          << x << "," << y;
+    }
+}
+
+TEST(Resampler, SameSizeIsACopyAndBeyondThePictureIsBlack) {
+  std::mt19937 random(3);
+  DibSurface map;
+  ASSERT_TRUE(map.Create(30, 20));
+  Randomise(map, random);
+  DibSurface dest;
+  ASSERT_TRUE(dest.Create(30, 20));
+  ResampleFrom(dest, map, {0, 0, 30, 20}, {0, 0, 30, 20});
+  for (int32_t y = 0; y < 20; ++y)
+    for (int32_t x = 0; x < 30; ++x) ASSERT_EQ(dest.PixelAt(x, y), map.PixelAt(x, y));
+
+  // The right half of the source rectangle lies beyond the picture.
+  ASSERT_TRUE(dest.Create(20, 10));
+  Randomise(dest, random);
+  ResampleFrom(dest, map, {0, 0, 20, 10}, {20, 0, 40, 20});
+  for (int32_t y = 0; y < 10; ++y)
+    for (int32_t x = 0; x < 20; ++x) {
+      if (x >= 10) {
+        ASSERT_EQ(dest.PixelAt(x, y), 0u) << x << "," << y;
+      } else {
+        ASSERT_NE(dest.PixelAt(x, y), 0u) << x << "," << y;
+      }
+    }
+}
+
+TEST(Resampler, AnEmptyClippedAreaLeavesTheDestination) {
+  std::mt19937 random(5);
+  DibSurface map, dest;
+  ASSERT_TRUE(map.Create(10, 10));
+  ASSERT_TRUE(dest.Create(8, 8));
+  Randomise(map, random);
+  Randomise(dest, random);
+  const std::vector<uint8_t> before(dest.bits(), dest.bits() + dest.stride() * 8);
+  for (const Rect& clip :
+       {Rect{0, 0, 0, 8}, Rect{8, 0, 20, 8}, Rect{0, -5, 8, 0}, Rect{5, 5, 2, 2}}) {
+    ResampleFrom(dest, map, clip, {0, 0, 20, 20});
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), dest.bits()));
+  }
+}
