@@ -160,13 +160,14 @@ ImportResult ImportLandmarks(TextFile& file, int32_t& count, LandmarkSlots& slot
   std::u16string line;
   file.ResetReading();
   file.ReadLine(line);
-  int32_t records = IntAt(line, 0);
-  for (int32_t record = 0; record < records; ++record) {
+  result.announced = IntAt(line, 0);
+  for (int32_t record = 0; record < result.announced; ++record) {
     Landmark l;
     if (!file.ReadLine(line)) break;
     l.name = TextAt(line, 4);
     if (!file.ReadLine(line)) break;
     l.latitude = RealAt(line, 4);
+    ++result.records;
     // From here a missing line reads as an empty one.
     file.ReadLine(line);
     l.longitude = RealAt(line, 4);

@@ -38,6 +38,8 @@ enum class ImportEnd { NoFile, Finished, Cancelled, TableFull };
 
 struct ImportResult {
   ImportEnd end = ImportEnd::NoFile;
+  int32_t announced = 0;  // the count line's number of records
+  int32_t records = 0;    // records read (up to the end of the import)
   int added = 0;
 };
 
