@@ -1,5 +1,6 @@
 #include "data/LandmarkExchange.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -86,9 +87,13 @@ std::u16string TextAt(const std::u16string& line, size_t position) {
 // lastPass from the TIM line's local date and time; a date the conversion cannot make into
 // a 32-bit time gives its failure value -1.
 int32_t TimeFromLine(const std::u16string& line) {
+  // Saturated numbers must not overflow on their way into the broken-down time.
+  auto minus = [](int32_t value, int32_t offset) {
+    return static_cast<int>(std::max<int64_t>(INT32_MIN, int64_t{value} - offset));
+  };
   std::tm t{};
-  t.tm_year = IntAt(line, 4) - 1900;
-  t.tm_mon = IntAt(line, 9) - 1;
+  t.tm_year = minus(IntAt(line, 4), 1900);
+  t.tm_mon = minus(IntAt(line, 9), 1);
   t.tm_mday = IntAt(line, 12);
   t.tm_hour = IntAt(line, 15);
   t.tm_min = IntAt(line, 18);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/Cp932.h"
+#include "base/Text.h"
 #include "data/LandmarkExchange.h"
 #include "support/FakeClock.h"
 #include "support/ScriptedUi.h"
@@ -168,6 +169,19 @@ TEST(LandmarkExchange, ReadingFields) {
   // past the end, so minute and second are 0.
   EXPECT_EQ(b.lastPass, LocalTime(1999, 1, 5, 7, 0, 0));
   EXPECT_EQ(b.text, u"");  // the file ends: missing lines are empty
+}
+
+TEST(LandmarkExchange, TimesOutsideTheCalendarGiveMinusOne) {
+  for (std::u16string tim : {u"TIM=-9999999999999999", u"TIM=99999999999999999",
+                             u"TIM=1900/01/01 00:00:00", u"TIM=2200/01/01 00:00:00"}) {
+    SCOPED_TRACE(ToUtf8(tim));
+    int32_t count = 0;
+    LandmarkSlots slots;
+    ScriptedUi ui;
+    ImportText(u"1\nNAM=a\nLAT=1\nLON=1\nPAS=0\n" + tim + u"\n", count, slots, ui);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(slots[0].lastPass, -1);
+  }
 }
 
 TEST(LandmarkExchange, ShortFiles) {
