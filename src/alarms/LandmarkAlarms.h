@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "alarms/ShellOpener.h"
+#include "base/Clock.h"
+#include "data/CMyKurevoDoc.h"
+#include "data/Landmark.h"
+#include "data/SetTime.h"
+#include "dialogs/SettingsStore.h"
+
+// Landmark passes: once a second the position of the current fix is checked against the
+// landmark table of the document. The first armed landmark whose square holds the position
+// is counted, logged and marked, and its announcement composed; landmarks whose waiting time
+// ran out are re-armed on the way. User-interface thread only.
+class LandmarkAlarms {
+ public:
+  // Everything must outlive this object.
+  LandmarkAlarms(CMyKurevoDoc& document, const Clock& clock, const SettingsStore& settings,
+                 ShellOpener& shell);
+
+  // Checks the position (seconds of arc) against the table. message receives the
+  // announcement of a pass: a sentence to speak, or "|" and a sound file (type 5).
+  // noSecondMessage (PROP/NOSECONDMSG) announces every pass with the plain text only.
+  // True when there is something to announce: a pass of a landmark whose spoken part is not
+  // empty, or of type 5. Types 6 to 8 also open their file reference when SETA/EXEC is 1.
+  bool CheckLandmarks(double latitude, double longitude, std::u16string& message,
+                      bool noSecondMessage);
+
+  // A position exactly on the border of the square counts as inside.
+  static bool Contains(const Landmark& landmark, double latitude, double longitude);
+
+  // The announcement of a pass of landmark at now, with passCount already the new number and
+  // lastPass still the previous pass (before the type-5 replacement by "|" + file).
+  static std::u16string ComposeMessage(const Landmark& landmark, int32_t now,
+                                       const SetTime& setTime, bool noSecondMessage);
+  // "前回訪れてから" + days, hours, minutes since lastPass (rounded to the minute) +
+  // "経過しています".
+  static std::u16string PreviousVisitPart(int32_t lastPass, int32_t now);
+
+ private:
+  // Re-arms landmark when the minutes component of the time since its pass exceeds its
+  // waiting minutes.
+  void CheckRearm(Landmark& landmark, int32_t now);
+  bool HandlePass(Landmark& landmark, int32_t now, std::u16string& message, bool noSecondMessage);
+
+  CMyKurevoDoc& document;
+  const Clock& clock;
+  const SettingsStore& settings;
+  ShellOpener& shell;
+};
