@@ -1,0 +1,294 @@
+// Frames drawn with the real Qt drawing calls into a real back buffer: the map layer's
+// pixels, and one golden frame per mode compared with the PNGs kept in tests/data/view/
+// (geometry exactly, text areas loosely: glyphs may differ between font versions).
+//
+// PK_UPDATE_GOLDEN=1 rewrites the golden PNGs from the current drawing.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "gps/MemoryByteSource.h"
+#include "maps/DibSurface.h"
+#include "platform/QtDrawingContext.h"
+#include "support/FakeClock.h"
+#include "view/MapRenderer.h"
+#include "view/StatusPanels.h"
+
+namespace {
+
+// Forwards to the Qt context and notes where text went, at the size Qt gives it.
+class TextAreaContext final : public DrawingContext {
+ public:
+  TextAreaContext(DrawingContext& inner, std::vector<Rect>& areas) : inner_(inner), areas_(areas) {}
+  Pen SelectPen(const Pen& pen) override { return inner_.SelectPen(pen); }
+  Brush SelectBrush(const Brush& brush) override { return inner_.SelectBrush(brush); }
+  Colour SetTextColour(Colour colour) override { return inner_.SetTextColour(colour); }
+  Background SetBackground(Background mode) override { return inner_.SetBackground(mode); }
+  std::shared_ptr<const Font> SelectFont(std::shared_ptr<const Font> font) override {
+    return inner_.SelectFont(std::move(font));
+  }
+  void MoveTo(int32_t x, int32_t y) override { inner_.MoveTo(x, y); }
+  void LineTo(int32_t x, int32_t y) override { inner_.LineTo(x, y); }
+  void Ellipse(const Rect& r) override { inner_.Ellipse(r); }
+  void Rectangle(const Rect& r) override { inner_.Rectangle(r); }
+  void FillRect(const Rect& r, Colour colour) override { inner_.FillRect(r, colour); }
+  void TextOut(int32_t x, int32_t y, std::u16string_view text) override {
+    Extent e = inner_.TextExtent(text);
+    // A glyph of another font version may reach a little further.
+    areas_.push_back(Rect{x - 2, y - 2, x + e.width + 4, y + e.height + 2});
+    inner_.TextOut(x, y, text);
+  }
+  Extent TextExtent(std::u16string_view text) override { return inner_.TextExtent(text); }
+  void TransparentImage(int32_t x, int32_t y, int32_t w, int32_t h, const ImageView& image,
+                        Colour key) override {
+    inner_.TransparentImage(x, y, w, h, image, key);
+  }
+  void Flush() override { inner_.Flush(); }
+
+ private:
+  DrawingContext& inner_;
+  std::vector<Rect>& areas_;
+};
+
+class Frames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QCoreApplication::instance() == nullptr) {
+      static int argc = 1;
+      static char name[] = "test_platform";
+      static char* argv[] = {name, nullptr};
+      new QGuiApplication(argc, argv);  // lives for the rest of the run
+    }
+    back.Create(240, 260);
+    // Calibration far off the map: its reference marks stay out of the frame.
+    calibration.ref1 = ReferencePoint{128400.0, 503100.0, 0, 0};
+    calibration.ref2 = ReferencePoint{127400.0, 504100.0, 1000, 1000};
+    calibration.Recompute();
+  }
+
+  MapFrame Frame(DrawingContext& dc) {
+    return MapFrame{dc,
+                    back,
+                    map,
+                    calibration,
+                    240,
+                    260,
+                    Extent{240, 260},
+                    zoom,
+                    scroll,
+                    track,
+                    std::span<const Landmark>(landmarks.data(), static_cast<size_t>(landmarkCount)),
+                    running ? &receiver : nullptr,
+                    trackStart,
+                    trackCursor,
+                    false,
+                    true,
+                    framePainted,
+                    blinkPhase,
+                    2,
+                    flag,
+                    flagPassed,
+                    Extent{8, 16},
+                    start,
+                    end,
+                    satellite,
+                    satelliteDim,
+                    clock};
+  }
+  // A map whose pixels tell their position.
+  void NumberedMap(int32_t w, int32_t h) {
+    map.Create(w, h);
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) {
+        map.SetPixel(x, y, Rgb(static_cast<uint8_t>(x), static_cast<uint8_t>(y), 200));
+      }
+    }
+  }
+  static TrackPoint At(int32_t x, int32_t y, int32_t time, double altitude) {
+    TrackPoint p;
+    p.time = time;
+    p.latitude = 128400.0 - y - 0.5;
+    p.longitude = 503100.0 + x + 0.5;
+    p.altitude = altitude;
+    return p;
+  }
+
+  DibSurface back, map;
+  Calibration calibration;
+  TrackStore track;
+  LandmarkSlots landmarks;
+  int32_t landmarkCount = 0;
+  ReceiverState receiver;
+  bool running = false;
+  int32_t zoom = 100;
+  Point scroll;
+  int32_t trackStart = 0, trackCursor = 0;
+  bool framePainted = true, blinkPhase = false;
+  Picture flag = LoadPictureResource(picture::kFlag);
+  Picture flagPassed = LoadPictureResource(picture::kFlagPassed);
+  Picture start = LoadPictureResource(picture::kStartMarker);
+  Picture end = LoadPictureResource(picture::kEndMarker);
+  Picture satellite = LoadPictureResource(picture::kSatellite);
+  Picture satelliteDim = LoadPictureResource(picture::kSatelliteDim);
+  FakeClock clock{0, 32400};
+};
+
+TEST_F(Frames, FullZoomCopiesTheMapAndShowsBlackBeyondIt) {
+  NumberedMap(300, 280);
+  struct Case {
+    const char* name;
+    Point scroll;
+  };
+  const Case cases[] = {{"top left", {0, 0}}, {"towards the bottom right", {200, 150}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calibration.ref1.x = calibration.ref2.x = 5000;  // marks off the frame
+    scroll = c.scroll;
+    QtDrawingContext dc(back.View());
+    MapFrame frame = Frame(dc);
+    DrawMapLayer(frame);
+    dc.Flush();
+    int wrong = 0;
+    for (int32_t y = 0; y < 260; ++y) {
+      for (int32_t x = 0; x < 240; ++x) {
+        int32_t mx = x + c.scroll.x, my = y + c.scroll.y;
+        Colour expected = mx < 300 && my < 280 ? map.PixelAt(mx, my) : Rgb(0, 0, 0);
+        if (back.PixelAt(x, y) != expected) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Pixels that differ between two frames, outside the text areas and inside them.
+struct Difference {
+  int geometry = 0;
+  int text = 0;
+  int textArea = 0;
+};
+
+Difference Compare(const QImage& golden, const DibSurface& frame, const std::vector<Rect>& areas) {
+  Difference d;
+  for (int32_t y = 0; y < frame.height(); ++y) {
+    for (int32_t x = 0; x < frame.width(); ++x) {
+      bool inText = false;
+      for (const Rect& r : areas) {
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+          inText = true;
+          break;
+        }
+      }
+      QRgb g = golden.pixel(x, y);
+      bool same = frame.PixelAt(x, y) == Rgb(qRed(g), qGreen(g), qBlue(g));
+      if (inText) {
+        ++d.textArea;
+        if (!same) ++d.text;
+      } else if (!same) {
+        ++d.geometry;
+      }
+    }
+  }
+  return d;
+}
+
+void CheckGolden(const DibSurface& frame, const std::vector<Rect>& areas, const char* name) {
+  const std::string path = std::string(PK_SOURCE_DIR) + "/tests/data/view/" + name;
+  QImage image(frame.bits(), frame.width(), frame.height(), frame.stride(), QImage::Format_BGR888);
+  const char* update = std::getenv("PK_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+  }
+  QImage golden(QString::fromStdString(path));
+  ASSERT_FALSE(golden.isNull()) << path << " is missing (PK_UPDATE_GOLDEN=1 makes it)";
+  ASSERT_EQ(golden.width(), frame.width());
+  ASSERT_EQ(golden.height(), frame.height());
+  Difference d = Compare(golden, frame, areas);
+  EXPECT_EQ(d.geometry, 0) << name;
+  EXPECT_LE(d.text, d.textArea / 4) << name;
+}
+
+TEST_F(Frames, GoldenMapModeFrame) {
+  // A map of soft bands, a stopped track with its marks, markers and time labels, three
+  // landmarks with flags, ranges and names.
+  map.Create(400, 400);
+  for (int32_t y = 0; y < 400; ++y) {
+    for (int32_t x = 0; x < 400; ++x) {
+      map.SetPixel(x, y,
+                   Rgb(static_cast<uint8_t>(200 + (x / 40) % 2 * 40),
+                       static_cast<uint8_t>(220 + (y / 50) % 2 * 30), 200));
+    }
+  }
+  const int32_t t0 = LocalTime(2004, 3, 23, 3, 35, 0);
+  for (int32_t i = 0; i < 20; ++i) {
+    track.AppendPoint(At(40 + 8 * i, 200 - (i * i) / 3, t0 + 60 * i, 20.0 + i));
+  }
+  trackCursor = track.trackCount;
+  const struct {
+    int32_t x, y;
+    uint8_t bits;
+    uint16_t passes;
+    const char16_t* name;
+  } marks[] = {{80, 60, 3, 0, u"自宅"}, {170, 120, 1, 2, u"駅"}, {120, 220, 2 | 16, 0, u""}};
+  for (const auto& m : marks) {
+    Landmark& l = landmarks[static_cast<size_t>(landmarkCount++)];
+    TrackPoint p = At(m.x, m.y, 0, 0.0);
+    l.latitude = p.latitude;
+    l.longitude = p.longitude;
+    l.range = 12.0;
+    l.visible = 1;
+    l.displayBits = m.bits;
+    l.passCount = m.passes;
+    l.name = m.name;
+  }
+  // The reference marks move into the frame; the mapping of positions stays the fixture's.
+  calibration.ref1.x = 30;
+  calibration.ref1.y = 30;
+  calibration.ref2.x = 210;
+  calibration.ref2.y = 240;
+  QtDrawingContextFactory factory;
+  auto font = factory.CreateFont(u"MS ゴシック", 8);
+
+  auto qt = factory.Attach(back.View());
+  qt->SelectFont(font);
+  std::vector<Rect> areas;
+  TextAreaContext dc(*qt, areas);
+  MapFrame frame = Frame(dc);
+  ClearBackBuffer(frame);
+  DrawMapLayer(frame);
+  DrawOverlay(frame);
+  dc.Flush();
+  CheckGolden(back, areas, "map_mode.png");
+}
+
+TEST_F(Frames, GoldenStatusModeFrame) {
+  const std::string log =
+      "$GPGGA,123519,3540.1234,N,13945.5000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
+      "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39\r\n"
+      "$GPGSV,2,1,08,04,75,045,42,05,40,120,35,09,20,200,12,12,05,300,00*70\r\n"
+      "$GPGSV,2,2,08,24,60,270,48,25,10,010,28,29,30,150,55,31,85,330,20*7A\r\n"
+      "$GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,30.0,230304,,*1A\r\n";
+  MemoryByteSource source(log);
+  receiver.FillText(source);
+  for (int i = 0; i < 5; ++i) receiver.DecodeNextSentence();
+  ASSERT_EQ(receiver.satsInView.load(), 8);
+  QtDrawingContextFactory factory;
+  auto font = factory.CreateFont(u"MS ゴシック", 8);
+  auto qt = factory.Attach(back.View());
+  qt->SelectFont(font);
+  std::vector<Rect> areas;
+  TextAreaContext dc(*qt, areas);
+  qt->FillRect(Rect{0, 0, 241, 261}, Rgb(255, 255, 255));
+  bool painted = true;
+  bool blink = false;
+  StatusPanelView view{dc,    Extent{240, 260}, &receiver,    2,    17, painted,
+                       blink, satellite,        satelliteDim, clock};
+  DrawStatusPanels(view);
+  dc.Flush();
+  CheckGolden(back, areas, "status_mode.png");
+}
+
+}  // namespace
