@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 // "$" + body + "*hh" with the right checksum + CR LF.
 std::string Nmea(const std::string& body) {
   unsigned sum = 0;
@@ -370,10 +372,8 @@ TEST(ReceiverStateTest, HeldTextCases) {
       {"stray bytes and an incomplete sentence wait", "xx\n$GPGSA,A,3,04,0", "xx\n$GPGSA,A,3,04,0"},
       {"text without a sentence start is dropped", "abc\r\n\r\nzz", ""},
       {"garbage before a sentence goes with it", "zz" + Nmea("GPGSA,A,3"), "\r\n"},
-      {"a NUL before the sentence hides nothing", std::string("ab\0cd", 5) + Nmea("GPGSA,A,3"),
-       "\r\n"},
-      {"a NUL inside an incomplete sentence keeps it waiting", std::string("$GPGSA,A\0,3", 11),
-       std::string("$GPGSA,A\0,3", 11)},
+      {"a NUL before the sentence hides nothing", "ab\0cd"s + Nmea("GPGSA,A,3"), "\r\n"},
+      {"a NUL inside an incomplete sentence keeps it waiting", "$GPGSA,A\0,3"s, "$GPGSA,A\0,3"s},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -389,9 +389,9 @@ TEST(ReceiverStateTest, HeldTextCases) {
 TEST(ReceiverStateTest, NulBytesFromLineNoise) {
   ReceiverState state;
   // A NUL inside a sentence ends its field scan there; the sentences after it still decode.
-  std::string noisy = std::string("\0\0", 2) + Nmea("GPGSA,A,3,01") +
-                      std::string("$GPGGA,1,2,N,3,E,1\0,08,0.9,5.5,M,,,,*00\r\n", 42) +
-                      std::string(3, '\0') + Nmea("GPGGA,1,2,N,3,E,2,08,0.9,7.5,M,,,,");
+  std::string noisy = "\0\0"s + Nmea("GPGSA,A,3,01") +
+                      "$GPGGA,1,2,N,3,E,1\0,08,0.9,5.5,M,,,,*00\r\n"s + std::string(3, '\0') +
+                      Nmea("GPGGA,1,2,N,3,E,2,08,0.9,7.5,M,,,,");
   MemoryByteSource source(noisy);
   state.FillText(source);
   EXPECT_EQ(state.textFill, static_cast<int32_t>(noisy.size()));

@@ -91,12 +91,13 @@ TEST(QtSettingsStoreTest, EveryWriteReachesTheDiskAtOnce) {
 }
 
 TEST(QtSettingsStoreTest, DamagedFilesReadAsDefaults) {
+  static const char kGarbage[] = "\x01\xff\xfe\x00[[[\n==\n\x00\x80\x81";
   struct Case {
     const char* name;
     std::string bytes;
   } cases[] = {
       {"empty file", ""},
-      {"binary garbage", std::string("\x01\xff\xfe\x00[[[\n==\n\x00\x80\x81", 14)},
+      {"binary garbage", std::string(kGarbage, sizeof kGarbage - 1)},
       {"only NULs", std::string(300, '\0')},
       {"port is not a number", "[COMM]\nPORT=zz\n[WAVE]\nPRE=@Variant(\\0\\0\\0\\x7f)\n"},
       {"port beyond 32 bits", "[COMM]\nPORT=4294967296\n"},

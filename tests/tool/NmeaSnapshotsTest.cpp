@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 std::string Nmea(const std::string& body) {
   unsigned sum = 0;
   for (unsigned char c : body) sum ^= c;
@@ -66,7 +68,7 @@ TEST(NmeaSnapshotsTest, PrintsOneLinePerAcceptedRmc) {
 
 TEST(NmeaSnapshotsTest, FileWithoutSentencesPrintsNothing) {
   TempDir dir;
-  WriteFileText(dir.File("noise.nmea"), std::string("\0\0garbage\r\n$GPRMC,1", 20));
+  WriteFileText(dir.File("noise.nmea"), "\0\0garbage\r\n$GPRMC,1"s);
   ToolRun run = RunTool(dir, "nmea-snapshots '" + dir.File("noise.nmea") + "'");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
