@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/DeviceFolders.h"
+#include "gps/WorkerThread.h"
+
+// One calibrated map of the map folder: where its picture is and what part of the earth it
+// shows, in seconds of arc.
+struct CatalogEntry {
+  static constexpr size_t kPathUnits = 260;
+
+  std::array<char16_t, kPathUnits> path{};  // the picture's path on this machine, NUL-ended
+  double resolution = 0.0;  // picture rows per second of arc of latitude, made positive
+  double lonMin = 0.0;
+  double lonMax = 0.0;
+  double latMin = 0.0;
+  double latMax = 0.0;
+
+  std::u16string Path() const;
+  // The bounds count as inside.
+  bool Contains(double latitude, double longitude) const;
+};
+
+// The map catalogue: a worker that scans the map folder for pictures ("*.bmp", any case)
+// with a calibration file beside them (the picture's name + ".fix") and keeps their extents,
+// at most 120 of them, the first 120 by file name.
+//
+// The folder is a device-style text ("\My Documents\maps\") or a path of this machine; it is
+// translated when scanned. Each SetFolder rescans: the catalogue empties and fills up again
+// entry by entry, and a scan whose folder changes under it gives way to the next one.
+//
+// Readers on other threads take count() (published after its entry is complete) and copy
+// entries out under the lock, which the scan holds only to store a finished entry: a rescan
+// never changes an entry while it is read.
+class MapCatalog final : public WorkerThread {
+ public:
+  static constexpr int32_t kMaxEntries = 120;
+
+  explicit MapCatalog(DeviceFolders folders = DeviceFolders::FromEnvironment());
+  ~MapCatalog() override;
+
+  // Sets the folder ("\" appended unless the text is empty or ends with "\" or "/") and wakes the
+  // worker to rescan.
+  void SetFolder(std::u16string_view text);
+  std::u16string folder() const;
+
+  int32_t count() const { return count_.load(std::memory_order_acquire); }
+  // False when index is not below count().
+  bool CopyEntry(int32_t index, CatalogEntry& entry) const;
+  std::vector<CatalogEntry> Entries() const;
+  // Scans run to their end so far (for callers that wait for one).
+  uint64_t completedScans() const { return completedScans_.load(std::memory_order_acquire); }
+
+ protected:
+  void Run() override;
+
+ private:
+  bool Catalogue(const std::string& picture, CatalogEntry& entry) const;
+
+  const DeviceFolders folders_;
+  mutable std::mutex lock_;
+  std::atomic<int32_t> count_{0};
+  std::array<CatalogEntry, kMaxEntries> entries_{};
+  std::u16string folder_ = u"\\My Documents\\";
+  uint64_t generation_ = 0;  // raised by SetFolder, under lock_
+  std::atomic<uint64_t> completedScans_{0};
+};

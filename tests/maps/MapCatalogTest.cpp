@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "base/FileIo.h"
+#include "base/LittleEndian.h"
+#include "base/Text.h"
+#include "geo/Calibration.h"
+#include "maps/MapCatalog.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// A picture that has a size and nothing else: an RLE8 header over an end-of-bitmap code,
+// so large maps cost a few bytes.
+void WritePicture(const std::string& path, int32_t width, int32_t height) {
+  LittleEndianWriter w;
+  w.U8('B');
+  w.U8('M');
+  w.U32(14 + 40 + 8 + 2);
+  w.U32(0);
+  w.U32(14 + 40 + 8);
+  w.U32(40);
+  w.I32(width);
+  w.I32(height);
+  w.U16(1);
+  w.U16(8);
+  w.U32(1);
+  w.U32(2);
+  w.U32(0);
+  w.U32(0);
+  w.U32(2);
+  w.U32(0);
+  for (int i = 0; i < 8; ++i) w.U8(0);
+  w.U8(0);
+  w.U8(1);
+  const auto& b = w.bytes();
+  WriteFileText(path, std::string(b.begin(), b.end()));
+}
+
+Calibration Calibrated(double lat1, double lon1, int32_t y1, int32_t x1, double lat2, double lon2,
+                       int32_t y2, int32_t x2) {
+  Calibration c;
+  c.ref1 = {lat1, lon1, y1, x1};
+  c.ref2 = {lat2, lon2, y2, x2};
+  c.Recompute();
+  return c;
+}
+
+// ref1 (128400", 503100") at pixel (100, 200), ref2 (127800", 504300") at (1100, 1200).
+const Calibration kNorthUp =
+    Calibrated(128400.0, 503100.0, 200, 100, 127800.0, 504300.0, 1200, 1100);
+
+void WriteCalibration(const std::string& path, const Calibration& c, size_t bytes = 80) {
+  const auto form = c.ToBytes();
+  WriteFileText(path, std::string(form.begin(), form.begin() + static_cast<long>(bytes)));
+}
+
+bool WaitForScan(const MapCatalog& catalog, uint64_t before) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (catalog.completedScans() > before && catalog.IsWaiting()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+void Scan(MapCatalog& catalog, std::u16string_view folder) {
+  const uint64_t before = catalog.completedScans();
+  catalog.SetFolder(folder);
+  ASSERT_TRUE(WaitForScan(catalog, before)) << "scan did not finish";
+}
+
+std::u16string U16(const std::string& s) { return Utf16FromUtf8(s); }
+
+}  // namespace
+
+TEST(MapCatalog, HoldsOnlyPicturesWithACalibrationFile) {
+  TempDir dir;
+  WritePicture(dir.File("a.bmp"), 1300, 1500);
+  WriteCalibration(dir.File("a.bmp.fix"), kNorthUp);
+  WritePicture(dir.File("b.bmp"), 100, 100);
+  MapCatalog catalog(DeviceFolders{dir.path(), ""});
+  ASSERT_TRUE(catalog.Start());
+  Scan(catalog, U16(dir.path()));
+  ASSERT_EQ(catalog.count(), 1);
+  CatalogEntry e;
+  ASSERT_TRUE(catalog.CopyEntry(0, e));
+  EXPECT_EQ(e.Path(), U16(dir.File("a.bmp")));
+  // Corners (0, 0) and (1300, 1500): 128520"/502980" and 127620"/504540".
+  EXPECT_DOUBLE_EQ(e.latMax, 128520.0);
+  EXPECT_DOUBLE_EQ(e.latMin, 127620.0);
+  EXPECT_DOUBLE_EQ(e.lonMin, 502980.0);
+  EXPECT_DOUBLE_EQ(e.lonMax, 504540.0);
+  EXPECT_DOUBLE_EQ(e.resolution, 1500.0 / 900.0);
+  EXPECT_TRUE(e.Contains(128000.0, 503000.0));
+  EXPECT_TRUE(e.Contains(127620.0, 504540.0));  // on the bounds
+  EXPECT_FALSE(e.Contains(127619.9, 503000.0));
+  EXPECT_FALSE(catalog.CopyEntry(1, e));
+}
+
+TEST(MapCatalog, MatchesTheExtensionInAnyCaseAndOnlyFiles) {
+  TempDir dir;
+  const char* kept[] = {"C.BMP", "d.Bmp", "e.bmp"};
+  const char* left[] = {"f.bmpx", "g.bmp.bak", "h.txt", ".bmp"};
+  for (const char* name : kept) {
+    WritePicture(dir.File(name), 50, 60);
+    WriteCalibration(dir.File(std::string(name) + ".fix"), kNorthUp);
+  }
+  for (const char* name : left) {
+    WritePicture(dir.File(name), 50, 60);
+    WriteCalibration(dir.File(std::string(name) + ".fix"), kNorthUp);
+  }
+  ::mkdir(dir.File("folder.bmp").c_str(), 0777);
+  WriteCalibration(dir.File("folder.bmp.fix"), kNorthUp);
+  WritePicture(dir.File("nofix.bmp"), 50, 60);
+  ::mkdir(dir.File("nofix.bmp.fix").c_str(), 0777);  // a folder is no calibration file
+  WriteFileText(dir.File("broken.bmp"), "BM not really");
+  WriteCalibration(dir.File("broken.bmp.fix"), kNorthUp);
+  MapCatalog catalog(DeviceFolders{dir.path(), ""});
+  ASSERT_TRUE(catalog.Start());
+  Scan(catalog, U16(dir.path() + "/"));
+  const auto entries = catalog.Entries();
+  ASSERT_EQ(entries.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(entries[i].Path(), U16(dir.File(kept[i])));
+}
+
+TEST(MapCatalog, BoundsAreOrderedWhateverWayTheMapIsCalibrated) {
+  TempDir dir;
+  // The same 1000 x 1000 map calibrated north-up, then upside down and mirrored: the corners
+  // swap, the bounds do not.
+  WritePicture(dir.File("a.bmp"), 1000, 1000);
+  WriteCalibration(dir.File("a.bmp.fix"),
+                   Calibrated(128400.0, 503100.0, 0, 0, 127400.0, 504100.0, 1000, 1000));
+  WritePicture(dir.File("b.bmp"), 1000, 1000);
+  WriteCalibration(dir.File("b.bmp.fix"),
+                   Calibrated(127400.0, 504100.0, 0, 0, 128400.0, 503100.0, 1000, 1000));
+  MapCatalog catalog(DeviceFolders{dir.path(), ""});
+  ASSERT_TRUE(catalog.Start());
+  Scan(catalog, U16(dir.path()));
+  const auto entries = catalog.Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  for (const auto& e : entries) {
+    SCOPED_TRACE(Utf8FromUtf16(e.Path()));
+    EXPECT_DOUBLE_EQ(e.latMin, 127400.0);
+    EXPECT_DOUBLE_EQ(e.latMax, 128400.0);
+    EXPECT_DOUBLE_EQ(e.lonMin, 503100.0);
+    EXPECT_DOUBLE_EQ(e.lonMax, 504100.0);
+    EXPECT_DOUBLE_EQ(e.resolution, 1.0);
+  }
+}
+
+TEST(MapCatalog, ShortOrZeroCalibrationFilesGiveAnEmptyExtent) {
+  TempDir dir;
+  WritePicture(dir.File("half.bmp"), 300, 200);
+  WriteCalibration(dir.File("half.bmp.fix"), kNorthUp, 40);  // reference points only
+  WritePicture(dir.File("zero.bmp"), 300, 200);
+  WriteFileText(dir.File("zero.bmp.fix"), "");
+  MapCatalog catalog(DeviceFolders{dir.path(), ""});
+  ASSERT_TRUE(catalog.Start());
+  Scan(catalog, U16(dir.path()));
+  const auto entries = catalog.Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  for (const auto& e : entries) {
+    EXPECT_EQ(e.latMin, 0.0);
+    EXPECT_EQ(e.latMax, 0.0);
+    EXPECT_EQ(e.lonMin, 0.0);
+    EXPECT_EQ(e.lonMax, 0.0);
+    EXPECT_TRUE(std::isinf(e.resolution));
+    EXPECT_FALSE(e.Contains(128000.0, 503000.0));
+  }
+}
+
+TEST(MapCatalog, DeviceFolderTextsAreTranslatedAndGetTheirBackslash) {
+  TempDir dir;
+  ASSERT_TRUE(MakeDirectories(dir.File("maps")));
+  WritePicture(dir.File("maps/m.bmp"), 10, 10);
+  WriteCalibration(dir.File("maps/m.bmp.fix"), kNorthUp);
+  WritePicture(dir.File("top.bmp"), 10, 10);
+  WriteCalibration(dir.File("top.bmp.fix"), kNorthUp);
+  MapCatalog catalog(DeviceFolders{dir.path(), ""});
+  EXPECT_EQ(catalog.folder(), u"\\My Documents\\");
+  ASSERT_TRUE(catalog.Start());
+  Scan(catalog, u"\\My Documents\\");
+  ASSERT_EQ(catalog.count(), 1);
+  EXPECT_EQ(catalog.Entries()[0].Path(), U16(dir.File("top.bmp")));
+  Scan(catalog, u"\\My Documents\\maps");
+  EXPECT_EQ(catalog.folder(), u"\\My Documents\\maps\\");
+  ASSERT_EQ(catalog.count(), 1);
+  EXPECT_EQ(catalog.Entries()[0].Path(), U16(dir.File("maps/m.bmp")));
+  Scan(catalog, u"\\My Documents\\missing");
+  EXPECT_EQ(catalog.count(), 0);
+  Scan(catalog, u"");
+  EXPECT_EQ(catalog.folder(), u"");
+  EXPECT_EQ(catalog.count(), 0);
+}
+
+TEST(MapCatalog, KeepsTheFirst120ByName) {
+  TempDir dir;
+  for (int i = 0; i < 125; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "m%03d.bmp", i);
+    WritePicture(dir.File(name), 10, 10);
+    WriteCalibration(dir.File(std::string(name) + ".fix"), kNorthUp);
+  }
+  MapCatalog catalog(DeviceFolders{dir.path(), ""});
+  ASSERT_TRUE(catalog.Start());
+  Scan(catalog, U16(dir.path()));
+  ASSERT_EQ(catalog.count(), MapCatalog::kMaxEntries);
+  const auto entries = catalog.Entries();
+  EXPECT_EQ(entries.front().Path(), U16(dir.File("m000.bmp")));
+  EXPECT_EQ(entries.back().Path(), U16(dir.File("m119.bmp")));
+}
+
+TEST(MapCatalog, RescansWhileReadersReadSeeOnlyWholeEntries) {
+  // Two folders whose maps differ in size: every entry a reader copies must carry the
+  // extent of the picture its path names, however the rescans fall.
+  TempDir dir;
+  std::map<std::u16string, double> latMinOf;
+  for (const char* folder : {"one", "two"}) {
+    ASSERT_TRUE(MakeDirectories(dir.File(folder)));
+    for (int i = 0; i < 30; ++i) {
+      const std::string path = dir.File(folder) + "/map" + std::to_string(i) + ".bmp";
+      const int32_t height = 1000 + i * 10 + (folder[0] == 't' ? 500 : 0);
+      WritePicture(path, 1000, height);
+      WriteCalibration(path + ".fix",
+                       Calibrated(128400.0, 503100.0, 0, 0, 127400.0, 504100.0, 1000, 1000));
+      latMinOf[U16(path)] = 128400.0 - height;
+    }
+  }
+  MapCatalog catalog(DeviceFolders{dir.path(), ""});
+  ASSERT_TRUE(catalog.Start());
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0}, torn{0};
+  std::thread reader([&] {
+    while (!done.load()) {
+      const int32_t n = catalog.count();
+      for (int32_t i = 0; i < n; ++i) {
+        CatalogEntry e;
+        if (!catalog.CopyEntry(i, e)) break;  // the catalogue shrank: a rescan began
+        const auto it = latMinOf.find(e.Path());
+        if (it == latMinOf.end() || it->second != e.latMin) ++torn;
+        ++reads;
+      }
+      for (const auto& e : catalog.Entries()) {
+        const auto it = latMinOf.find(e.Path());
+        if (it == latMinOf.end() || it->second != e.latMin) ++torn;
+      }
+    }
+  });
+  for (int round = 0; round < 40; ++round) {
+    catalog.SetFolder(U16(dir.File(round % 2 ? "two" : "one")));
+    std::this_thread::sleep_for(std::chrono::microseconds(300 * (round % 7)));
+  }
+  Scan(catalog, U16(dir.File("two")));
+  done = true;
+  reader.join();
+  EXPECT_EQ(torn.load(), 0);
+  EXPECT_GT(reads.load(), 0);
+  ASSERT_EQ(catalog.count(), 30);
+  for (const auto& e : catalog.Entries())
+    EXPECT_NE(Utf8FromUtf16(e.Path()).find("/two/"), std::string::npos);
+}
