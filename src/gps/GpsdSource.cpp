@@ -111,8 +111,7 @@ void GpsdSource::Open() {
     return;
   }
   socketFd = fd;
-  partial.clear();
-  overlong = false;
+  lines.Reset();
   pending.clear();
   pendingStart = 0;
   zeroReported = true;
@@ -127,16 +126,6 @@ void GpsdSource::Close() {
   lineError.store(false, std::memory_order_release);
 }
 
-void GpsdSource::TakeLine() {
-  while (!partial.empty() && partial.back() == '\r') partial.pop_back();
-  // NMEA ("$...") and AIS ("!...") as the receiver sent them; gpsd's own reports are JSON.
-  if (!partial.empty() && (partial[0] == '$' || partial[0] == '!')) {
-    pending += partial;
-    pending += "\r\n";
-  }
-  partial.clear();
-}
-
 void GpsdSource::Receive() {
   char bytes[4096];
   while (pending.size() < kMaxPending) {
@@ -147,21 +136,7 @@ void GpsdSource::Receive() {
       lineError.store(true, std::memory_order_release);
       return;
     }
-    for (ssize_t i = 0; i < n; ++i) {
-      const char c = bytes[i];
-      if (c == '\n') {
-        if (!overlong) TakeLine();
-        partial.clear();
-        overlong = false;
-      } else if (!overlong) {
-        if (partial.size() >= kMaxLine) {
-          overlong = true;
-          partial.clear();
-        } else {
-          partial.push_back(c);
-        }
-      }
-    }
+    lines.Feed(bytes, static_cast<size_t>(n), pending);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "gps/GpsdLineFilter.h"
 #include "gps/ReceiverChannel.h"
 
 // gpsd standing in for the receiver: a TCP client that asks gpsd for its raw NMEA and hands
@@ -15,8 +16,6 @@ class GpsdSource final : public ReceiverChannel {
  public:
   static constexpr const char* kDefaultHost = "localhost";
   static constexpr uint16_t kDefaultPort = 2947;
-  // A longer line is no NMEA sentence: it is dropped up to its line end.
-  static constexpr size_t kMaxLine = 1024;
   // Lines waiting beyond this are not fetched from the socket until the worker catches up.
   static constexpr size_t kMaxPending = 16384;
 
@@ -45,7 +44,6 @@ class GpsdSource final : public ReceiverChannel {
 
  private:
   void Receive();
-  void TakeLine();
 
   std::string host;
   uint16_t port;
@@ -53,9 +51,8 @@ class GpsdSource final : public ReceiverChannel {
   std::atomic<bool> open{false};
   std::atomic<bool> lineError{false};
 
-  std::string partial;    // the line being received
-  bool overlong = false;  // dropping the rest of an overlong line
-  std::string pending;    // NMEA lines not read yet
+  GpsdLineFilter lines;
+  std::string pending;  // NMEA lines not read yet
   size_t pendingStart = 0;
   bool zeroReported = true;
 };

@@ -84,7 +84,7 @@ TEST(GpsdRelay, TheWorkerDecodesWhatGpsdRelays) {
   std::atomic<bool> feeding{true};
   std::thread feeder([&] {
     for (int i = 0; feeding; ++i) {
-      char time[16];
+      char time[32];
       std::snprintf(time, sizeof time, "1235%02d.00", i % 60);
       receiver.Send(Sentence(std::string("GPRMC,") + time +
                              ",A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,") +

@@ -112,6 +112,8 @@ TEST(ReceiverWorker, UnpluggedReceiverIsRetriedAndTheNextOneIsPickedUp) {
     ASSERT_TRUE(WaitFor([&] { return gps.worker->state.status == 0; }));
     first.Unplug();
     ASSERT_TRUE(WaitFor([&] { return gps.worker->state.status == -1; }));
+    // The device node goes with the receiver (its pty number may soon be someone else's).
+    ASSERT_EQ(unlink(gps.Link().c_str()), 0);
   }
   // Nothing behind the name now: the worker keeps trying, about ten times a second.
   ASSERT_TRUE(WaitFor([&] { return gps.Opens() >= 2; }));

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialogs/MemorySettingsStore.h"
@@ -256,8 +257,16 @@ TEST(SerialChannel, AWriteThatCannotGoOutGivesUpAfterASecond) {
   // Fill the line towards the receiver, which reads nothing.
   const int fd = pty.receiver.SlaveFd();
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  // The pty moves bytes on to the master's side a little later: full means no room for a
+  // while.
   const std::string chunk(1024, 'x');
-  while (::write(fd, chunk.data(), chunk.size()) > 0) {
+  auto lastRoom = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - lastRoom < 300ms) {
+    if (::write(fd, chunk.data(), chunk.size()) > 0) {
+      lastRoom = std::chrono::steady_clock::now();
+    } else {
+      std::this_thread::sleep_for(5ms);
+    }
   }
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(pty.channel.Write(reinterpret_cast<const uint8_t*>(chunk.data()), 10));

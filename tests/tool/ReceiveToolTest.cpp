@@ -86,7 +86,7 @@ class Tool {
 std::string Log(int seconds) {
   std::string log;
   for (int s = 0; s < seconds; ++s) {
-    char time[16];
+    char time[32];
     std::snprintf(time, sizeof time, "1235%02d.00", s);
     log +=
         Sentence(std::string("GPRMC,") + time + ",A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,");
