@@ -163,6 +163,21 @@ TEST(ReceiverWorker, PortZeroNamesNothingAndStopWaitsForTheCycle) {
   EXPECT_FALSE(worker.Channel()->IsOpen());
 }
 
+TEST(ReceiverWorker, ThePortSettingIsReadAtEveryOpening) {
+  MemorySettingsStore settings;
+  WriteInt(settings, setting::kCommPort, 0);  // the about box's "選択": no port yet
+  ReceiverWorker worker(settings);
+  ASSERT_TRUE(worker.Start());
+  worker.Wake();
+  ASSERT_TRUE(WaitFor([&] { return worker.Channel() != nullptr && worker.PortNumber() == 0; }));
+  PtyReceiver receiver;
+  WriteText(settings, setting::kCommDevice[5], Utf16FromUtf8(receiver.SlavePath()));
+  WriteInt(settings, setting::kCommPort, 6);  // written while the worker runs
+  EXPECT_EQ(receiver.Receive(kStart.size(), 3000ms), kStart);
+  EXPECT_EQ(worker.PortNumber(), 6);
+  worker.Stop();
+}
+
 TEST(ReceiverWorker, BadInputNeitherStallsNorStopsDecoding) {
   PtyReceiver receiver;
   WorkerOnSymlink gps;
