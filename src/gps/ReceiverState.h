@@ -15,7 +15,7 @@
 // DecodeNextSentence with `lock` held. The user-interface thread takes positions only through
 // TakeSnapshot, which takes `lock` itself, so a snapshot never mixes two sentences.
 //
-// The display fields (status .. course below) are read by the status panels without the
+// The display fields (altitude .. status below) are read by the status panels without the
 // lock. They are atomics so that those reads are well defined; each value is whole, but two
 // values read one after the other may come from different sentences, which a panel redrawn
 // every 800 ms does not mind. Read them with .load() or by plain conversion. The sentence
