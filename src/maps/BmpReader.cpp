@@ -11,6 +11,8 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/LittleEndian.h"
@@ -103,10 +105,39 @@ class FileSource final : public Source {
     return true;
   }
 
-  // One system call per batch of rows: the kernel copies straight into the surface.
+  // The kernel copies straight into the surface, one system call per batch of rows. A
+  // large picture is read in up to four parts at once: the copy out of the page cache and
+  // the first touch of the surface's pages are what a load costs, and both spread over
+  // cores.
   bool ReadRows(uint64_t offset, size_t rowBytes, uint8_t* const* rows, size_t count) override {
-    if (rowBytes == 0) return true;
+    if (rowBytes == 0 || count == 0) return true;
     if (offset > size_ || count > (size_ - offset) / rowBytes) return false;
+    size_t parts = 1;
+    if (rowBytes * count >= (size_t{16} << 20)) {
+      parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    }
+    const size_t per = (count + parts - 1) / parts;
+    std::vector<uint8_t> ok(parts, 0);
+    std::vector<std::thread> helpers;
+    auto part = [&](size_t p) {
+      const size_t first = p * per;
+      const size_t n = first < count ? std::min(per, count - first) : 0;
+      ok[p] = ReadRowsHere(offset + first * rowBytes, rowBytes, rows + first, n);
+    };
+    for (size_t p = 1; p < parts; ++p) {
+      try {
+        helpers.emplace_back(part, p);
+      } catch (const std::system_error&) {
+        part(p);  // no thread to be had: read it here
+      }
+    }
+    part(0);
+    for (auto& helper : helpers) helper.join();
+    return std::all_of(ok.begin(), ok.end(), [](uint8_t v) { return v != 0; });
+  }
+
+ private:
+  bool ReadRowsHere(uint64_t offset, size_t rowBytes, uint8_t* const* rows, size_t count) {
     std::array<iovec, 512> vec{};
     size_t done = 0;
     while (done < count) {
@@ -127,7 +158,6 @@ class FileSource final : public Source {
     return true;
   }
 
- private:
   int fd_ = -1;
   uint64_t size_ = 0;
   std::string error_;

@@ -365,3 +365,25 @@ TEST(BmpReader, ReadSizeReadsOnlyTheHeaders) {
   EXPECT_FALSE(BmpReader::ReadSize(std::span(bytes.data(), bytes.size() - 10), size, &error));
   EXPECT_NE(error.find("truncated"), std::string::npos) << error;
 }
+
+TEST(BmpReader, LoadsALargePictureReadInParts) {
+  // Large enough (over 16 MB of rows) to be read by several threads at once.
+  TempDir dir;
+  Image image{2400, 2500, {}};
+  image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+  for (int32_t y = 0; y < image.height; ++y)
+    for (int32_t x = 0; x < image.width; ++x)
+      image.pixels[static_cast<size_t>(y) * image.width + x] =
+          Rgb(static_cast<uint8_t>(x), static_cast<uint8_t>(y),
+              static_cast<uint8_t>((x >> 8) + (y >> 8) * 16));
+  for (bool topDown : {false, true}) {
+    Options o;
+    o.topDown = topDown;
+    const auto bytes = bmpwriter::Write(image, o);
+    WriteFileText(dir.File("big.bmp"), std::string(bytes.begin(), bytes.end()));
+    DibSurface s;
+    std::string error;
+    ASSERT_TRUE(BmpReader::Load(dir.File("big.bmp"), s, &error)) << error;
+    ExpectPicture(s, image, topDown ? "top-down" : "bottom-up");
+  }
+}

@@ -1,0 +1,78 @@
+// Loading a 6000 x 4000 24-bit map into a surface, against reading the same bytes and
+// throwing them away (what `cat FILE > /dev/null` does), both from a warm page cache.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/FileIo.h"
+#include "maps/BmpReader.h"
+#include "support/BmpWriter.h"
+
+namespace {
+
+// Written once per run and removed at exit.
+struct MapFile {
+  std::string path;
+  MapFile(int32_t width, int32_t height, bool topDown) {
+    const char* tmp = std::getenv("TMPDIR");
+    path = std::string(tmp && *tmp ? tmp : "/tmp") + "/pkurevo-bench-" +
+           std::to_string(::getpid()) + (topDown ? "-topdown" : "") + ".bmp";
+    bmpwriter::Image image{width, height, {}};
+    image.pixels.resize(static_cast<size_t>(width) * height);
+    uint32_t seed = 1;
+    for (auto& p : image.pixels) p = (seed = seed * 1664525u + 1013904223u) >> 8;
+    bmpwriter::Options options;
+    options.topDown = topDown;
+    WriteFileAtomically(path, bmpwriter::Write(image, options));
+  }
+  ~MapFile() { ::unlink(path.c_str()); }
+};
+
+const MapFile& BottomUp() {
+  static const MapFile file(6000, 4000, false);
+  return file;
+}
+const MapFile& TopDown() {
+  static const MapFile file(6000, 4000, true);
+  return file;
+}
+
+void SetBytes(benchmark::State& state, const std::string& path) {
+  const auto bytes = ReadWholeFile(path, size_t{1} << 31);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(bytes ? bytes->size() : 0));
+}
+
+void PlainRead(benchmark::State& state) {
+  const std::string& path = BottomUp().path;
+  std::vector<uint8_t> buffer(128 * 1024);
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    while (::read(fd, buffer.data(), buffer.size()) > 0) benchmark::DoNotOptimize(buffer.data());
+    ::close(fd);
+  }
+  SetBytes(state, path);
+}
+
+void Load(benchmark::State& state, const std::string& path) {
+  for (auto _ : state) {
+    DibSurface surface;
+    std::string error;
+    if (!BmpReader::Load(path, surface, &error)) state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(surface.bits());
+  }
+  SetBytes(state, path);
+}
+
+void LoadBottomUp(benchmark::State& state) { Load(state, BottomUp().path); }
+void LoadTopDown(benchmark::State& state) { Load(state, TopDown().path); }
+
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LoadBottomUp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LoadTopDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
