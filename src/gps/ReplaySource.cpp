@@ -61,7 +61,8 @@ ReplaySource::~ReplaySource() { Close(); }
 
 void ReplaySource::Open() {
   if (IsOpen()) return;
-  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO without a writer cannot hold the worker in open().
+  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return;
   atEnd = false;
   pending.clear();

@@ -1,7 +1,9 @@
 // pkurevo-tool receive: runs the receiver worker on a port, a device, a recorded log or gpsd
 // and prints what it decodes once a second, as one JSON object per line.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <charconv>
@@ -158,12 +160,12 @@ int RunReceive(const std::vector<std::string>& args) {
     return 2;
   }
   if (options->replay) {
-    FILE* file = std::fopen(options->replay->path.c_str(), "rb");
-    if (!file) {
+    const int file = open(options->replay->path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0) {
       std::fprintf(stderr, "pkurevo-tool: cannot open %s\n", options->replay->path.c_str());
       return 1;
     }
-    std::fclose(file);
+    close(file);
   }
 
   QtSettingsStore userSettings;
