@@ -360,9 +360,8 @@ bool ParseHeaders(Source& source, Layout& layout, std::string* error) {
   return true;
 }
 
-// One file row of an uncompressed picture into one surface row.
-void ConvertRow(const Layout& layout, const uint8_t* in, uint8_t* out) {
-  const int32_t width = layout.width;
+// The first `width` pixels of one file row of an uncompressed picture into a surface row.
+void ConvertRow(const Layout& layout, const uint8_t* in, uint8_t* out, int32_t width) {
   const uint8_t* palette = layout.palette.data();
   switch (layout.bits) {
     case 1:
@@ -415,6 +414,13 @@ uint8_t* SurfaceRow(DibSurface& surface, const Layout& layout, int64_t fileRow) 
   return surface.Row(static_cast<int32_t>(y));
 }
 
+// The file rows that land in a surface of `rows` rows: the picture's top rows.
+void FileRowsShown(const Layout& layout, int32_t rows, int64_t& first, int64_t& end) {
+  const int64_t shown = std::min<int64_t>(rows, layout.height);
+  first = layout.topDown ? 0 : layout.height - shown;
+  end = layout.topDown ? shown : layout.height;
+}
+
 bool DecodeUncompressed(Source& source, const Layout& layout, DibSurface& surface,
                         std::string* error) {
   const int64_t height = layout.height;
@@ -423,7 +429,7 @@ bool DecodeUncompressed(Source& source, const Layout& layout, DibSurface& surfac
   // Whole rows where the file holds them; the last row perhaps without its padding.
   const bool lastRowShort = layout.dataOffset + layout.rowBytes * height > source.size();
 
-  if (layout.bits == 24) {
+  if (layout.bits == 24 && surface.width() == layout.width && surface.height() == layout.height) {
     // File rows and surface rows have the same length: read straight into the surface.
     const int64_t full = lastRowShort ? height - 1 : height;
     std::vector<uint8_t*> rows(static_cast<size_t>(full));
@@ -444,10 +450,14 @@ bool DecodeUncompressed(Source& source, const Layout& layout, DibSurface& surfac
     return true;
   }
 
+  const int32_t width = std::min(surface.width(), layout.width);
+  int64_t first = 0, end = 0;
+  FileRowsShown(layout, surface.height(), first, end);
   const size_t chunkRows = std::max<size_t>(1, (size_t{1} << 20) / rowBytes);
-  std::vector<uint8_t> buffer(std::min<size_t>(chunkRows, static_cast<size_t>(height)) * rowBytes);
-  for (int64_t row = 0; row < height;) {
-    const size_t count = static_cast<size_t>(std::min<int64_t>(chunkRows, height - row));
+  std::vector<uint8_t> buffer(std::min<size_t>(chunkRows, static_cast<size_t>(end - first)) *
+                              rowBytes);
+  for (int64_t row = first; row < end;) {
+    const size_t count = static_cast<size_t>(std::min<int64_t>(chunkRows, end - row));
     const bool includesLast = row + static_cast<int64_t>(count) == height;
     const size_t bytes =
         count * rowBytes - (includesLast && lastRowShort ? rowBytes - pixelBytes : 0);
@@ -455,7 +465,7 @@ bool DecodeUncompressed(Source& source, const Layout& layout, DibSurface& surfac
       return Fail(error, "cannot read the pixel data");
     }
     for (size_t i = 0; i < count; ++i) {
-      ConvertRow(layout, buffer.data() + i * rowBytes, SurfaceRow(surface, layout, row + i));
+      ConvertRow(layout, buffer.data() + i * rowBytes, SurfaceRow(surface, layout, row + i), width);
     }
     row += static_cast<int64_t>(count);
   }
@@ -481,9 +491,14 @@ bool DecodeRle(Source& source, const Layout& layout, DibSurface& surface, std::s
   const size_t size = data.size();
   size_t i = 0;
   int64_t x = 0, row = 0;
+  // Pixels beyond a smaller surface are checked like the others, then dropped.
+  const int64_t shownWidth = std::min<int64_t>(surface.width(), width);
+  const int64_t shownHeight = std::min<int64_t>(surface.height(), height);
   auto put = [&](unsigned index) {
-    uint8_t* p = surface.Row(static_cast<int32_t>(height - 1 - row)) + x * 3;
-    std::memcpy(p, palette + 3 * index, 3);
+    const int64_t y = height - 1 - row;
+    if (x < shownWidth && y < shownHeight) {
+      std::memcpy(surface.Row(static_cast<int32_t>(y)) + x * 3, palette + 3 * index, 3);
+    }
     ++x;
   };
   for (;;) {
@@ -524,6 +539,12 @@ bool DecodeRle(Source& source, const Layout& layout, DibSurface& surface, std::s
   }
 }
 
+bool DecodeInto(Source& source, const Layout& layout, DibSurface& surface, std::string* error) {
+  return layout.compression == kRle8 || layout.compression == kRle4
+             ? DecodeRle(source, layout, surface, error)
+             : DecodeUncompressed(source, layout, surface, error);
+}
+
 bool DecodeFrom(Source& source, DibSurface& surface, std::string* error) {
   surface.Release();
   Layout layout;
@@ -532,11 +553,15 @@ bool DecodeFrom(Source& source, DibSurface& surface, std::string* error) {
     return Fail(error, "not enough memory for a " + Num(static_cast<uint64_t>(layout.width)) +
                            " x " + Num(static_cast<uint64_t>(layout.height)) + " picture");
   }
-  const bool ok = layout.compression == kRle8 || layout.compression == kRle4
-                      ? DecodeRle(source, layout, surface, error)
-                      : DecodeUncompressed(source, layout, surface, error);
+  const bool ok = DecodeInto(source, layout, surface, error);
   if (!ok) surface.Release();
   return ok;
+}
+
+bool DecodeCropped(Source& source, DibSurface& surface, std::string* error) {
+  if (!surface.IsValid()) return Fail(error, "no surface to decode into");
+  Layout layout;
+  return ParseHeaders(source, layout, error) && DecodeInto(source, layout, surface, error);
 }
 
 }  // namespace
@@ -568,4 +593,16 @@ bool BmpReader::Load(const std::string& path, DibSurface& surface, std::string* 
 bool BmpReader::Decode(std::span<const uint8_t> bytes, DibSurface& surface, std::string* error) {
   MemorySource source(bytes);
   return DecodeFrom(source, surface, error);
+}
+
+bool BmpReader::LoadInto(const std::string& path, DibSurface& surface, std::string* error) {
+  FileSource source(path);
+  if (!source.ok()) return Fail(error, source.error());
+  return DecodeCropped(source, surface, error);
+}
+
+bool BmpReader::DecodeInto(std::span<const uint8_t> bytes, DibSurface& surface,
+                           std::string* error) {
+  MemorySource source(bytes);
+  return DecodeCropped(source, surface, error);
 }

@@ -32,4 +32,12 @@ class BmpReader {
   static bool Load(const std::string& path, DibSurface& surface, std::string* error = nullptr);
   static bool Decode(std::span<const uint8_t> bytes, DibSurface& surface,
                      std::string* error = nullptr);
+
+  // Decodes into a surface made beforehand, of any size: the picture's top-left part that
+  // fits is written (a map too large for memory is shown cropped), the rest of the surface
+  // is left as it was. The whole file is checked all the same. On failure the surface keeps
+  // its size with the rows decoded so far.
+  static bool LoadInto(const std::string& path, DibSurface& surface, std::string* error = nullptr);
+  static bool DecodeInto(std::span<const uint8_t> bytes, DibSurface& surface,
+                         std::string* error = nullptr);
 };

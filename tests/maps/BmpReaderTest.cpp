@@ -387,3 +387,44 @@ TEST(BmpReader, LoadsALargePictureReadInParts) {
     ExpectPicture(s, image, topDown ? "top-down" : "bottom-up");
   }
 }
+
+TEST(BmpReader, DecodesIntoASurfaceOfAnotherSizeCroppingThePicture) {
+  // A map loader that could only get a smaller surface shows the picture's top-left part;
+  // a larger surface keeps its own pixels beyond the picture.
+  TempDir dir;
+  constexpr Colour kFill = Rgb(1, 2, 3);
+  for (const auto& v : Variants()) {
+    const Image image = v.colour ? ColourImage() : PaletteImage(v.options.palette);
+    const auto bytes = bmpwriter::Write(image, v.options);
+    WriteFileText(dir.File("m.bmp"), std::string(bytes.begin(), bytes.end()));
+    for (const auto& [w, h] : {std::pair{9, 4}, std::pair{13, 3}, std::pair{16, 9}}) {
+      for (bool fromFile : {false, true}) {
+        DibSurface s;
+        ASSERT_TRUE(s.Create(w, h));
+        s.Tint(kFill, 100);
+        std::string error;
+        ASSERT_TRUE(fromFile ? BmpReader::LoadInto(dir.File("m.bmp"), s, &error)
+                             : BmpReader::DecodeInto(bytes, s, &error))
+            << v.name << ": " << error;
+        ASSERT_EQ(s.width(), w);
+        for (int32_t y = 0; y < h; ++y)
+          for (int32_t x = 0; x < w; ++x) {
+            const uint32_t* masks = MasksOf(v.options);
+            const Colour expected = x >= image.width || y >= image.height ? kFill
+                                    : masks ? Quantised(image.At(x, y), masks)
+                                            : image.At(x, y);
+            ASSERT_EQ(s.PixelAt(x, y), expected)
+                << v.name << " into " << w << "x" << h << " at " << x << "," << y;
+          }
+      }
+    }
+  }
+  DibSurface empty;
+  std::string error;
+  EXPECT_FALSE(BmpReader::DecodeInto(bmpwriter::Write(ColourImage(), Options{}), empty, &error));
+  // A damaged stream is refused even where it lies beyond the part shown.
+  DibSurface small;
+  ASSERT_TRUE(small.Create(2, 1));
+  EXPECT_FALSE(BmpReader::DecodeInto(Rle8({4, 1, 0, 0, 4, 2, 0, 0, 5, 3, 0, 1}), small, &error));
+  EXPECT_NE(error.find("past the end of the row"), std::string::npos) << error;
+}
