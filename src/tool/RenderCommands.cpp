@@ -1,0 +1,258 @@
+// pkurevo-tool render: one frame of the map view drawn headless by the core renderer and
+// written as PNG.
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "alarms/SoundPlayer.h"
+#include "alarms/SpeechOutput.h"
+#include "base/Clock.h"
+#include "base/DeviceFolders.h"
+#include "base/FileIo.h"
+#include "base/Text.h"
+#include "base/Ui.h"
+#include "data/CMyKurevoDoc.h"
+#include "data/LandmarkFile.h"
+#include "data/TrackFile.h"
+#include "dialogs/MemorySettingsStore.h"
+#include "gps/MemoryByteSource.h"
+#include "gps/ReceiverWorker.h"
+#include "maps/BmpReader.h"
+#include "platform/QtDrawingContext.h"
+#include "tool/ToolCommand.h"
+#include "view/CMyKurevoView.h"
+
+namespace {
+
+struct Options {
+  std::string map, track, landmarks, nmea, out;
+  int32_t zoom = 100;
+  Point scroll;
+  Extent size{240, 268};
+  int32_t statusMode = -1;  // map mode unless given
+};
+
+bool ParseInt(const std::string& text, int32_t& value) {
+  const char* end = text.data() + text.size();
+  auto result = std::from_chars(text.data(), end, value);
+  return result.ec == std::errc() && result.ptr == end;
+}
+
+// "X,Y" or "WxH".
+bool ParsePair(const std::string& text, char separator, int32_t& a, int32_t& b) {
+  size_t at = text.find(separator);
+  return at != std::string::npos && ParseInt(text.substr(0, at), a) &&
+         ParseInt(text.substr(at + 1), b);
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& name = args[i];
+    if (i + 1 >= args.size()) {
+      error = "missing value after " + name;
+      return false;
+    }
+    const std::string& value = args[++i];
+    if (name == "--map") {
+      o.map = value;
+    } else if (name == "--track") {
+      o.track = value;
+    } else if (name == "--landmarks") {
+      o.landmarks = value;
+    } else if (name == "--nmea") {
+      o.nmea = value;
+    } else if (name == "--out") {
+      o.out = value;
+    } else if (name == "--zoom") {
+      if (!ParseInt(value, o.zoom) ||
+          (o.zoom != 25 && o.zoom != 50 && o.zoom != 100 && o.zoom != 200 && o.zoom != 300)) {
+        error = "zoom must be 25, 50, 100, 200 or 300";
+        return false;
+      }
+    } else if (name == "--scroll") {
+      if (!ParsePair(value, ',', o.scroll.x, o.scroll.y) || o.scroll.x < 0 || o.scroll.y < 0) {
+        error = "scroll must be X,Y (zoomed pixels, not negative)";
+        return false;
+      }
+    } else if (name == "--size") {
+      if (!ParsePair(value, 'x', o.size.width, o.size.height) || o.size.width < 1 ||
+          o.size.height < 1 || o.size.width > 8192 || o.size.height > 8192) {
+        error = "size must be WxH, 1..8192 each";
+        return false;
+      }
+    } else if (name == "--status-mode") {
+      if (!ParseInt(value, o.statusMode) || o.statusMode < 0 || o.statusMode > 2) {
+        error = "status mode must be 0, 1 or 2";
+        return false;
+      }
+    } else {
+      error = "unknown option " + name;
+      return false;
+    }
+  }
+  if (o.out.empty()) {
+    error = "--out is required";
+    return false;
+  }
+  return true;
+}
+
+class SilentUi final : public Ui {
+ public:
+  MessageResult MessageBox(const std::u16string& text, const std::u16string&, MessageButtons,
+                           MessageIcon) override {
+    std::fprintf(stderr, "pkurevo-tool: %s\n", Utf8FromUtf16(text).c_str());
+    return MessageResult::Ok;
+  }
+};
+
+class NoSound final : public SoundPlayer {
+ public:
+  void Play(std::u16string_view) override {}
+};
+
+class NoSpeech final : public SpeechOutput {
+ public:
+  bool Start(std::u16string_view) override { return false; }
+  bool IsSpeaking() override { return false; }
+  void Cancel() override {}
+};
+
+class FixedWindow final : public ViewWindow {
+ public:
+  explicit FixedWindow(Extent size) : size_(size) {}
+  Extent ClientSize() const override { return size_; }
+  void Invalidate(bool) override {}
+
+ private:
+  Extent size_;
+};
+
+// Feeds a recorded log through the receiver state a serial line's worth at a time, decoding
+// every complete sentence as it arrives.
+void FeedLog(ReceiverState& state, std::string log) {
+  MemoryByteSource source(std::move(log), 480);
+  while (source.Remaining() > 0) {
+    source.NextCycle();
+    state.FillText(source);
+    for (;;) {
+      const int32_t before = state.textFill;
+      {
+        std::lock_guard<std::mutex> guard(state.lock);
+        state.DecodeNextSentence();
+      }
+      if (state.textFill == before) break;
+    }
+  }
+}
+
+int Render(const std::vector<std::string>& args) {
+  Options o;
+  std::string error;
+  if (!ParseOptions(args, o, error)) {
+    std::fprintf(stderr, "pkurevo-tool render: %s\n", error.c_str());
+    return 2;
+  }
+  // Headless: no display is needed to draw into memory.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "pkurevo-tool";
+  static char* argv[] = {name, nullptr};
+  QGuiApplication app(argc, argv);
+
+  MemorySettingsStore settings;
+  SilentUi ui;
+  CMyKurevoDoc document(DeviceFolders::FromEnvironment(), settings, ui);
+  if (!o.track.empty() && !OpenTrackFile(o.track, document.track, &error)) {
+    std::fprintf(stderr, "pkurevo-tool render: %s: %s\n", o.track.c_str(), error.c_str());
+    return 1;
+  }
+  if (!o.landmarks.empty() &&
+      ReadLandmarkFileAt(o.landmarks, document.landmarkCount, document.landmarks, &error) !=
+          LandmarkReadResult::Read) {
+    std::fprintf(stderr, "pkurevo-tool render: %s: %s\n", o.landmarks.c_str(),
+                 error.empty() ? "cannot be read" : error.c_str());
+    return 1;
+  }
+  std::string log;
+  if (!o.nmea.empty()) {
+    auto bytes = ReadWholeFile(o.nmea, size_t{64} << 20, &error);
+    if (!bytes) {
+      std::fprintf(stderr, "pkurevo-tool render: %s: %s\n", o.nmea.c_str(), error.c_str());
+      return 1;
+    }
+    log.assign(bytes->begin(), bytes->end());
+  }
+
+  QtDrawingContextFactory drawing;
+  FixedWindow window(o.size);
+  SystemClock clock;
+  NoSound sound;
+  NoSpeech speech;
+  CMyKurevoView view(document, ViewServices{settings, drawing, window, clock, sound, speech,
+                                            DeviceFolders::FromEnvironment()});
+  if (!o.map.empty()) {
+    if (!BmpReader::Load(o.map, view.mapSurface, &error)) {
+      std::fprintf(stderr, "pkurevo-tool render: %s: %s\n", o.map.c_str(), error.c_str());
+      return 1;
+    }
+    // The calibration beside the picture; without one the map is shown uncalibrated.
+    auto fix = ReadWholeFile(o.map + ".fix", 4096);
+    view.calibration = fix ? Calibration::FromBytes(*fix) : Calibration{};
+  }
+  view.OnInitialUpdate();
+  if (view.backBufferDc() == nullptr) {
+    std::fprintf(stderr, "pkurevo-tool render: no back buffer of %dx%d\n", o.size.width,
+                 o.size.height);
+    return 1;
+  }
+  if (!o.nmea.empty()) {
+    view.receiver = std::make_unique<ReceiverWorker>(settings, [] { return nullptr; });
+    FeedLog(view.receiver->state, std::move(log));
+  }
+  view.zoomPercent = o.zoom;
+  if (o.statusMode >= 0) {
+    view.statusMode = o.statusMode;
+    view.mapMode = false;
+  } else {
+    view.mapMode = true;
+  }
+  view.UpdateScrollRange();
+  view.scroll().SetPosition(o.scroll, o.size);
+  view.framePainted = true;
+  view.Refresh(true);
+
+  CMyKurevoView::PaintSource frame = view.PaintWindow();
+  QImage image(frame.image.bits, frame.size.width, frame.size.height, frame.image.stride,
+               QImage::Format_BGR888);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG") ||
+      !WriteFileAtomically(
+          o.out,
+          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(png.constData()),
+                                   static_cast<size_t>(png.size())),
+          &error)) {
+    std::fprintf(stderr, "pkurevo-tool render: cannot write %s: %s\n", o.out.c_str(),
+                 error.c_str());
+    return 1;
+  }
+  view.receiver.reset();
+  return 0;
+}
+
+const ToolCommandRegistration kRender{ToolCommand{
+    {"render"},
+    "--map M.bmp [--track T.mmm] [--landmarks L.mm4] [--zoom 25|50|100|200|300] [--scroll X,Y] "
+    "[--size WxH] [--status-mode 0|1|2 --nmea LOG] --out F.png",
+    "draws one frame of the map view (map mode, or the status panels) as PNG",
+    Render}};
+
+}  // namespace

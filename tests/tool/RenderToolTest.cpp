@@ -1,0 +1,165 @@
+// pkurevo-tool render, run as the real binary on files made here: the PNG it writes and its
+// answers to wrong arguments and unreadable files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/FileIo.h"
+#include "data/LandmarkFile.h"
+#include "data/TrackFile.h"
+#include "geo/Calibration.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+namespace {
+
+ProgramResult Tool(const std::vector<std::string>& args) { return RunProgram(PK_TOOL, args); }
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  Put16(out, v & 0xffff);
+  Put16(out, v >> 16);
+}
+
+// A 24-bit bottom-up bitmap of soft colour bands.
+std::vector<uint8_t> Bitmap(int32_t w, int32_t h) {
+  const uint32_t stride = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
+  std::vector<uint8_t> out{'B', 'M'};
+  Put32(out, 54 + stride * static_cast<uint32_t>(h));
+  Put32(out, 0);
+  Put32(out, 54);
+  Put32(out, 40);
+  Put32(out, static_cast<uint32_t>(w));
+  Put32(out, static_cast<uint32_t>(h));
+  Put16(out, 1);
+  Put16(out, 24);
+  for (int i = 0; i < 6; ++i) Put32(out, 0);
+  for (int32_t y = h - 1; y >= 0; --y) {
+    for (int32_t x = 0; x < w; ++x) {
+      out.push_back(200);
+      out.push_back(static_cast<uint8_t>(150 + y % 100));
+      out.push_back(static_cast<uint8_t>(150 + x % 100));
+    }
+    for (uint32_t pad = static_cast<uint32_t>(w) * 3; pad < stride; ++pad) out.push_back(0);
+  }
+  return out;
+}
+
+// Width and height from the PNG header: signature, IHDR length and type, then both sizes.
+bool PngSize(const std::string& path, uint32_t& w, uint32_t& h) {
+  auto bytes = ReadWholeFile(path);
+  if (!bytes || bytes->size() < 24 || (*bytes)[1] != 'P' || (*bytes)[2] != 'N') return false;
+  auto be = [&](size_t at) {
+    return static_cast<uint32_t>((*bytes)[at]) << 24 |
+           static_cast<uint32_t>((*bytes)[at + 1]) << 16 |
+           static_cast<uint32_t>((*bytes)[at + 2]) << 8 | (*bytes)[at + 3];
+  };
+  w = be(16);
+  h = be(20);
+  return true;
+}
+
+class RenderTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<uint8_t> bmp = Bitmap(500, 400);
+    ASSERT_TRUE(WriteFileAtomically(temp.File("map.bmp"), bmp));
+    Calibration c;
+    c.ref1 = ReferencePoint{128400.0, 503100.0, 0, 0};
+    c.ref2 = ReferencePoint{128000.0, 503600.0, 400, 500};
+    c.Recompute();
+    auto fix = c.ToBytes();
+    ASSERT_TRUE(WriteFileAtomically(temp.File("map.bmp.fix"), fix));
+    std::vector<TrackPoint> points;
+    for (int i = 0; i < 30; ++i) {
+      TrackPoint p;
+      p.time = 1000000000 + 10 * i;
+      p.latitude = 128350.0 - 5 * i;
+      p.longitude = 503150.0 + 4 * i;
+      p.altitude = 10.0 + i;
+      points.push_back(p);
+    }
+    ASSERT_TRUE(WriteTrackFile(temp.File("walk.mmm"), 30, points));
+    LandmarkSlots slots;
+    slots[0].latitude = 128300.0;
+    slots[0].longitude = 503200.0;
+    slots[0].range = 10.0;
+    slots[0].visible = 1;
+    slots[0].displayBits = 3;
+    slots[0].name.assign(1, u'駅');
+    ASSERT_TRUE(WriteLandmarkFileAt(temp.File("marks.mm4"), 1, slots));
+    WriteFileText(temp.File("log.nmea"),
+                  "$GPGSA,A,3,04,05,,,,,,,,,,,2.5,1.3,2.1*39\r\n"
+                  "$GPGSV,1,1,02,04,75,045,42,05,40,120,35*70\r\n"
+                  "$GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,30.0,230304,,*1A\r\n");
+  }
+  TempDir temp;
+};
+
+TEST_F(RenderTool, MapModeFramesAtEveryZoom) {
+  const std::vector<std::string> zooms{"25", "50", "100", "200", "300"};
+  for (const std::string& zoom : zooms) {
+    SCOPED_TRACE(zoom);
+    std::string name = "frame";
+    name.append(zoom);
+    name.append(".png");
+    const std::string out = temp.File(name);
+    ProgramResult r = Tool({"render", "--map", temp.File("map.bmp"), "--track",
+                            temp.File("walk.mmm"), "--landmarks", temp.File("marks.mm4"), "--zoom",
+                            zoom, "--scroll", "10,20", "--size", "320x240", "--out", out});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(PngSize(out, w, h));
+    EXPECT_EQ(w, 320u);
+    EXPECT_EQ(h, 240u);
+  }
+}
+
+TEST_F(RenderTool, StatusModeFromALog) {
+  const std::string out = temp.File("status.png");
+  ProgramResult r = Tool({"render", "--map", temp.File("map.bmp"), "--status-mode", "2", "--nmea",
+                          temp.File("log.nmea"), "--out", out});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  uint32_t w = 0, h = 0;
+  ASSERT_TRUE(PngSize(out, w, h));
+  EXPECT_EQ(w, 240u);
+  EXPECT_EQ(h, 268u);
+}
+
+TEST_F(RenderTool, WrongArgumentsAndUnreadableFiles) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+  };
+  const std::string out = temp.File("x.png");
+  const Case cases[] = {
+      {"zoom outside the table", {"--map", temp.File("map.bmp"), "--zoom", "33", "--out", out}, 2},
+      {"no output", {"--map", temp.File("map.bmp")}, 2},
+      {"bad size", {"--map", temp.File("map.bmp"), "--size", "0x10", "--out", out}, 2},
+      {"negative scroll", {"--map", temp.File("map.bmp"), "--scroll", "-1,0", "--out", out}, 2},
+      {"status mode 3", {"--status-mode", "3", "--out", out}, 2},
+      {"unknown option", {"--colour", "red", "--out", out}, 2},
+      {"missing map", {"--map", temp.File("none.bmp"), "--out", out}, 1},
+      {"not a bitmap", {"--map", temp.File("log.nmea"), "--out", out}, 1},
+      {"missing track",
+       {"--map", temp.File("map.bmp"), "--track", temp.File("no.mmm"), "--out", out},
+       1},
+      {"output folder missing", {"--map", temp.File("map.bmp"), "--out", temp.File("no/x.png")}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args{"render"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ProgramResult r = Tool(args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_FALSE(r.err.empty());
+  }
+  EXPECT_FALSE(FileExists(out));
+}
+
+}  // namespace

@@ -1,0 +1,330 @@
+// The view's state record, its settings, its initial update, redraws and the display
+// commands, with recording drawing calls and a window that notes its invalidations.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "dialogs/MemorySettingsStore.h"
+#include "dialogs/Settings.h"
+#include "support/FakeClock.h"
+#include "support/RecordingDrawingContext.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+#include "view/CMyKurevoView.h"
+
+namespace {
+
+class FakeWindow final : public ViewWindow {
+ public:
+  Extent ClientSize() const override { return size; }
+  void Invalidate(bool erase) override { invalidations.push_back(erase); }
+  Extent size{240, 268};
+  std::vector<bool> invalidations;
+};
+
+class PlayedSounds final : public SoundPlayer {
+ public:
+  void Play(std::u16string_view path) override {
+    std::lock_guard<std::mutex> guard(lock);
+    played.emplace_back(path);
+  }
+  std::vector<std::u16string> Played() {
+    std::lock_guard<std::mutex> guard(lock);
+    return played;
+  }
+  std::mutex lock;
+  std::vector<std::u16string> played;
+};
+
+class Mute final : public SpeechOutput {
+ public:
+  bool Start(std::u16string_view) override { return true; }
+  bool IsSpeaking() override { return false; }
+  void Cancel() override {}
+};
+
+class MapView : public ::testing::Test {
+ protected:
+  MapView() : document(Folders(), settings, ui) {}
+
+  DeviceFolders Folders() const { return DeviceFolders{temp.path(), temp.path()}; }
+  std::unique_ptr<CMyKurevoView> MakeView() {
+    return std::make_unique<CMyKurevoView>(
+        document, ViewServices{settings, drawing, window, clock, sound, speech, Folders()});
+  }
+  size_t Count(DrawCall::Kind kind) const {
+    size_t n = 0;
+    for (const DrawCall& c : drawing.calls) n += c.kind == kind;
+    return n;
+  }
+  bool HasText(const std::u16string& text) const {
+    for (const DrawCall& c : drawing.calls) {
+      if (c.kind == DrawCall::Kind::Text && c.text == text) return true;
+    }
+    return false;
+  }
+
+  TempDir temp;
+  MemorySettingsStore settings;
+  ScriptedUi ui;
+  CMyKurevoDoc document;
+  RecordingDrawingFactory drawing;
+  FakeWindow window;
+  FakeClock clock{0, 32400};
+  PlayedSounds sound;
+  Mute speech;
+};
+
+TEST_F(MapView, NewViewWithEmptySettings) {
+  auto view = MakeView();
+  EXPECT_EQ(view->preSoundName, u"Alarm1.wav");
+  EXPECT_EQ(view->mapFolder, u"\\My Documents\\");
+  EXPECT_EQ(view->mapPath, u"");
+  EXPECT_EQ(view->autoChooseMap, 0);
+  EXPECT_EQ(view->noSecondMessage, 0);
+  EXPECT_EQ(view->restoreMap, 0);
+  EXPECT_EQ(view->startReceiver, 0);
+  EXPECT_EQ(view->restartIndex, 0);
+  EXPECT_EQ(view->suspendAllowed, 0);
+  EXPECT_EQ(view->fiveSecondTrack, 0);
+  EXPECT_EQ(view->clipboardLandmark, -1);
+  EXPECT_EQ(view->tappedLandmark, -1);
+  EXPECT_FALSE(view->basePointMode || view->trackTimeLabels || view->dateTimeLabel);
+  EXPECT_FALSE(view->mapMode);
+  EXPECT_EQ(view->receiver, nullptr);
+  EXPECT_EQ(view->calibration.ref1.x, -1);
+  EXPECT_EQ(view->calibration.ref2.y, -1);
+  EXPECT_EQ(view->arrowKeysScrollMap, 1);
+  EXPECT_EQ(view->statusMode, 0);
+  EXPECT_TRUE(view->framePainted);
+  EXPECT_EQ(view->zoomPercent, 100);
+  EXPECT_EQ(view->flagIconSize, (Extent{8, 16}));
+  EXPECT_EQ(view->satelliteIcon.width(), 16);
+  EXPECT_FALSE(view->actionKey || view->fileExecution || view->soundOff);
+  EXPECT_FALSE(view->speechWorker.IsStarted());
+  EXPECT_FALSE(view->catalogue.IsStarted());
+  // Nothing is drawn before the first initial update.
+  view->Refresh(true);
+  EXPECT_TRUE(drawing.calls.empty());
+  EXPECT_TRUE(window.invalidations.empty());
+}
+
+TEST_F(MapView, SwitchesFromTheirSettings) {
+  struct Case {
+    const char* name;
+    int32_t action, exec, sound;
+    bool actionKey, fileExecution, soundOff;
+  };
+  const Case cases[] = {
+      {"all 1", 1, 1, 1, true, true, true},
+      {"all 2: only the action key counts any value", 2, 2, 2, true, false, false},
+      {"all 0", 0, 0, 0, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteInt(settings, setting::kKeyAction, c.action);
+    WriteInt(settings, setting::kSetaExec, c.exec);
+    WriteInt(settings, setting::kSetaSound, c.sound);
+    auto view = MakeView();
+    EXPECT_EQ(view->actionKey, c.actionKey);
+    EXPECT_EQ(view->fileExecution, c.fileExecution);
+    EXPECT_EQ(view->soundOff, c.soundOff);
+  }
+}
+
+TEST_F(MapView, LoadViewSettingsCopiesTheOptionsAndHandsOverTheLeadSound) {
+  auto view = MakeView();
+  ASSERT_TRUE(view->speechWorker.Start());
+  WriteText(settings, setting::kWavePre, u"Chime.wav");
+  WriteInt(settings, setting::kAutoChoiceBmp, 1);
+  WriteInt(settings, setting::kNoSecondMsg, 2);
+  WriteInt(settings, setting::kRestoreBmp, 3);
+  WriteInt(settings, setting::kStartGps, 4);
+  WriteText(settings, setting::kBmpLast, u"\\My Documents\\a.bmp");
+  WriteText(settings, setting::kBmpFolder, u"\\My Documents\\maps\\");
+  WriteInt(settings, setting::kPowerOn, 7);
+  WriteInt(settings, setting::kPowerSuspend, 1);
+  WriteInt(settings, setting::kGpsTrace5, 1);
+  view->LoadViewSettings();
+  EXPECT_EQ(view->preSoundName, u"Chime.wav");
+  EXPECT_EQ(view->autoChooseMap, 1);
+  EXPECT_EQ(view->noSecondMessage, 2);
+  EXPECT_EQ(view->restoreMap, 3);
+  EXPECT_EQ(view->startReceiver, 4);
+  EXPECT_EQ(view->mapPath, u"\\My Documents\\a.bmp");
+  EXPECT_EQ(view->mapFolder, u"\\My Documents\\maps\\");
+  EXPECT_EQ(view->restartIndex, 7);
+  EXPECT_EQ(view->suspendAllowed, 1);
+  EXPECT_EQ(view->fiveSecondTrack, 1);
+  // A sound-only announcement plays just the lead sound: the new one at once.
+  view->speechWorker.Speak(u"|");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (sound.Played().empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(sound.Played().empty());
+  EXPECT_EQ(sound.Played()[0], u"\\Windows\\Chime.wav");
+}
+
+TEST_F(MapView, InitialUpdateMakesTheBackBufferAndItsFontOnce) {
+  auto view = MakeView();
+  document.track.AppendPoint(TrackPoint{});
+  document.track.AppendPoint(TrackPoint{});
+  view->clipboardLandmark = 3;
+  view->trackStart = 1;
+  view->OnInitialUpdate();
+  EXPECT_EQ(view->clientWidth, 240);
+  EXPECT_EQ(view->clientHeight, 268);
+  EXPECT_EQ(view->clipboardLandmark, -1);
+  EXPECT_EQ(view->trackStart, 0);
+  EXPECT_EQ(view->trackCursor, 2);
+  EXPECT_TRUE(view->framePainted);
+  ASSERT_TRUE(view->backBuffer.IsValid());
+  EXPECT_EQ(view->backBuffer.width(), 240);
+  EXPECT_EQ(view->backBuffer.height(), 268);
+  ASSERT_EQ(drawing.attached.size(), 1u);
+  EXPECT_EQ(drawing.attached[0].bits, view->backBuffer.bits());
+  EXPECT_EQ(drawing.fontsCreated, 1);
+  ASSERT_NE(drawing.last->font(), nullptr);
+  auto* font = dynamic_cast<const RecordingDrawingFactory::RecordedFont*>(drawing.last->font());
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->face, u"MS ゴシック");
+  EXPECT_EQ(font->points, 8);
+  // Status mode with the receiver stopped: the notice, and the window erased.
+  EXPECT_TRUE(HasText(u"開始していません"));
+  ASSERT_FALSE(window.invalidations.empty());
+  EXPECT_TRUE(window.invalidations.back());
+  EXPECT_EQ(view->documentExtent, (Extent{240, 240}));
+  EXPECT_EQ(view->scroll().total(), (Extent{240, 240}));
+  EXPECT_EQ(view->scroll().page(), (Extent{100, 100}));
+  EXPECT_EQ(view->scroll().line(), (Extent{1, 1}));
+
+  // A new document runs it again: no second buffer or font.
+  const uint8_t* bits = view->backBuffer.bits();
+  view->OnInitialUpdate();
+  EXPECT_EQ(view->backBuffer.bits(), bits);
+  EXPECT_EQ(drawing.attached.size(), 1u);
+  EXPECT_EQ(drawing.fontsCreated, 1);
+}
+
+TEST_F(MapView, ResizeRecreatesTheBackBuffer) {
+  auto view = MakeView();
+  view->OnSize(Extent{400, 300});  // before the first update: nothing to follow
+  EXPECT_FALSE(view->backBuffer.IsValid());
+  view->OnInitialUpdate();
+  window.size = Extent{400, 300};
+  view->OnSize(window.size);
+  EXPECT_EQ(view->clientWidth, 400);
+  EXPECT_EQ(view->clientHeight, 300);
+  EXPECT_EQ(view->backBuffer.width(), 400);
+  EXPECT_EQ(view->backBuffer.height(), 300);
+  ASSERT_EQ(drawing.attached.size(), 2u);
+  EXPECT_EQ(drawing.attached[1].bits, view->backBuffer.bits());
+  EXPECT_NE(drawing.last->font(), nullptr);
+  EXPECT_EQ(drawing.fontsCreated, 1);
+  CMyKurevoView::PaintSource paint = view->PaintWindow();
+  EXPECT_EQ(paint.size, (Extent{400, 300}));
+  window.size = Extent{500, 200};  // the window grew before the buffer followed
+  view->framePainted = false;
+  paint = view->PaintWindow();
+  EXPECT_EQ(paint.size, (Extent{400, 200}));
+  EXPECT_TRUE(view->framePainted);
+}
+
+TEST_F(MapView, ScrollRangeFollowsTheMapAndTheZoom) {
+  auto view = MakeView();
+  view->OnInitialUpdate();
+  ASSERT_TRUE(view->mapSurface.Create(1000, 800));
+  view->UpdateScrollRange();  // status mode: the square of the client width
+  EXPECT_EQ(view->scroll().total(), (Extent{240, 240}));
+  view->zoomPercent = 50;
+  view->commands().Execute(CMyKurevoView::kShowTrack);
+  EXPECT_TRUE(view->mapMode);
+  EXPECT_EQ(view->documentExtent, (Extent{1070, 900}));
+  EXPECT_EQ(view->scroll().total(), (Extent{535, 450}));
+  view->scroll().SetPosition(Point{201, 101}, window.size);
+  EXPECT_EQ(view->UnzoomedScrollPosition(), (Point{402, 202}));
+  EXPECT_EQ(view->ToZoomed(101), 50);
+  EXPECT_EQ(view->ToUnzoomed(50), 100);
+}
+
+TEST_F(MapView, DisplayCommands) {
+  auto view = MakeView();
+  view->OnInitialUpdate();
+  const CommandTable& commands = view->commands();
+
+  // 32772 "軌跡表示": map mode on and off, checked while on.
+  EXPECT_FALSE(commands.State(CMyKurevoView::kShowTrack).checked);
+  commands.Execute(CMyKurevoView::kShowTrack);
+  EXPECT_TRUE(view->mapMode);
+  EXPECT_TRUE(commands.State(CMyKurevoView::kShowTrack).checked);
+  EXPECT_TRUE(HasText(u"軌跡データがありません。　　"));
+  EXPECT_FALSE(window.invalidations.back());
+
+  // 32799 "時刻表示": toggles without redrawing; enabled only in map mode with a map.
+  EXPECT_FALSE(commands.State(CMyKurevoView::kShowDateTime).enabled);
+  size_t before = drawing.calls.size();
+  size_t invalidated = window.invalidations.size();
+  commands.Execute(CMyKurevoView::kShowDateTime);
+  EXPECT_TRUE(view->dateTimeLabel);
+  EXPECT_TRUE(commands.State(CMyKurevoView::kShowDateTime).checked);
+  EXPECT_EQ(drawing.calls.size(), before);
+  EXPECT_EQ(window.invalidations.size(), invalidated);
+  ASSERT_TRUE(view->mapSurface.Create(300, 300));
+  EXPECT_TRUE(commands.State(CMyKurevoView::kShowDateTime).enabled);
+
+  // 32809 "軌跡時刻表示": toggles and redraws.
+  commands.Execute(CMyKurevoView::kShowTrackTimes);
+  EXPECT_TRUE(view->trackTimeLabels);
+  EXPECT_TRUE(commands.State(CMyKurevoView::kShowTrackTimes).checked);
+  EXPECT_GT(drawing.calls.size(), before);
+
+  // 32800 "衛星位置表示" in map mode: back to the panels, the mode unchanged.
+  view->statusMode = 1;
+  EXPECT_FALSE(commands.State(CMyKurevoView::kShowSatellites).checked);
+  commands.Execute(CMyKurevoView::kShowSatellites);
+  EXPECT_FALSE(view->mapMode);
+  EXPECT_EQ(view->statusMode, 1);
+  EXPECT_TRUE(commands.State(CMyKurevoView::kShowSatellites).checked);
+  EXPECT_FALSE(commands.State(CMyKurevoView::kShowDateTime).enabled);
+  // Again in status mode: the modes cycle without a redraw.
+  const std::u16string texts[] = {u"衛星+経緯度", u"衛星＋高度+速度", u"衛星＋GSV"};
+  before = drawing.calls.size();
+  for (int32_t expected : {2, 0, 1, 2}) {
+    commands.Execute(CMyKurevoView::kShowSatellites);
+    EXPECT_EQ(view->statusMode, expected);
+    EXPECT_EQ(commands.State(CMyKurevoView::kShowSatellites).text,
+              texts[static_cast<size_t>(expected)]);
+  }
+  EXPECT_EQ(drawing.calls.size(), before);
+}
+
+TEST_F(MapView, DocumentChangeResetsTheShownRange) {
+  auto view = MakeView();
+  view->OnInitialUpdate();
+  for (int i = 0; i < 4; ++i) document.track.AppendPoint(TrackPoint{});
+  view->trackStart = 2;
+  view->trackCursor = 3;
+  view->clipboardLandmark = 5;
+  view->framePainted = false;
+  size_t before = drawing.calls.size();
+  view->OnUpdate();
+  EXPECT_EQ(view->trackStart, 0);
+  EXPECT_EQ(view->trackCursor, 4);
+  EXPECT_EQ(view->clipboardLandmark, -1);
+  EXPECT_GT(drawing.calls.size(), before);
+}
+
+TEST_F(MapView, StatusModeWithTheReceiverRunningKeepsTheBackground) {
+  auto view = MakeView();
+  view->OnInitialUpdate();
+  view->receiver = std::make_unique<ReceiverWorker>(settings, [] { return nullptr; });
+  view->Refresh(true);
+  EXPECT_FALSE(window.invalidations.back());
+  EXPECT_TRUE(HasText(u"レシーバと通信できません"));
+  view->receiver.reset();
+}
+
+}  // namespace
