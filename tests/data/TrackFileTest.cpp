@@ -254,7 +254,7 @@ TEST(TrackDocument, Append) {
       EXPECT_EQ(store->points[c.before].time, 5000);
     }
   }
-  // 2950 + 100: slot 2948 is the old track's, 2949 the file's first point, 2998 its 50th.
+  // 2950 + 100: slot 2949 is the old track's last point, 2950 the file's first, 2998 its point 48.
   auto store = StoreOf(2950);
   ASSERT_TRUE(AppendTrackFile(file, *store));
   EXPECT_EQ(store->points[2949].time, 1000 + 2949);

@@ -50,6 +50,26 @@ TEST(SplitDms, TableOfValues) {
   }
 }
 
+TEST(SplitDms, SecondsAreWholeThousandthsTimesTheConstant) {
+  // trunc(r × 1000 + 0.5) × 0.001, to the last bit: a division by 1000 gives the
+  // neighbouring float64 in these rows.
+  struct {
+    const char* name;
+    double value;
+    double seconds;
+  } cases[] = {
+      {"south", -128407.404, -7.4030000000000005},
+      {"half up", 1.0005, 1.0010000000000001},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t d = 0, m = 0;
+    double s = 0.0;
+    SplitDms(c.value, d, m, s);
+    EXPECT_EQ(s, c.seconds);
+  }
+}
+
 TEST(SplitDms, AbsurdValuesStayDefined) {
   // Values from a damaged file must not reach an undefined conversion.
   for (double v : {std::numeric_limits<double>::quiet_NaN(), 1e300, -1e300,

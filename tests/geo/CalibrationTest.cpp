@@ -26,6 +26,27 @@ TEST(Calibration, WorkedExamplePixelToPosition) {
   EXPECT_EQ(lon, 503700.0);
 }
 
+TEST(Calibration, PixelToPositionMultipliesByTheThousandth) {
+  // The last bit shows the order: quotient of the pixel offsets, times the milliseconds
+  // between the points, times 0.001. Dividing by 1000 instead ends one float64 step lower.
+  struct {
+    const char* name;
+    int32_t x, y;
+    double lat, lon;
+  } cases[] = {
+      {"one row and column in", 101, 201, 128399.40000000001, 503101.20000000001},
+      {"a third of the way", 333, 1001, 127919.40000000001, 503379.60000000003},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Calibration cal = Example();
+    double lat = 0, lon = 0;
+    ASSERT_TRUE(cal.PixelToPosition(c.x, c.y, lat, lon));
+    EXPECT_EQ(lat, c.lat);
+    EXPECT_EQ(lon, c.lon);
+  }
+}
+
 TEST(Calibration, WorkedExamplePositionToPixel) {
   struct {
     const char* name;
@@ -37,6 +58,10 @@ TEST(Calibration, WorkedExamplePositionToPixel) {
       {"reference point 2", 127800.0, 504300.0, 1100, 1200},
       {"north-west of the map goes negative", 128460.0, 502860.0, -100, 100},
       {"far north-west", 128700.0, 502500.0, -400, -300},
+      {"column offset -0.42 truncates to 0", 128400.0, 503099.5, 100, 200},
+      // 600600 / 600000 is just below 1.001 in float64, so the quotient taken first and then
+      // multiplied by 1000 truncates to 1000; the product taken first would give 1001.
+      {"quotient before the product", 127799.4, 504301.2, 1100, 1200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
