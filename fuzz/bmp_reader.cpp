@@ -10,12 +10,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BmpReader::Size picture;
   if (!BmpReader::ReadSize(bytes, picture)) {
     DibSurface surface;
-    return BmpReader::Decode(bytes, surface) ? 1 : 0;  // must refuse as ReadSize did
+    if (BmpReader::Decode(bytes, surface)) __builtin_trap();  // must refuse as ReadSize did
+    return 0;
   }
   // Large RLE pictures can come from tiny inputs; they only cost memory, not coverage.
   if (static_cast<int64_t>(picture.width) * picture.height > (int64_t{1} << 22)) return 0;
+  // Into a surface smaller than most pictures, as a map loader that had to shrink does.
+  DibSurface cropped;
+  cropped.Create(7, 5);
+  const bool croppedOk = BmpReader::DecodeInto(bytes, cropped);
   DibSurface surface;
-  if (BmpReader::Decode(bytes, surface)) {
+  if (BmpReader::Decode(bytes, surface) != croppedOk) __builtin_trap();  // same file, same verdict
+  if (croppedOk) {
     volatile uint8_t sink = surface.bits()[surface.stride() * (surface.height() - 1)];
     (void)sink;
   }
