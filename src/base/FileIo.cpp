@@ -9,6 +9,11 @@
 
 namespace {
 
+// Only regular files are read. Non-blocking, so that a FIFO chosen by mistake cannot hold the
+// caller in open() before the check turns it away; without a controlling terminal for a tty.
+// Reads of a regular file are not affected by O_NONBLOCK.
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
 void SetError(std::string* error, const std::string& what, const std::string& path) {
   if (error) *error = what + " " + path + ": " + std::strerror(errno);
 }
@@ -30,7 +35,7 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_t maxBytes,
                                                   std::string* error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), kReadFlags);
   if (fd < 0) {
     SetError(error, "cannot open", path);
     return std::nullopt;
@@ -74,7 +79,7 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_
 
 std::optional<std::vector<uint8_t>> ReadFilePrefix(const std::string& path, size_t maxBytes,
                                                    std::string* error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), kReadFlags);
   if (fd < 0) {
     SetError(error, "cannot open", path);
     return std::nullopt;

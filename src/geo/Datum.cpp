@@ -4,7 +4,8 @@
 
 namespace {
 
-// The Tokyo ellipsoid as the receiver-side tables give it (1/298.152813, not 1/299.15...).
+// The Tokyo ellipsoid with the flattening 1/298.152813, not Bessel's 1/299.1528128: the
+// positions users typed in the Tokyo datum were converted with these values, and stay so.
 constexpr double kTokyoA = 6377397.155;
 constexpr double kTokyoF = 1.0 / 298.152813;
 constexpr double kWgsA = 6378137.0;

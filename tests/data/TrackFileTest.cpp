@@ -1,8 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -147,6 +152,25 @@ TEST(TrackFile, ShorterThanTheCountIsAnError) {
   EXPECT_FALSE(ReadTrackFile(dir.File("missing.mmm"), &error).has_value());
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(ReadTrackFile(dir.path(), &error).has_value());  // a folder
+}
+
+TEST(TrackFile, AFifoIsRefusedWithoutWaitingForAWriter) {
+  TempDir dir;
+  const std::string path = dir.File("pipe.mmm");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  auto read = std::async(std::launch::async, [&] {
+    std::string error;
+    return std::pair(ReadTrackFile(path, &error).has_value(), error);
+  });
+  if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    const int writer = ::open(path.c_str(), O_WRONLY);  // lets the blocked open() return
+    read.wait();
+    ::close(writer);
+    FAIL() << "opening a FIFO waited for a writer";
+  }
+  const auto [ok, error] = read.get();
+  EXPECT_FALSE(ok);
+  EXPECT_NE(error.find("pipe.mmm"), std::string::npos);
 }
 
 TEST(TrackFile, FailedSaveKeepsThePreviousFile) {
