@@ -16,7 +16,9 @@ std::string XdgShellOpener::Target(std::u16string_view fileReference) const {
 }
 
 void XdgShellOpener::Open(std::u16string_view fileReference) {
-  std::erase_if(started, [](ChildProcess& child) { return !child.IsRunning(); });
+  // Reap first, then drop: the predicate of erase_if must not change the elements.
+  for (ChildProcess& child : started) child.IsRunning();
+  std::erase_if(started, [](const ChildProcess& child) { return child.pid() <= 0; });
   if (fileReference.empty()) return;
   if (auto child = ChildProcess::Spawn({opener, Target(fileReference)})) {
     started.push_back(std::move(*child));

@@ -118,6 +118,19 @@ TEST_F(LandmarkAlarmsTest, AnnouncementTexts) {
        u"自宅。 設定時刻から48時間5秒経過しました", true},
       {"type 0 with every part", 0, u"自宅", 2, 5 * 3600 + 7 * 60, 100, false,
        u"自宅。3回目です 前回訪れてから5時間7分経過しています 残り1分40秒です", true},
+      {"type 2 with the set time", 2, u"自宅", 1, 3600, -3600, false,
+       u"自宅。前回訪れてから1時間経過しています 設定時刻から1時間経過しました", true},
+      {"type 6, second pass",
+       6,
+       u"自宅|\\My Documents\\a.jpg",
+       1,
+       120,
+       {},
+       false,
+       u"自宅。2回目です 前回訪れてから2分経過しています",
+       true},
+      {"type 8, second pass, set time ahead", 8, u"自宅|\\My Documents\\memo.txt", 1, 120, 59,
+       false, u"自宅。2回目です 前回訪れてから2分経過しています 残り59秒です", true},
       {"type 5, second pass",
        5,
        u"自宅|\\My Documents\\Kurevo\\自宅.wav",
@@ -427,6 +440,22 @@ TEST_F(LandmarkAlarmsTest, PassesAreLogged) {
             Cp932FromUtf16(u"名称,回数,日付,時刻,間隔\r\n"
                            u"自宅                  ,    1,2005/03/01,08:05:09, 00:00\r\n"
                            u"自宅                  ,    2,2005/03/01,09:35:49, 01:30\r\n"));
+}
+
+TEST_F(LandmarkAlarmsTest, APassWithNothingToSayIsStillLoggedAndMarked) {
+  clock.Set(LocalTime(2005, 3, 1, 8, 5, 9));
+  Landmark& silent = Add(Home(0, u""));
+  silent.name = u"無言";
+  silent.logMode = 2;
+  EXPECT_FALSE(Check());
+  EXPECT_EQ(ToUtf8(message), "。");
+  EXPECT_EQ(silent.passCount, 1);
+  EXPECT_EQ(silent.announced, 1);
+  EXPECT_EQ(silent.lastPass, clock.Now());
+  EXPECT_TRUE(document->IsModified());
+  EXPECT_EQ(LogFile("目印ログ.txt"),
+            Cp932FromUtf16(u"名称,回数,日付,時刻,間隔\r\n"
+                           u"無言                  ,    1,2005/03/01,08:05:09, 00:00\r\n"));
 }
 
 TEST_F(LandmarkAlarmsTest, ALandmarkWhoseLogCannotBeWrittenIsStillCountedAndAnnounced) {

@@ -96,10 +96,13 @@ class FakeSpeech final : public SpeechOutput {
  public:
   explicit FakeSpeech(EventLog& log) : log(log) {}
   bool Start(std::u16string_view text) override {
+    // Speaking before it is seen to start: a test that sees the start and finishes the
+    // utterance must not be overtaken by this assignment.
+    const bool works = startWorks;
+    speaking = works;
     log.Add("speak " + Utf8FromUtf16(text));
     ++starts;
-    speaking = startWorks.load();
-    return startWorks;
+    return works;
   }
   bool IsSpeaking() override { return speaking; }
   void Cancel() override {
@@ -233,6 +236,29 @@ TEST_F(SpeechWorkerTest, SoundAnnouncementArrivingDuringTheLeadSoundIsPlayedNotR
   EXPECT_EQ(log.Events(), (Events{"sound \\Windows\\Alarm1.wav", "sound \\Windows\\Alarm1.wav",
                                   "sound \\My Documents\\x.wav"}));
   EXPECT_EQ(speech.starts, 0);
+}
+
+TEST_F(SpeechWorkerTest, SpeakAndSetPreSoundWaitWhileTheSoundsOfABarTextPlay) {
+  sound.gate.Close();
+  worker.Speak(u"|\\My Documents\\x.wav");
+  ASSERT_TRUE(WaitUntil([&] { return sound.gate.Waiting() == 1; }));
+  // Both sounds are played under the lock: these wait for them.
+  auto lead = std::async(std::launch::async, [&] { worker.SetPreSound(u"\\Windows\\Chime.wav"); });
+  auto next = std::async(std::launch::async, [&] { worker.Speak(u"駅。"); });
+  EXPECT_EQ(lead.wait_for(100ms), std::future_status::timeout);
+  EXPECT_EQ(next.wait_for(1ms), std::future_status::timeout);
+  sound.gate.Open();
+  ASSERT_EQ(lead.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(next.wait_for(5s), std::future_status::ready);
+  ASSERT_TRUE(WaitUntil([&] { return speech.starts == 1; }));
+  speech.Finish();
+  WaitIdleAfter(4);
+  const Events events = log.Events();
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0], "sound \\Windows\\Alarm1.wav");
+  EXPECT_EQ(events[1], "sound \\My Documents\\x.wav");
+  // Whichever of the two waiting calls got the lock first, the text comes last.
+  EXPECT_EQ(events[3], "speak 駅。");
 }
 
 TEST_F(SpeechWorkerTest, AnnouncementIsDroppedWhenTheSpeechProgramCannotStart) {
