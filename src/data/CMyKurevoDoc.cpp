@@ -1,5 +1,6 @@
 #include "data/CMyKurevoDoc.h"
 
+#include "base/FileIo.h"
 #include "base/Text.h"
 #include "data/PassLog.h"
 #include "data/TrackFile.h"
@@ -72,6 +73,9 @@ bool CMyKurevoDoc::WriteLandmarkFile(int32_t count) {
   if (count > kLandmarkSlots) count = kLandmarkSlots;
   landmarkCount = count;
   lastError_.clear();
+  // The documents folder always exists on the device; here it may not yet (a fresh home
+  // without ~/Documents), and without it every landmark change would be lost.
+  MakeDirectories(folders_.documents);
   bool written = WriteLandmarkFileAt(LandmarkFilePath(), count, landmarks, &lastError_);
   modified_ = false;
   return written;

@@ -51,7 +51,8 @@ class CMyKurevoDoc {
   // Reads the landmark file into the table (nothing changes when it is missing or damaged).
   LandmarkReadResult ReadLandmarkFile();
   // Sets landmarkCount to count (kept inside 0..120), replaces the landmark file with the
-  // table and clears the modified flag, even when the file cannot be written.
+  // table (making the documents folder when missing) and clears the modified flag, even when
+  // the file cannot be written.
   bool WriteLandmarkFile(int32_t count);
 
   // "書き出し" and "読み込み" of the landmark menu. The import changes the table only.

@@ -132,9 +132,30 @@ TEST_F(DocTest, WriteLandmarkFileSetsTheCountAndClearsTheFlag) {
   EXPECT_EQ(doc->landmarkCount, 0);
 }
 
-TEST_F(DocTest, FailedWriteStillSetsTheCountAndClearsTheFlag) {
+TEST_F(DocTest, MissingDocumentsFolderIsCreatedForTheLandmarkFile) {
   DeviceFolders folders;
-  folders.documents = docs.File("missing");
+  folders.documents = docs.File("home/Documents");
+  auto doc = std::make_unique<CMyKurevoDoc>(folders, settings, ui);
+  doc->landmarks[0] = Named(u"自宅");
+  doc->SetModifiedFlag();
+  EXPECT_TRUE(doc->CanCloseFrame());
+  LandmarkSlots read;
+  int32_t count = 0;
+  ASSERT_EQ(ReadLandmarkFileAt(docs.File("home/Documents/Kurevo_LM.mm4"), count, read),
+            LandmarkReadResult::Read);
+  EXPECT_EQ(count, 0);
+  ASSERT_TRUE(doc->WriteLandmarkFile(1));
+  ASSERT_EQ(ReadLandmarkFileAt(docs.File("home/Documents/Kurevo_LM.mm4"), count, read),
+            LandmarkReadResult::Read);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(read[0].name, u"自宅");
+}
+
+TEST_F(DocTest, FailedWriteStillSetsTheCountAndClearsTheFlag) {
+  // A documents folder that cannot be made: its parent is a plain file.
+  WriteFileText(docs.File("plain"), "x");
+  DeviceFolders folders;
+  folders.documents = docs.File("plain/Documents");
   auto doc = std::make_unique<CMyKurevoDoc>(folders, settings, ui);
   doc->SetModifiedFlag();
   EXPECT_FALSE(doc->WriteLandmarkFile(3));

@@ -359,6 +359,31 @@ TEST(LandmarkExchange, LongLinesAreCutToTheBuffer) {
   EXPECT_EQ(line, u"RAN=30.000000");
 }
 
+// The content of a line ends at 497 units ("LOU=" and 493 more); a surrogate pair across that
+// end goes as a whole, never half.
+TEST(LandmarkExchange, LineCutKeepsSurrogatePairsWhole) {
+  const std::u16string pair = u"😀";
+  struct Case {
+    const char* name;
+    std::u16string text;
+    std::u16string expected;
+  } cases[] = {
+      {"pair across the end", std::u16string(492, u'a') + pair, std::u16string(492, u'a')},
+      {"pair ending at the end", std::u16string(491, u'a') + pair,
+       std::u16string(491, u'a') + pair},
+      {"pair after the end", std::u16string(493, u'a') + pair, std::u16string(493, u'a')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LandmarkSlots slots;
+    slots[0] = Make(u"x", 0.0, 0.0);
+    slots[0].text = c.text;
+    std::string written = EncodeLandmarkExchange(1, slots).written();
+    std::string lou = "\r\nLOU=" + Cp932(c.expected) + "\r\nRAN=";
+    EXPECT_NE(written.find(lou), std::string::npos);
+  }
+}
+
 TEST(LandmarkExchange, FilesThatCannotBeUsed) {
   TempDir dir;
   LandmarkSlots slots;

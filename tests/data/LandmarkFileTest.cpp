@@ -209,6 +209,38 @@ TEST(LandmarkFile, OlderRecordFormKeepsTheSlotsSpare) {
   EXPECT_EQ(slots[1].spare, u"");
 }
 
+// Where the older form ends: up to 100 the first byte is visible itself; 101 is the marker.
+TEST(LandmarkFile, FirstByteDecidesTheRecordForm) {
+  struct Case {
+    const char* name;
+    uint8_t first;
+  } cases[] = {{"0", 0}, {"1", 1}, {"100", 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file;
+    Append(file, {1, 0, 0, 0});
+    Bytes older = OlderRecord(c.first, {0x01, 0x41});
+    file.insert(file.end(), older.begin(), older.end());
+    LandmarkSlots slots;
+    slots[0].spare = u"前から";
+    int32_t count = 0;
+    ASSERT_TRUE(DecodeLandmarkFile(file, count, slots));
+    EXPECT_EQ(slots[0].visible, c.first);
+    EXPECT_EQ(slots[0].logMode, 2);
+    EXPECT_EQ(slots[0].lastPass, 0x40302010);
+    EXPECT_EQ(slots[0].spare, u"前から");
+  }
+  // Behind the marker 101 the same bytes are a current record, which needs a spare text
+  // after lastPass.
+  Bytes file;
+  Append(file, {1, 0, 0, 0, 101});
+  Bytes older = OlderRecord(1, {0x01, 0x41});
+  file.insert(file.end(), older.begin(), older.end());
+  LandmarkSlots slots;
+  int32_t count = 0;
+  EXPECT_FALSE(DecodeLandmarkFile(file, count, slots));
+}
+
 TEST(LandmarkFile, CountAboveTheSlotsReadsTheFirst120) {
   LandmarkSlots slots;
   for (int i = 0; i < kLandmarkSlots; ++i) slots[static_cast<size_t>(i)] = Sample(i);
