@@ -267,3 +267,23 @@ TEST(MapCatalog, RescansWhileReadersReadSeeOnlyWholeEntries) {
   for (const auto& e : catalog.Entries())
     EXPECT_NE(Utf8FromUtf16(e.Path()).find("/two/"), std::string::npos);
 }
+
+TEST(MapCatalog, PathsTooLongForAnEntryAreLeftOut) {
+  // An entry holds 259 units of path: a longer one would name another file if cut.
+  TempDir dir;
+  const std::string fits = dir.path() + "/" + std::string(259 - dir.path().size() - 1 - 6, 'f');
+  const std::string tooLong = dir.path() + "/" + std::string(259 - dir.path().size() - 1 - 5, 'g');
+  for (const std::string& folder : {fits, tooLong}) {
+    ASSERT_TRUE(MakeDirectories(folder));
+    WritePicture(folder + "/m.bmp", 10, 10);
+    WriteCalibration(folder + "/m.bmp.fix", kNorthUp);
+  }
+  ASSERT_EQ((fits + "/m.bmp").size(), 259u);
+  ASSERT_EQ((tooLong + "/m.bmp").size(), 260u);
+  MapCatalog catalog(DeviceFolders{dir.path(), ""});
+  ASSERT_TRUE(catalog.Start());
+  Scan(catalog, U16(fits));
+  EXPECT_EQ(catalog.count(), 1);
+  Scan(catalog, U16(tooLong));
+  EXPECT_EQ(catalog.count(), 0);
+}
