@@ -71,7 +71,9 @@ class MemorySource final : public Source {
 class FileSource final : public Source {
  public:
   explicit FileSource(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO is turned away below instead of holding us in open().
+    // Reads of a regular file are not affected.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd_ < 0) {
       error_ = "cannot open " + path + ": " + std::strerror(errno);
       return;

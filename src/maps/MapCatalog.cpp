@@ -1,13 +1,11 @@
 #include "maps/MapCatalog.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
+#include "base/FileIo.h"
 #include "base/Text.h"
 #include "geo/Calibration.h"
 #include "maps/BmpReader.h"
@@ -45,25 +43,12 @@ std::vector<std::string> Pictures(const std::string& folder) {
   return names;
 }
 
-// The first 80 bytes of the calibration file, the rest zero; false when it cannot be opened.
+// The first 80 bytes of the calibration file, the rest zero; false when it cannot be opened
+// (or is no regular file: a FIFO must not hold the worker).
 bool ReadCalibration(const std::string& path, Calibration& calibration) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  uint8_t bytes[Calibration::kFileSize] = {};
-  size_t got = 0;
-  while (got < sizeof bytes) {
-    const ssize_t n = ::read(fd, bytes + got, sizeof bytes - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  calibration = Calibration::FromBytes(std::span<const uint8_t>(bytes, got));
+  const auto bytes = ReadFilePrefix(path, Calibration::kFileSize);
+  if (!bytes) return false;
+  calibration = Calibration::FromBytes(*bytes);
   return true;
 }
 

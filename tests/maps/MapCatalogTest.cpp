@@ -12,6 +12,7 @@
 #include "base/LittleEndian.h"
 #include "base/Text.h"
 #include "geo/Calibration.h"
+#include "maps/BmpReader.h"
 #include "maps/MapCatalog.h"
 #include "support/TempDir.h"
 
@@ -286,4 +287,24 @@ TEST(MapCatalog, PathsTooLongForAnEntryAreLeftOut) {
   EXPECT_EQ(catalog.count(), 1);
   Scan(catalog, U16(tooLong));
   EXPECT_EQ(catalog.count(), 0);
+}
+
+TEST(MapCatalog, FifosNamedLikeMapsDoNotHoldTheScan) {
+  TempDir dir;
+  WritePicture(dir.File("a.bmp"), 10, 10);
+  ASSERT_EQ(::mkfifo(dir.File("a.bmp.fix").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(dir.File("b.bmp").c_str(), 0600), 0);
+  WriteCalibration(dir.File("b.bmp.fix"), kNorthUp);
+  WritePicture(dir.File("c.bmp"), 10, 10);
+  WriteCalibration(dir.File("c.bmp.fix"), kNorthUp);
+  MapCatalog catalog(DeviceFolders{dir.path(), ""});
+  ASSERT_TRUE(catalog.Start());
+  Scan(catalog, U16(dir.path()));
+  ASSERT_EQ(catalog.count(), 1);
+  EXPECT_EQ(catalog.Entries()[0].Path(), U16(dir.File("c.bmp")));
+  DibSurface s;
+  std::string error;
+  EXPECT_FALSE(BmpReader::Load(dir.File("b.bmp"), s, &error));
+  BmpReader::Size size;
+  EXPECT_FALSE(BmpReader::ReadSize(dir.File("b.bmp"), size, &error));
 }
