@@ -88,7 +88,7 @@ TEST(JoinDms, PartsAddAsTheyAre) {
     int32_t d, m;
     double s, expected;
   } cases[] = {
-      {"worked example", 35, 40, 7.404, 128407.404},
+      {"35°40′07.404″", 35, 40, 7.404, 128407.404},
       {"mixed signs not normalised", -35, 40, 0.0, -123600.0},
       {"all negative", -35, -40, -7.404, -128407.404},
       {"zero", 0, 0, 0.0, 0.0},
@@ -109,7 +109,7 @@ TEST(JoinDms, SplitThenJoinKeepsTheValue) {
   }
 }
 
-TEST(Datum, WorkedExamples) {
+TEST(Datum, CentralTokyo) {
   struct {
     const char* name;
     void (*convert)(double, double, double, double&, double&, double&);

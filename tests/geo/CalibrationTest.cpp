@@ -8,7 +8,7 @@
 
 namespace {
 
-// The worked example: two points 1000 pixels apart on both axes, 600″ of latitude and 1200″
+// The example map: two points 1000 pixels apart on both axes, 600″ of latitude and 1200″
 // of longitude between them.
 Calibration Example() {
   Calibration c;
@@ -18,7 +18,7 @@ Calibration Example() {
   return c;
 }
 
-TEST(Calibration, WorkedExamplePixelToPosition) {
+TEST(Calibration, ExampleMapPixelToPosition) {
   Calibration c = Example();
   double lat = -1, lon = -1;
   ASSERT_TRUE(c.PixelToPosition(600, 700, lat, lon));
@@ -47,7 +47,7 @@ TEST(Calibration, PixelToPositionMultipliesByTheThousandth) {
   }
 }
 
-TEST(Calibration, WorkedExamplePositionToPixel) {
+TEST(Calibration, ExampleMapPositionToPixel) {
   struct {
     const char* name;
     double lat, lon;
@@ -221,7 +221,7 @@ TEST(Calibration, UnsetRecord) {
   EXPECT_EQ(c.ref1.latitude, 0.0);
 }
 
-// The worked example as its 80-byte file, written out by hand field by field.
+// The example map as its 80-byte file, written out by hand field by field.
 std::vector<uint8_t> ExampleFileBytes() {
   std::vector<uint8_t> b;
   auto i32 = [&](uint32_t v) {
