@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QString>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -27,7 +28,7 @@ const QFont& DefaultFont() {
 
 int32_t PixelSizeOfPoints(int32_t points) { return (points * 96 + 36) / 72; }
 
-QtDrawingContext::QtDrawingContext(const PixelView& memory) {
+QtDrawingContext::QtDrawingContext(const PixelView& memory) : memory_(memory) {
   if (!memory.empty()) {
     image_ = QImage(memory.bits, memory.width, memory.height, memory.stride, QImage::Format_BGR888);
   }
@@ -46,8 +47,7 @@ void QtDrawingContext::Begin() {
   painter_.setBackgroundMode(Qt::TransparentMode);
   ApplyPen();
   ApplyBrush();
-  auto* qtFont = dynamic_cast<const QtFont*>(font_.get());
-  painter_.setFont(qtFont ? qtFont->font : DefaultFont());
+  painter_.setFont(CurrentFont());
 }
 
 void QtDrawingContext::ApplyPen() {
@@ -90,10 +90,9 @@ Background QtDrawingContext::SetBackground(Background mode) {
 std::shared_ptr<const Font> QtDrawingContext::SelectFont(std::shared_ptr<const Font> font) {
   std::shared_ptr<const Font> previous = std::move(font_);
   font_ = std::move(font);
-  if (painter_.isActive()) {
-    auto* qtFont = dynamic_cast<const QtFont*>(font_.get());
-    painter_.setFont(qtFont ? qtFont->font : DefaultFont());
-  }
+  metrics_.reset();
+  laidOut_.clear();
+  if (painter_.isActive()) painter_.setFont(CurrentFont());
   return previous;
 }
 
@@ -114,50 +113,90 @@ void QtDrawingContext::Ellipse(const Rect& r) {
 
 void QtDrawingContext::Rectangle(const Rect& r) {
   if (!painter_.isActive() || r.right - r.left < 1 || r.bottom - r.top < 1) return;
+  if (brush_.hollow && pen_.width <= 1) {
+    // A thin outline is four one-pixel bands, written exactly.
+    FillRect(Rect{r.left, r.top, r.right, r.top + 1}, pen_.colour);
+    FillRect(Rect{r.left, r.bottom - 1, r.right, r.bottom}, pen_.colour);
+    FillRect(Rect{r.left, r.top, r.left + 1, r.bottom}, pen_.colour);
+    FillRect(Rect{r.right - 1, r.top, r.right, r.bottom}, pen_.colour);
+    return;
+  }
   painter_.drawRect(QRect(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1));
 }
 
 void QtDrawingContext::FillRect(const Rect& r, Colour colour) {
-  if (!painter_.isActive() || r.right <= r.left || r.bottom <= r.top) return;
-  painter_.fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), ToQColor(colour));
+  if (!painter_.isActive()) return;
+  // Straight into the memory: whole-frame fills are the most common drawing call, and the
+  // painter's own fill would hand them to worker threads for no gain.
+  const int32_t left = std::max(r.left, 0), top = std::max(r.top, 0);
+  const int32_t right = std::min(r.right, memory_.width);
+  const int32_t bottom = std::min(r.bottom, memory_.height);
+  if (right <= left || bottom <= top) return;
+  const uint8_t pixel[3] = {BlueOf(colour), GreenOf(colour), RedOf(colour)};
+  const size_t rowBytes = static_cast<size_t>(right - left) * 3;
+  for (int32_t y = top; y < bottom; ++y) {
+    uint8_t* row = memory_.bits + static_cast<ptrdiff_t>(y) * memory_.stride + left * 3;
+    if (pixel[0] == pixel[1] && pixel[1] == pixel[2]) {
+      std::memset(row, pixel[0], rowBytes);
+    } else {
+      for (size_t i = 0; i < rowBytes; i += 3) std::memcpy(row + i, pixel, 3);
+    }
+  }
 }
 
 void QtDrawingContext::TextOut(int32_t x, int32_t y, std::u16string_view text) {
   if (!painter_.isActive() || text.empty()) return;
-  QString s = ToQString(text);
-  QFontMetrics metrics(painter_.font());
+  const Laid& laid = Layout(text);
   if (background_ == Background::Opaque) {
-    painter_.fillRect(QRect(x, y, metrics.horizontalAdvance(s), metrics.height()), Qt::white);
+    FillRect(Rect{x, y, x + laid.width, y + metrics_->height()}, Rgb(255, 255, 255));
   }
   painter_.setPen(ToQColor(textColour_));
-  painter_.drawText(QPoint(x, y + metrics.ascent()), s);
+  painter_.drawStaticText(QPoint(x, y), laid.text);
   ApplyPen();
 }
 
 Extent QtDrawingContext::TextExtent(std::u16string_view text) {
+  return Extent{Layout(text).width, metrics_->height()};
+}
+
+const QFont& QtDrawingContext::CurrentFont() const {
   auto* qtFont = dynamic_cast<const QtFont*>(font_.get());
-  QFontMetrics metrics(qtFont ? qtFont->font : DefaultFont());
-  return Extent{metrics.horizontalAdvance(ToQString(text)), metrics.height()};
+  return qtFont ? qtFont->font : DefaultFont();
+}
+
+const QtDrawingContext::Laid& QtDrawingContext::Layout(std::u16string_view text) {
+  // Frames draw the same few texts again and again (each name five times for its outline,
+  // the same names every frame): their layout is made once.
+  if (!metrics_) metrics_.emplace(CurrentFont());
+  QString key = ToQString(text);
+  auto it = laidOut_.find(key);
+  if (it != laidOut_.end()) return it->second;
+  if (laidOut_.size() >= 1024) laidOut_.clear();
+  Laid laid;
+  laid.text = QStaticText(key);
+  laid.text.setTextFormat(Qt::PlainText);
+  laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
+  laid.text.prepare(QTransform(), CurrentFont());
+  laid.width = metrics_->horizontalAdvance(key);
+  return laidOut_.emplace(std::move(key), std::move(laid)).first->second;
 }
 
 void QtDrawingContext::TransparentImage(int32_t x, int32_t y, int32_t width, int32_t height,
                                         const ImageView& image, Colour key) {
   if (!painter_.isActive() || image.empty()) return;
-  int32_t w = std::min(width, image.width);
-  int32_t h = std::min(height, image.height);
-  if (w <= 0 || h <= 0) return;
-  QImage picture(w, h, QImage::Format_ARGB32);
-  for (int32_t row = 0; row < h; ++row) {
-    const uint8_t* source = image.bits + static_cast<ptrdiff_t>(row) * image.stride;
-    auto* target = reinterpret_cast<QRgb*>(picture.scanLine(row));
-    for (int32_t column = 0; column < w; ++column) {
-      uint8_t blue = source[3 * column], green = source[3 * column + 1],
-              red = source[3 * column + 2];
-      bool transparent = red == RedOf(key) && green == GreenOf(key) && blue == BlueOf(key);
-      target[column] = transparent ? qRgba(0, 0, 0, 0) : qRgb(red, green, blue);
+  // A pixel copy with a colour left out: done on the memory itself, exactly.
+  const int32_t w = std::min(width, image.width);
+  const int32_t h = std::min(height, image.height);
+  const uint8_t keyBlue = BlueOf(key), keyGreen = GreenOf(key), keyRed = RedOf(key);
+  for (int32_t row = std::max(0, -y); row < h && y + row < memory_.height; ++row) {
+    const uint8_t* from = image.bits + static_cast<ptrdiff_t>(row) * image.stride;
+    uint8_t* to = memory_.bits + static_cast<ptrdiff_t>(y + row) * memory_.stride;
+    for (int32_t column = std::max(0, -x); column < w && x + column < memory_.width; ++column) {
+      const uint8_t* p = from + 3 * column;
+      if (p[0] == keyBlue && p[1] == keyGreen && p[2] == keyRed) continue;
+      std::memcpy(to + 3 * static_cast<ptrdiff_t>(x + column), p, 3);
     }
   }
-  painter_.drawImage(QPoint(x, y), picture);
 }
 
 void QtDrawingContext::Flush() {

@@ -1,9 +1,15 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
+#include <QString>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 #include "view/DrawingContext.h"
 
@@ -41,11 +47,22 @@ class QtDrawingContext final : public DrawingContext {
   void Flush() override;
 
  private:
+  struct Laid {
+    QStaticText text;
+    int32_t width = 0;
+  };
+  struct KeyHash {
+    size_t operator()(const QString& s) const { return qHash(s); }
+  };
+
   void Begin();
   void ApplyPen();
   void ApplyBrush();
+  const QFont& CurrentFont() const;
+  const Laid& Layout(std::u16string_view text);
 
-  QImage image_;
+  PixelView memory_;
+  QImage image_;  // over memory_
   QPainter painter_;
   Pen pen_;
   Brush brush_;
@@ -53,6 +70,8 @@ class QtDrawingContext final : public DrawingContext {
   Background background_ = Background::Transparent;
   std::shared_ptr<const Font> font_;
   Point position_;
+  std::optional<QFontMetrics> metrics_;  // of font_
+  std::unordered_map<QString, Laid, KeyHash> laidOut_;
 };
 
 // Contexts on pixel memory and the view's font. The device's "MS ゴシック" is IPAGothic here

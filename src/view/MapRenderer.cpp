@@ -8,6 +8,7 @@
 #include "geo/LocalOffset.h"
 #include "view/Arrow.h"
 #include "view/BlockCopy.h"
+#include "view/Resampler.h"
 #include "view/StatusPanels.h"
 #include "view/TextFormat.h"
 #include "view/ViewMath.h"
@@ -115,9 +116,13 @@ void DrawMapLayer(MapFrame& frame) {
   ClearBackBuffer(frame);
   const int32_t w = frame.clientWidth;
   const int32_t h = frame.clientHeight;
+  Rect source;
   if (frame.zoomPercent == 100) {
     frame.dc.Flush();
     BlockCopy(frame.backBuffer.View(), frame.mapSurface.View(), u.x, u.y, w, h);
+  } else if (ZoomSourceRect(frame.zoomPercent, u, w, h, source)) {
+    frame.dc.Flush();
+    ResampleFrom(frame.backBuffer, frame.mapSurface, Rect{0, 0, w, h}, source);
   }
 
   DrawingContext& dc = frame.dc;

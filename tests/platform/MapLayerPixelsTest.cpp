@@ -164,6 +164,76 @@ TEST_F(Frames, FullZoomCopiesTheMapAndShowsBlackBeyondIt) {
   }
 }
 
+TEST_F(Frames, HalfZoomShowsOneBlockPerPixel) {
+  map.Create(480, 520);
+  for (int32_t y = 0; y < 520; ++y) {
+    for (int32_t x = 0; x < 480; ++x) {
+      map.SetPixel(x, y, Rgb(static_cast<uint8_t>(x / 2), static_cast<uint8_t>(y / 2), 100));
+    }
+  }
+  calibration.ref1.x = calibration.ref2.x = 5000;
+  zoom = 50;
+  QtDrawingContext dc(back.View());
+  MapFrame frame = Frame(dc);
+  DrawMapLayer(frame);
+  dc.Flush();
+  int wrong = 0;
+  for (int32_t y = 0; y < 260; ++y) {
+    for (int32_t x = 0; x < 240; ++x) {
+      if (back.PixelAt(x, y) != Rgb(static_cast<uint8_t>(x), static_cast<uint8_t>(y), 100)) {
+        ++wrong;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(Frames, ThreeHundredPercentShowsEightyByEightySevenMapPixels) {
+  // Inside 80 x 87 one colour, outside another: at 300 % only the first is seen, at 200 %
+  // (120 x 130 map pixels) both.
+  map.Create(300, 300);
+  const Colour inside = Rgb(10, 200, 30), outside = Rgb(250, 20, 90);
+  for (int32_t y = 0; y < 300; ++y) {
+    for (int32_t x = 0; x < 300; ++x) map.SetPixel(x, y, x < 80 && y < 87 ? inside : outside);
+  }
+  calibration.ref1.x = calibration.ref2.x = 5000;
+  for (int32_t z : {300, 200}) {
+    SCOPED_TRACE(z);
+    zoom = z;
+    QtDrawingContext dc(back.View());
+    MapFrame frame = Frame(dc);
+    DrawMapLayer(frame);
+    dc.Flush();
+    int others = 0;
+    for (int32_t y = 0; y < 260; ++y) {
+      for (int32_t x = 0; x < 240; ++x) others += back.PixelAt(x, y) != inside;
+    }
+    if (z == 300) {
+      EXPECT_EQ(others, 0);
+    } else {
+      EXPECT_GT(others, 240 * 260 / 4);
+    }
+  }
+}
+
+TEST_F(Frames, ScaledZoomsShowBlackBeyondTheMap) {
+  NumberedMap(300, 280);
+  calibration.ref1.x = calibration.ref2.x = 5000;
+  for (int32_t z : {25, 50, 200, 300}) {
+    SCOPED_TRACE(z);
+    zoom = z;
+    scroll = Point{250 * z / 100, 230 * z / 100};  // the map's last 50 columns and rows
+    QtDrawingContext dc(back.View());
+    MapFrame frame = Frame(dc);
+    DrawMapLayer(frame);
+    dc.Flush();
+    EXPECT_NE(back.PixelAt(8, 8), Rgb(0, 0, 0));
+    EXPECT_EQ(back.PixelAt(235, 10), Rgb(0, 0, 0));
+    EXPECT_EQ(back.PixelAt(10, 255), Rgb(0, 0, 0));
+    EXPECT_EQ(back.PixelAt(235, 255), Rgb(0, 0, 0));
+  }
+}
+
 // Pixels that differ between two frames, outside the text areas and inside them.
 struct Difference {
   int geometry = 0;

@@ -1,0 +1,146 @@
+// One full redraw of the view into a 1920 x 1080 back buffer with the Qt drawing calls: map
+// mode at 25 % and 100 % (a 6000 x 4000 map, 100 track points with their marks and
+// labels, 120 landmarks with flags, ranges and names), and status mode with 12 satellites.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <memory>
+#include <random>
+
+#include "alarms/SoundPlayer.h"
+#include "alarms/SpeechOutput.h"
+#include "base/Ui.h"
+#include "data/CMyKurevoDoc.h"
+#include "dialogs/MemorySettingsStore.h"
+#include "platform/QtDrawingContext.h"
+#include "support/FakeClock.h"
+#include "view/CMyKurevoView.h"
+
+namespace {
+
+constexpr Extent kClient{1920, 1080};
+
+class Window final : public ViewWindow {
+ public:
+  Extent ClientSize() const override { return kClient; }
+  void Invalidate(bool) override {}
+};
+class NoUi final : public Ui {
+ public:
+  MessageResult MessageBox(const std::u16string&, const std::u16string&, MessageButtons,
+                           MessageIcon) override {
+    return MessageResult::Ok;
+  }
+};
+class NoSound final : public SoundPlayer {
+ public:
+  void Play(std::u16string_view) override {}
+};
+class NoSpeech final : public SpeechOutput {
+ public:
+  bool Start(std::u16string_view) override { return false; }
+  bool IsSpeaking() override { return false; }
+  void Cancel() override {}
+};
+
+struct Scene {
+  Scene()
+      : document(DeviceFolders{"/nonexistent", "/nonexistent"}, settings, ui),
+        view(document, ViewServices{settings, drawing, window, clock, sound, speech,
+                                    DeviceFolders{"/nonexistent", "/nonexistent"}}) {
+    view.mapSurface.Create(6000, 4000);
+    std::mt19937 random(7);
+    for (int32_t y = 0; y < 4000; ++y) {
+      uint8_t* row = view.mapSurface.Row(y);
+      for (int32_t i = 0; i < 6000 * 3; ++i) row[i] = static_cast<uint8_t>(random());
+    }
+    // One map pixel per second of arc from 35°40' N 139°45' E.
+    view.calibration.ref1 = ReferencePoint{128400.0, 503100.0, 0, 0};
+    view.calibration.ref2 = ReferencePoint{124400.0, 509100.0, 4000, 6000};
+    view.calibration.Recompute();
+    for (int32_t i = 0; i < 100; ++i) {
+      TrackPoint p;
+      p.time = 1100000000 + 10 * i;
+      p.latitude = 128400.0 - 200 - 8 * i;
+      p.longitude = 503100.0 + 300 + 15 * i + (i % 7) * 3;
+      p.altitude = 30.0 + i % 20;
+      document.track.AppendPoint(p);
+    }
+    for (int32_t i = 0; i < kLandmarkSlots; ++i) {
+      Landmark& l = document.landmarks[static_cast<size_t>(i)];
+      l.latitude = 128400.0 - 100 - (i / 12) * 90;
+      l.longitude = 503100.0 + 100 + (i % 12) * 150;
+      l.range = 20.0;
+      l.visible = 1;
+      l.displayBits = 3;
+      l.passCount = static_cast<uint16_t>(i % 2);
+      l.name = u"目印" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
+    }
+    document.landmarkCount = kLandmarkSlots;
+    view.trackTimeLabels = true;
+    view.OnInitialUpdate();
+  }
+
+  MemorySettingsStore settings;
+  NoUi ui;
+  CMyKurevoDoc document;
+  QtDrawingContextFactory drawing;
+  Window window;
+  FakeClock clock{0, 32400};
+  NoSound sound;
+  NoSpeech speech;
+  CMyKurevoView view;
+};
+
+Scene& TheScene() {
+  static int argc = 1;
+  static char name[] = "bench_view_refresh";
+  static char* argv[] = {name, nullptr};
+  if (QCoreApplication::instance() == nullptr) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QGuiApplication(argc, argv);  // lives as long as the process
+  }
+  static Scene scene;
+  return scene;
+}
+
+void MapMode(benchmark::State& state) {
+  Scene& scene = TheScene();
+  scene.view.mapMode = true;
+  scene.view.zoomPercent = static_cast<int32_t>(state.range(0));
+  scene.view.UpdateScrollRange();
+  scene.view.scroll().SetPosition(Point{0, 0}, kClient);
+  for (auto _ : state) {
+    scene.view.Refresh(true);
+    scene.view.PaintWindow();
+    benchmark::DoNotOptimize(scene.view.backBuffer.bits());
+  }
+}
+BENCHMARK(MapMode)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void StatusMode(benchmark::State& state) {
+  Scene& scene = TheScene();
+  scene.view.mapMode = false;
+  scene.view.statusMode = 2;
+  scene.view.receiver = std::make_unique<ReceiverWorker>(scene.settings, [] { return nullptr; });
+  ReceiverState& r = scene.view.receiver->state;
+  r.status = 0;
+  r.rmcValid = true;
+  r.satsInView = 12;
+  for (size_t i = 0; i < 12; ++i) {
+    r.prn[i] = static_cast<int32_t>(i + 1);
+    r.elevation[i] = static_cast<int32_t>(7 * i);
+    r.azimuth[i] = static_cast<int32_t>(30 * i);
+    r.snr[i] = static_cast<int32_t>(5 * i);
+  }
+  for (auto _ : state) {
+    scene.view.framePainted = true;  // the status lines are drawn every time
+    scene.view.Refresh(true);
+    scene.view.PaintWindow();
+    benchmark::DoNotOptimize(scene.view.backBuffer.bits());
+  }
+  scene.view.receiver.reset();
+}
+BENCHMARK(StatusMode)->Unit(benchmark::kMillisecond);
+
+}  // namespace
