@@ -31,22 +31,37 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
+// Opens path for reading when it is a regular file; -1 with error set otherwise. A folder, a
+// device or a FIFO is turned away without waiting for a writer.
+int OpenRegularFile(const std::string& path, struct stat& info, std::string* error) {
+  int fd = ::open(path.c_str(), kReadFlags);
+  if (fd < 0) {
+    SetError(error, "cannot open", path);
+    return -1;
+  }
+  if (::fstat(fd, &info) != 0) {
+    SetError(error, "cannot read", path);
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    if (error) {
+      *error = "cannot read " + path +
+               (S_ISDIR(info.st_mode) ? ": is a folder" : ": not a regular file");
+    }
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_t maxBytes,
                                                   std::string* error) {
-  int fd = ::open(path.c_str(), kReadFlags);
-  if (fd < 0) {
-    SetError(error, "cannot open", path);
-    return std::nullopt;
-  }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    errno = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    SetError(error, "cannot read", path);
-    ::close(fd);
-    return std::nullopt;
-  }
+  int fd = OpenRegularFile(path, info, error);
+  if (fd < 0) return std::nullopt;
   if (static_cast<uint64_t>(info.st_size) > maxBytes) {
     errno = EFBIG;
     SetError(error, "too large:", path);
@@ -79,18 +94,9 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_
 
 std::optional<std::vector<uint8_t>> ReadFilePrefix(const std::string& path, size_t maxBytes,
                                                    std::string* error) {
-  int fd = ::open(path.c_str(), kReadFlags);
-  if (fd < 0) {
-    SetError(error, "cannot open", path);
-    return std::nullopt;
-  }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    errno = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    SetError(error, "cannot read", path);
-    ::close(fd);
-    return std::nullopt;
-  }
+  int fd = OpenRegularFile(path, info, error);
+  if (fd < 0) return std::nullopt;
   std::vector<uint8_t> bytes(maxBytes);
   size_t done = 0;
   while (done < maxBytes) {

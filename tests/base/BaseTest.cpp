@@ -84,3 +84,13 @@ TEST(DeviceFolders, TranslatesDevicePaths) {
   };
   for (const auto& row : rows) EXPECT_EQ(folders.Translate(std::string_view(row.device)), row.local) << row.device;
 }
+
+TEST(FileIo, NonRegularFilesAreRefusedWithAClearReason) {
+  TempDir dir;
+  std::string error;
+  EXPECT_FALSE(ReadWholeFile(dir.path(), 100, &error).has_value());
+  EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
+  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(ReadFilePrefix(dir.File("pipe"), 80, &error).has_value());
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+}
