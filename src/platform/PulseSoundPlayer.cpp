@@ -20,6 +20,7 @@ using SteadyClock = std::chrono::steady_clock;
 // Beyond the sound's own length: time allowed for connecting and draining before giving
 // up on a server that stopped answering.
 constexpr auto kServerSlack = std::chrono::seconds(10);
+constexpr auto kLongestSound = std::chrono::hours(24);
 constexpr int kLoopWaitUs = 50'000;
 constexpr pa_usec_t kBufferUs = 100'000;
 constexpr sf_count_t kChunkFrames = 4096;
@@ -156,9 +157,12 @@ bool PulseSoundPlayer::PlayFile(const std::string& path) {
   spec.channels = static_cast<uint8_t>(sound.info.channels);
   if (!pa_sample_spec_valid(&spec)) return false;
 
-  const auto length =
+  // A stream of unknown length reports an endless frame count: the playing time is capped
+  // at a day, so that the deadline below stays within the clock's count.
+  const auto length = std::min<std::chrono::milliseconds>(
       std::chrono::milliseconds(std::clamp<sf_count_t>(sound.info.frames, 0, sf_count_t{1} << 40) *
-                                1000 / sound.info.samplerate);
+                                1000 / sound.info.samplerate),
+      kLongestSound);
   Connection connection(SteadyClock::now() + length + kServerSlack);
   if (!connection.Connect() || !connection.OpenStream(spec)) return false;
 
