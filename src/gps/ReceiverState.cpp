@@ -122,7 +122,12 @@ void ReceiverState::SplitFields(const char* s) {
 }
 
 int32_t ReceiverState::FieldInt(int index) const {
-  return static_cast<int32_t>(CAtol(fields[index]));
+  // Every integer field is 32 bits: a number beyond that range saturates, as atol does with
+  // a 32-bit long, instead of wrapping round to a small and plausible value.
+  const long value = CAtol(fields[index]);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
 }
 
 double ReceiverState::FieldReal(int index) const { return CAtof(fields[index]); }

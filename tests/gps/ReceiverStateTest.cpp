@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -529,6 +530,45 @@ TEST(ReceiverStateTest, GarbageNumbersAreSafe) {
   EXPECT_EQ(state.latDeg, 21474836);  // saturated, no undefined conversion
   FixSnapshot out;
   EXPECT_TRUE(state.TakeSnapshot(out));
+}
+
+// Integer fields are 32 bits: a number beyond them saturates as atol's does and never wraps
+// round to a small value that looks real (a wrapped -4294967294 would be fix mode 2).
+TEST(ReceiverStateTest, IntegerFieldsBeyond32BitsSaturate) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::function<int32_t(const ReceiverState&)> value;
+    int32_t expected;
+  } cases[] = {
+      {"fix mode far below", Nmea("GPGSA,A,-4294967294,01"),
+       [](const ReceiverState& s) { return s.fixMode.load(); }, INT32_MIN},
+      {"used satellite far above", Nmea("GPGSA,A,3,4294967300"),
+       [](const ReceiverState& s) { return s.usedPrn[0].load(); }, INT32_MAX},
+      {"quality far above", Nmea("GPGGA,1,2,N,3,E,4294967297,08,0.9,5.5,M,,,,"),
+       [](const ReceiverState& s) { return s.quality.load(); }, INT32_MAX},
+      {"satellites in view far above", GsvCycle(12, 3) + Nmea("GPGSV,3,1,4294967305"),
+       [](const ReceiverState& s) { return s.satsInView.load(); }, INT32_MAX},
+      {"the table is not cleared then", GsvCycle(12, 3) + Nmea("GPGSV,3,1,4294967305"),
+       [](const ReceiverState& s) { return s.prn[11].load(); }, 12},
+      {"snr far above", Nmea("GPGSV,1,1,01,07,40,100,9999999999"),
+       [](const ReceiverState& s) { return s.snr[0].load(); }, INT32_MAX},
+      {"largest 32-bit value itself", Nmea("GPGSV,1,1,01,2147483647"),
+       [](const ReceiverState& s) { return s.prn[0].load(); }, INT32_MAX},
+      {"smallest 32-bit value itself", Nmea("GPGSA,A,-2147483648"),
+       [](const ReceiverState& s) { return s.fixMode.load(); }, INT32_MIN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReceiverState state;
+    Feed(state, c.text);
+    EXPECT_EQ(c.value(state), c.expected);
+  }
+  ReceiverState state;
+  Feed(state,
+       Nmea("GPGSA,A,-4294967294,01") + Nmea("GPRMC,010203,A,3540.0,N,13945.0,E,0,0,150624,,"));
+  FixSnapshot out;
+  EXPECT_FALSE(state.TakeSnapshot(out));
 }
 
 // The panels read display values while the worker decodes; snapshots take the lock.
