@@ -24,6 +24,7 @@ class Window final : public ViewWindow {
  public:
   Extent ClientSize() const override { return kClient; }
   void Invalidate(bool) override {}
+  void PostCommand(int) override {}
 };
 class NoUi final : public Ui {
  public:
@@ -46,7 +47,7 @@ class NoSpeech final : public SpeechOutput {
 struct Scene {
   Scene()
       : document(DeviceFolders{"/nonexistent", "/nonexistent"}, settings, ui),
-        view(document, ViewServices{settings, drawing, window, clock, sound, speech,
+        view(document, ViewServices{settings, ui, drawing, window, clock, sound, speech,
                                     DeviceFolders{"/nonexistent", "/nonexistent"}}) {
     view.mapSurface.Create(6000, 4000);
     std::mt19937 random(7);

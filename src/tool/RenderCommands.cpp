@@ -129,6 +129,7 @@ class FixedWindow final : public ViewWindow {
   explicit FixedWindow(Extent size) : size_(size) {}
   Extent ClientSize() const override { return size_; }
   void Invalidate(bool) override {}
+  void PostCommand(int) override {}
 
  private:
   Extent size_;
@@ -195,7 +196,7 @@ int Render(const std::vector<std::string>& args) {
   SystemClock clock;
   NoSound sound;
   NoSpeech speech;
-  CMyKurevoView view(document, ViewServices{settings, drawing, window, clock, sound, speech,
+  CMyKurevoView view(document, ViewServices{settings, ui, drawing, window, clock, sound, speech,
                                             DeviceFolders::FromEnvironment()});
   if (!o.map.empty()) {
     if (!BmpReader::Load(o.map, view.mapSurface, &error)) {

@@ -1,7 +1,10 @@
 #include "view/CMyKurevoView.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
+#include "base/Text.h"
 #include "dialogs/Settings.h"
 #include "view/StatusPanels.h"
 #include "view/ViewMath.h"
@@ -11,6 +14,7 @@ CMyKurevoView::CMyKurevoView(CMyKurevoDoc& document, const ViewServices& service
       speechWorker(services.sound, services.speech),
       document_(document),
       settings_(services.settings),
+      ui_(services.ui),
       drawing_(services.drawing),
       window_(services.window),
       clock_(services.clock) {
@@ -71,12 +75,24 @@ void CMyKurevoView::OnInitialUpdate() {
 }
 
 void CMyKurevoView::FirstUpdate() {
-  if (!backBuffer.IsValid()) {
-    backBuffer.Create(window_.ClientSize().width, window_.ClientSize().height);
+  // A window not laid out yet has no client area: its buffer comes with the first size.
+  const Extent client = window_.ClientSize();
+  if (!backBuffer.IsValid() && client.width > 0 && client.height > 0 &&
+      !backBuffer.Create(client.width, client.height)) {
+    ReportBackBufferFailure(client);
+    return;
   }
   viewFont_ = drawing_.CreateFont(u"MS ゴシック", 8);
+  if (!backBuffer.IsValid()) return;
   AttachBackBuffer();
   ClearBackBuffer();
+}
+
+void CMyKurevoView::ReportBackBufferFailure(Extent size) {
+  // A surface of a real size fails only for want of memory.
+  const char* reason = std::strerror(size.width > 0 && size.height > 0 ? ENOMEM : EINVAL);
+  ui_.MessageBox(Utf16FromUtf8(reason), u"DIB生成", MessageButtons::Ok, MessageIcon::Information);
+  window_.PostCommand(kAppExit);
 }
 
 void CMyKurevoView::AttachBackBuffer() {
@@ -104,10 +120,14 @@ void CMyKurevoView::OnSize(Extent client) {
   clientHeight = client.height;
   backBufferDc_.reset();
   if (client.width > 0 && client.height > 0) {
-    backBuffer.Create(client.width, client.height);
+    if (!backBuffer.Create(client.width, client.height)) {
+      ReportBackBufferFailure(client);
+      return;
+    }
   } else {
-    backBuffer.Release();
+    backBuffer.Release();  // nothing to show until the area has a size again
   }
+  if (!viewFont_) viewFont_ = drawing_.CreateFont(u"MS ゴシック", 8);
   if (backBuffer.IsValid()) AttachBackBuffer();
   UpdateScrollRange();
   Refresh(true);

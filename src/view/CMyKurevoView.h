@@ -9,6 +9,7 @@
 #include "alarms/SpeechWorker.h"
 #include "base/Clock.h"
 #include "base/DeviceFolders.h"
+#include "base/Ui.h"
 #include "data/CMyKurevoDoc.h"
 #include "dialogs/SettingsStore.h"
 #include "geo/Calibration.h"
@@ -25,6 +26,7 @@
 // What the view is built on. Everything must outlive the view.
 struct ViewServices {
   SettingsStore& settings;
+  Ui& ui;
   DrawingContextFactory& drawing;  // the platform's drawing on surface memory
   ViewWindow& window;
   const Clock& clock;
@@ -43,6 +45,7 @@ class CMyKurevoView {
   static constexpr int kShowDateTime = 32799;    // "時刻表示"
   static constexpr int kShowSatellites = 32800;  // "衛星位置表示"
   static constexpr int kShowTrackTimes = 32809;  // "軌跡時刻表示"
+  static constexpr int kAppExit = 57665;         // the application's exit command
 
   CMyKurevoView(CMyKurevoDoc& document, const ViewServices& services);
   // Stops the receiver first, then releases the surfaces, the speech worker, the catalogue
@@ -153,10 +156,13 @@ class CMyKurevoView {
   void FirstUpdate();
   // Makes the back buffer's drawing context and selects the view's font into it.
   void AttachBackBuffer();
+  // The back buffer could not be made: the program cannot show anything and ends.
+  void ReportBackBufferFailure(Extent size);
   MapFrame Frame();
 
   CMyKurevoDoc& document_;
   SettingsStore& settings_;
+  Ui& ui_;
   DrawingContextFactory& drawing_;
   ViewWindow& window_;
   const Clock& clock_;

@@ -11,4 +11,6 @@ class ViewWindow {
   virtual Extent ClientSize() const = 0;
   // Asks for the whole window to be repainted, erasing the background first when erase.
   virtual void Invalidate(bool erase) = 0;
+  // Posts a menu command to the main window, to be handled after the current event.
+  virtual void PostCommand(int id) = 0;
 };

@@ -20,8 +20,10 @@ class FakeWindow final : public ViewWindow {
  public:
   Extent ClientSize() const override { return size; }
   void Invalidate(bool erase) override { invalidations.push_back(erase); }
+  void PostCommand(int id) override { posted.push_back(id); }
   Extent size{240, 268};
   std::vector<bool> invalidations;
+  std::vector<int> posted;
 };
 
 class PlayedSounds final : public SoundPlayer {
@@ -52,7 +54,7 @@ class MapView : public ::testing::Test {
   DeviceFolders Folders() const { return DeviceFolders{temp.path(), temp.path()}; }
   std::unique_ptr<CMyKurevoView> MakeView() {
     return std::make_unique<CMyKurevoView>(
-        document, ViewServices{settings, drawing, window, clock, sound, speech, Folders()});
+        document, ViewServices{settings, ui, drawing, window, clock, sound, speech, Folders()});
   }
   size_t Count(DrawCall::Kind kind) const {
     size_t n = 0;
@@ -207,6 +209,36 @@ TEST_F(MapView, InitialUpdateMakesTheBackBufferAndItsFontOnce) {
   EXPECT_EQ(view->backBuffer.bits(), bits);
   EXPECT_EQ(drawing.attached.size(), 1u);
   EXPECT_EQ(drawing.fontsCreated, 1);
+}
+
+TEST_F(MapView, BackBufferThatCannotBeMadeEndsTheProgram) {
+  auto view = MakeView();
+  DibSurface::SetMemoryLimit(1000);
+  view->OnInitialUpdate();
+  DibSurface::SetMemoryLimit(0);
+  EXPECT_FALSE(view->backBuffer.IsValid());
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].caption, u"DIB生成");
+  EXPECT_FALSE(ui.shown[0].text.empty());
+  EXPECT_EQ(ui.shown[0].icon, MessageIcon::Information);
+  EXPECT_EQ(window.posted, (std::vector<int>{CMyKurevoView::kAppExit}));
+  EXPECT_TRUE(drawing.calls.empty());
+}
+
+TEST_F(MapView, WindowWithoutAreaGetsItsBufferWithTheFirstSize) {
+  auto view = MakeView();
+  window.size = Extent{0, 0};
+  view->OnInitialUpdate();
+  EXPECT_FALSE(view->backBuffer.IsValid());
+  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_TRUE(window.posted.empty());
+  window.size = Extent{320, 200};
+  view->OnSize(window.size);
+  ASSERT_TRUE(view->backBuffer.IsValid());
+  EXPECT_EQ(view->backBuffer.width(), 320);
+  EXPECT_NE(drawing.last->font(), nullptr);
+  EXPECT_EQ(drawing.fontsCreated, 1);
+  EXPECT_TRUE(HasText(u"開始していません"));
 }
 
 TEST_F(MapView, ResizeRecreatesTheBackBuffer) {
