@@ -205,12 +205,14 @@ void SerialChannel::ReaderLoop() {
     }
     if (!(got & (POLLIN | POLLHUP | POLLERR))) continue;
     // Take what the driver holds, 8 KB at a time; a hung-up line still hands out what it
-    // received before it went.
+    // received before it went. A line that never falls quiet (noise, a fast sender) must not
+    // keep Close waiting, hence the look at isOpen after every read.
     bool gone = false;
     for (;;) {
       const ssize_t n = ::read(fd, transfer.data(), transfer.size());
       if (n > 0) {
         StoreInRing(transfer.data(), static_cast<int32_t>(n));
+        if (!IsOpen()) return;
         continue;
       }
       if (n == 0) {

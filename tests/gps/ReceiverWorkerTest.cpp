@@ -13,6 +13,7 @@
 #include "gps/ReceiverWorker.h"
 #include "gps/ReplaySource.h"
 #include "gps/SerialChannel.h"
+#include "support/ProcessEntries.h"
 #include "support/PtyReceiver.h"
 #include "support/TempDir.h"
 
@@ -117,11 +118,16 @@ TEST(ReceiverWorker, UnpluggedReceiverIsRetriedAndTheNextOneIsPickedUp) {
   }
   // Nothing behind the name now: the worker keeps trying, about ten times a second.
   ASSERT_TRUE(WaitFor([&] { return gps.Opens() >= 2; }));
+  const auto from = std::chrono::steady_clock::now();
   const int before = gps.Opens();
-  std::this_thread::sleep_for(1000ms);  // a cycle is 100 ms: at most 11 attempts fit
+  std::this_thread::sleep_for(1000ms);
   const int attempts = gps.Opens() - before;
+  const auto window = std::chrono::steady_clock::now() - from;
+  // Each attempt is followed by the cycle's 100 ms sleep: one per 100 ms of the window at
+  // most (the window is measured, as this thread may oversleep on a busy machine), plus one
+  // right at its start.
   EXPECT_GE(attempts, 5);
-  EXPECT_LE(attempts, 11);
+  EXPECT_LE(attempts, window / 100ms + 1);
   EXPECT_EQ(gps.worker->state.status, -1);
 
   PtyReceiver second;  // plugged in again: no call from the test to the worker
@@ -131,6 +137,22 @@ TEST(ReceiverWorker, UnpluggedReceiverIsRetriedAndTheNextOneIsPickedUp) {
   FixSnapshot fix{};
   EXPECT_TRUE(WaitFor([&] { return gps.Snapshot(fix); }));
   EXPECT_EQ(gps.worker->state.status, 0);
+}
+
+TEST(ReceiverWorker, AWorkerGoneLeavesNoFileOrThreadBehind) {
+  PtyReceiver receiver;
+  const size_t files = OpenFiles();
+  const size_t threads = BaselineThreads();
+  {
+    WorkerOnSymlink gps;
+    gps.Plug(receiver);
+    gps.Start();
+    ASSERT_EQ(receiver.Receive(kStart.size(), 3000ms), kStart);
+    EXPECT_LE(Threads(), threads + 2);  // the worker and the port's reader
+  }                                     // destroyed while the port is open
+  EXPECT_EQ(OpenFiles(), files);
+  // A joined thread can stay listed for a moment while the kernel reaps it.
+  EXPECT_TRUE(WaitFor([&] { return Threads() <= threads; }));
 }
 
 TEST(ReceiverWorker, InitialisationGoesOutOnlyWhileOpen) {

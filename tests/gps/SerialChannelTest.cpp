@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "dialogs/Settings.h"
 #include "gps/SerialChannel.h"
 #include "gps/SerialPortNames.h"
+#include "support/ProcessEntries.h"
 #include "support/PtyReceiver.h"
 #include "support/TempDir.h"
 
@@ -254,26 +256,23 @@ TEST(SerialChannel, WritesReachTheReceiver) {
 TEST(SerialChannel, AWriteThatCannotGoOutGivesUpAfterASecond) {
   ChannelOnPty pty;
   ASSERT_TRUE(pty.channel.IsOpen());
-  // Fill the line towards the receiver, which reads nothing.
-  const int fd = pty.receiver.SlaveFd();
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  // The pty moves bytes on to the master's side a little later: full means no room for a
-  // while.
-  const std::string chunk(1024, 'x');
-  auto lastRoom = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - lastRoom < 300ms) {
-    if (::write(fd, chunk.data(), chunk.size()) > 0) {
-      lastRoom = std::chrono::steady_clock::now();
-    } else {
-      std::this_thread::sleep_for(5ms);
-    }
-  }
+  // Output held, as a receiver holding CTS low would: not one byte can go, however busy the
+  // machine is.
+  ASSERT_EQ(tcflow(pty.receiver.SlaveFd(), TCOOFF), 0);
+  const std::string line = "$PSRF106,1*3d\r\n";
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(pty.channel.Write(reinterpret_cast<const uint8_t*>(chunk.data()), 10));
+  EXPECT_FALSE(pty.channel.Write(reinterpret_cast<const uint8_t*>(line.data()),
+                                 static_cast<int32_t>(line.size())));
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(took, 900ms);
+  EXPECT_GE(took, 1000ms);  // a second plus a millisecond per byte
   EXPECT_LT(took, 5s);
   EXPECT_TRUE(pty.channel.IsOpen());
+  EXPECT_FALSE(pty.channel.HasLineError());
+  // The line moves again: the channel writes as before.
+  ASSERT_EQ(tcflow(pty.receiver.SlaveFd(), TCOON), 0);
+  EXPECT_TRUE(pty.channel.Write(reinterpret_cast<const uint8_t*>(line.data()),
+                                static_cast<int32_t>(line.size())));
+  EXPECT_EQ(pty.receiver.Receive(line.size(), 2000ms), line);
 }
 
 TEST(SerialChannel, UnpluggingIsALineErrorUntilClosed) {
@@ -300,6 +299,62 @@ TEST(SerialChannel, CloseEndsTheWaitingReaderPromptly) {
     EXPECT_FALSE(pty.channel.IsOpen());
     pty.channel.Close();  // twice is harmless
   }
+}
+
+TEST(SerialChannel, CloseIsPromptWhileTheLineNeverFallsQuiet) {
+  // A sender that never pauses (noise, a fast receiver on a pty): the reader may never find
+  // the driver empty, and Close must still end it at once.
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    ChannelOnPty pty;
+    ASSERT_TRUE(pty.channel.IsOpen());
+    const int master = pty.receiver.MasterFd();
+    ASSERT_EQ(fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK), 0);
+    std::atomic<bool> flooding{true};
+    std::thread sender([&] {
+      const std::string chunk(4096, 'N');
+      while (flooding) (void)::write(master, chunk.data(), chunk.size());
+    });
+    EXPECT_TRUE(WaitFor([&] { return pty.channel.Available() > 0; }));
+    const auto start = std::chrono::steady_clock::now();
+    pty.channel.Close();
+    const auto took = std::chrono::steady_clock::now() - start;
+    flooding = false;
+    sender.join();
+    EXPECT_LT(took, 500ms);
+    EXPECT_FALSE(pty.channel.IsOpen());
+  }
+}
+
+TEST(SerialChannel, ReceiversThatComeAndGoLeaveNoFileOrThreadBehind) {
+  const size_t files = OpenFiles();
+  const size_t threads = BaselineThreads();
+  {
+    TempDir dir;
+    SerialChannel channel;
+    for (int i = 0; i < 5; ++i) {
+      PtyReceiver receiver;
+      channel.SetDevicePath(receiver.SlavePath());
+      channel.Open();
+      ASSERT_TRUE(channel.IsOpen());
+      EXPECT_LE(Threads(), threads + 1);  // the reader, and only it
+      receiver.Unplug();
+      ASSERT_TRUE(WaitFor([&] { return channel.HasLineError(); }));
+      channel.Close();
+      channel.SetDevicePath(dir.File("gone"));  // the reopening attempts while unplugged
+      channel.Open();
+      channel.SetDevicePath(dir.path());
+      channel.Open();
+      EXPECT_FALSE(channel.IsOpen());
+    }
+    PtyReceiver last;  // still open when the channel goes
+    channel.SetDevicePath(last.SlavePath());
+    channel.Open();
+    ASSERT_TRUE(channel.IsOpen());
+  }
+  EXPECT_EQ(OpenFiles(), files);
+  // A joined thread can stay listed for a moment while the kernel reaps it.
+  EXPECT_TRUE(WaitFor([&] { return Threads() <= threads; }));
 }
 
 TEST(SerialChannel, AFloodIsTakenWithoutStallingTheConsumer) {

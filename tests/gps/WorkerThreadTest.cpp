@@ -5,21 +5,29 @@
 #include <thread>
 
 #include "gps/WorkerThread.h"
+#include "support/PtyReceiver.h"  // WaitFor
 
 namespace {
 
 class CountingWorker final : public WorkerThread {
  public:
-  ~CountingWorker() override { Stop(); }
+  ~CountingWorker() override {
+    held = false;
+    Stop();
+  }
   std::atomic<int> runs{0};
+  std::atomic<int> finished{0};
   std::atomic<int> sleepMs{0};
   std::atomic<bool> wakeSelf{false};
+  std::atomic<bool> held{false};  // a Run waits while set, however long the test needs
 
  protected:
   void Run() override {
     ++runs;
+    while (held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (sleepMs) std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs.load()));
     if (wakeSelf) Wake();
+    ++finished;
   }
 };
 
@@ -40,13 +48,15 @@ TEST(WorkerThread, StartReturnsOnceWaitingAndOnlyOnce) {
 
 TEST(WorkerThread, TwoWakesBeforeARunGiveOneRun) {
   CountingWorker worker;
-  worker.sleepMs = 100;
+  worker.held = true;
   ASSERT_TRUE(worker.Start());
   worker.Wake();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // first Run is sleeping
+  EXPECT_TRUE(WaitFor([&] { return worker.runs == 1; }));  // the first Run is under way
   worker.Wake();
   worker.Wake();
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  worker.held = false;
+  EXPECT_TRUE(WaitFor([&] { return worker.finished == 2; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a third would come at once
   WaitUntilIdle(worker);
   EXPECT_EQ(worker.runs, 2);
 }
@@ -57,12 +67,13 @@ TEST(WorkerThread, StopWaitsForARunningRunAndIsIdempotent) {
   worker.wakeSelf = true;
   ASSERT_TRUE(worker.Start());
   worker.Wake();
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(WaitFor([&] { return worker.runs >= 1; }));
   worker.Stop();
   EXPECT_TRUE(worker.HasExited());
-  int runs = worker.runs;
+  const int runs = worker.runs;
+  EXPECT_EQ(worker.finished, runs);  // the Run in progress ended before Stop returned
   std::this_thread::sleep_for(std::chrono::milliseconds(80));
-  EXPECT_EQ(worker.runs, runs);
+  EXPECT_EQ(worker.runs, runs);  // and none came after, though it had woken itself
   worker.Stop();
   EXPECT_FALSE(worker.Start());
 }

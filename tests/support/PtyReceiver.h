@@ -16,6 +16,7 @@ class PtyReceiver {
   bool ok() const { return master >= 0; }
   const std::string& SlavePath() const { return slavePath; }
   int SlaveFd() const { return slave; }
+  int MasterFd() const { return master; }  // for tests that drive the line themselves
 
   // Writes everything to the program (blocking until the pty took it).
   bool Send(const std::string& bytes);
