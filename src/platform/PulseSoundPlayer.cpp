@@ -1,11 +1,14 @@
 #include "platform/PulseSoundPlayer.h"
 
+#include <fcntl.h>
 #include <pulse/context.h>
 #include <pulse/mainloop.h>
 #include <pulse/operation.h>
 #include <pulse/sample.h>
 #include <pulse/stream.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,7 +30,18 @@ constexpr sf_count_t kChunkFrames = 4096;
 
 class SoundFile {
  public:
-  explicit SoundFile(const std::string& path) { file = sf_open(path.c_str(), SFM_READ, &info); }
+  // Regular files only: a named pipe or a device would make the open, or the reading, wait
+  // for ever, and with it the speech worker that plays under its lock.
+  explicit SoundFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+      ::close(fd);
+      return;
+    }
+    file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);  // closes fd, also when it fails
+  }
   ~SoundFile() {
     if (file) sf_close(file);
   }
@@ -157,8 +171,9 @@ bool PulseSoundPlayer::PlayFile(const std::string& path) {
   spec.channels = static_cast<uint8_t>(sound.info.channels);
   if (!pa_sample_spec_valid(&spec)) return false;
 
-  // A stream of unknown length reports an endless frame count: the playing time is capped
-  // at a day, so that the deadline below stays within the clock's count.
+  // A file whose length the decoder does not know reports an endless frame count: the
+  // playing time is capped at a day, so that the deadline below stays within the clock's
+  // count.
   const auto length = std::min<std::chrono::milliseconds>(
       std::chrono::milliseconds(std::clamp<sf_count_t>(sound.info.frames, 0, sf_count_t{1} << 40) *
                                 1000 / sound.info.samplerate),

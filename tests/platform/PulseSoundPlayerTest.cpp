@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -134,32 +135,23 @@ TEST(PulseSoundPlayer, WithoutASoundServerReturnsAtOnce) {
   EXPECT_LT(took, 2s);
 }
 
-// A stream has no known length (the decoder reports an endless frame count); at one frame a
-// second its playing time must still not overflow the clock's count.
-TEST(PulseSoundPlayer, ASoundOfUnknownLengthAtOneFrameASecond) {
+// A named pipe as a sound file: opening it for reading would wait for a writer, and the
+// speech worker, which plays under its lock, with it. It is turned away at once.
+TEST(PulseSoundPlayer, APipeIsTurnedAwayWithoutWaitingForAWriter) {
   TempDir dir;
-  const std::string pipe = dir.File("stream.au");
+  const std::string pipe = dir.File("stream.wav");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  std::thread writer([&] {
-    // Sun audio header, big-endian: offset 24, size unknown, 8-bit linear, 1 Hz, mono; then
-    // a little silence, all in one write while the player has the pipe open for reading.
-    std::vector<uint8_t> bytes = {'.', 's', 'n', 'd', 0, 0, 0, 24, 0xFF, 0xFF, 0xFF, 0xFF,
-                                  0,   0,   0,   2,   0, 0, 0, 1,  0,    0,    0,    1};
-    bytes.resize(bytes.size() + 1000, 0);
-    const auto deadline = SteadyClock::now() + 10s;
-    int fd = -1;
-    while ((fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && SteadyClock::now() < deadline) {
-      std::this_thread::sleep_for(1ms);
-    }
-    if (fd < 0) return;
-    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(fd);
-  });
   setenv("PULSE_SERVER", ("unix:" + dir.File("no-server")).c_str(), 1);
-  const bool played = PulseSoundPlayer::PlayFile(pipe);
+  auto played = std::async(std::launch::async, [&] { return PulseSoundPlayer::PlayFile(pipe); });
+  const auto status = played.wait_for(5s);
+  if (status != std::future_status::ready) {
+    // Let a waiting open go on, so that the test ends.
+    const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  }
+  EXPECT_EQ(status, std::future_status::ready);
+  EXPECT_FALSE(played.get());
   unsetenv("PULSE_SERVER");
-  writer.join();
-  EXPECT_FALSE(played);
 }
 
 }  // namespace
