@@ -80,16 +80,20 @@ int NmeaSnapshots(const std::vector<std::string>& args) {
                           MemoryByteSource::kSerialBytesPerCycle);
   auto state = std::make_unique<ReceiverState>();
   std::string out;
+  // A write that fails early (a full disk) must still fail the run, even when the last
+  // flush finds nothing left to write.
+  bool written = true;
+  auto writeOut = [&] {
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) written = false;
+    out.clear();
+  };
   ReplayReceiver(*state, source, [&](ReceiverState& s) {
     if (s.lastDecoded != ReceiverState::Decoded::kRmc) return;
     out += SnapshotLine(s);
-    if (out.size() > 65536) {
-      std::fwrite(out.data(), 1, out.size(), stdout);
-      out.clear();
-    }
+    if (out.size() > 65536) writeOut();
   });
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  if (std::fflush(stdout) != 0) {
+  writeOut();
+  if (std::fflush(stdout) != 0 || !written || std::ferror(stdout)) {
     std::fprintf(stderr, "pkurevo-tool: cannot write the output\n");
     return 1;
   }

@@ -85,6 +85,24 @@ TEST(NmeaSnapshotsTest, UnreadableFileAndWrongUsage) {
   EXPECT_EQ(folder.status, 1);
   EXPECT_FALSE(folder.err.empty());
 
+  // Output that cannot be written fails the run, whether it is short or long enough to go
+  // out in several pieces.
+  const std::string epoch = Nmea("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1") +
+                            Nmea("GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,");
+  struct FullCase {
+    const char* name;
+    int epochs;
+  } full[] = {{"one line", 1}, {"many lines", 2000}};
+  for (const auto& c : full) {
+    SCOPED_TRACE(c.name);
+    std::string log;
+    for (int i = 0; i < c.epochs; ++i) log += epoch;
+    WriteFileText(dir.File("full.nmea"), log);
+    ToolRun run = RunTool(dir, "nmea-snapshots '" + dir.File("full.nmea") + "' >/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+  }
+
   ToolRun usage = RunTool(dir, "nmea-snapshots");
   EXPECT_EQ(usage.status, 2);
   EXPECT_NE(usage.err.find("usage"), std::string::npos);
