@@ -41,6 +41,8 @@ bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 void WriteLine(TextFile& file, std::u16string line) {
   // The formatting buffer holds the line, CR LF and a terminator.
   constexpr size_t kMaxContent = kExchangeLineUnits - 3;
+  // A line holds one text at most, and "%s" ends it at a NUL the text may hold.
+  line.resize(std::min(line.find(u'\0'), line.size()));
   if (line.size() > kMaxContent) {
     line.resize(kMaxContent);
     if (IsHighSurrogate(line.back())) line.pop_back();

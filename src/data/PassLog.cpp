@@ -1,5 +1,6 @@
 #include "data/PassLog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -54,7 +55,8 @@ std::string PassLogPath(const Landmark& landmark, const std::string& logFolder) 
 }
 
 std::u16string PassLogLine(const Landmark& landmark, int32_t now) {
-  std::u16string line = landmark.name.substr(0, kNameColumn);
+  // "%-20.20s": the name ends at a NUL it may hold, then is cut or padded to 20 units.
+  std::u16string line = landmark.name.substr(0, std::min(landmark.name.find(u'\0'), kNameColumn));
   line.resize(kNameColumn, u' ');
 
   std::time_t when = now;

@@ -73,6 +73,17 @@ TEST(LandmarkExchange, OneLandmarkByteForByte) {
   EXPECT_EQ(EncodeLandmarkExchange(1, slots).written(), Cp932(expected));
 }
 
+// Names and texts go out as "%s": a NUL held in one ends its line.
+TEST(LandmarkExchange, NulEndsANameOrText) {
+  LandmarkSlots slots;
+  slots[0] = Make(std::u16string(u"自\0宅", 3), 1.0, 2.0);
+  slots[0].text = std::u16string(u"右\0左", 3);
+  std::string written = EncodeLandmarkExchange(1, slots).written();
+  EXPECT_NE(written.find(Cp932(u"\r\nNAM=自\r\nLAT=")), std::string::npos);
+  EXPECT_NE(written.find(Cp932(u"\r\nLOU=右\r\nRAN=")), std::string::npos);
+  EXPECT_EQ(written.find('\0'), std::string::npos);
+}
+
 TEST(LandmarkExchange, RoundTripKeepsEveryFieldButSpare) {
   LandmarkSlots slots;
   for (int i = 0; i < 5; ++i) {

@@ -58,6 +58,8 @@ TEST(PassLog, Lines) {
        u"12345678901234567890,    2,2005/03/01,08:05:09, 00:01\r\n"},
       {"empty name", u"", 65535, at - 100 * 3600 - 59 * 60,
        u"                    ,65535,2005/03/01,08:05:09, 100:59\r\n"},
+      {"a NUL ends the name", std::u16string(u"ab\0cd", 5), 1, 0,
+       u"ab                  ,    1,2005/03/01,08:05:09, 00:00\r\n"},
       {"first pass ignores lastPass", u"駅", 1, at - 7200,
        u"駅                   ,    1,2005/03/01,08:05:09, 00:00\r\n"},
       {"pass count 0 (wrapped) too", u"駅", 0, at - 7200,
