@@ -166,6 +166,24 @@ TEST(QtDrawingContext, TransparentImageLeavesTheKeyColourOut) {
   EXPECT_EQ(memory.At(1, 2), kWhite);
 }
 
+TEST(QtDrawingContext, PicturesAndOutlinesAreClippedToTheMemory) {
+  std::vector<uint8_t> picture(12 * 3, 0);  // 3 x 3 pixels, stride 12, all red
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) picture[static_cast<size_t>(i) * 12 + 3 * j + 2] = 255;
+  }
+  Memory memory(4, 3);
+  QtDrawingContext dc(memory.View());
+  const ImageView view{picture.data(), 3, 3, 12};
+  dc.TransparentImage(-2, -2, 3, 3, view, Rgb(0, 0, 0));  // only its corner shows
+  dc.TransparentImage(3, 2, 3, 3, view, Rgb(0, 0, 0));    // beyond right and bottom
+  dc.SelectPen(Pen{1, Rgb(0, 0, 255)});
+  dc.SelectBrush(Brush::Hollow());
+  dc.Rectangle(Rect{-5, -5, 50, 50});  // every edge outside
+  dc.Flush();
+  EXPECT_EQ(memory.Art(kRed), (std::vector<std::string>{"#...", "....", "...#"}));
+  EXPECT_EQ(memory.Art(Rgb(0, 0, 255)), (std::vector<std::string>{"....", "....", "...."}));
+}
+
 TEST(QtDrawingContext, EmptyMemoryDrawsNothing) {
   QtDrawingContext dc(PixelView{});
   dc.MoveTo(0, 0);
