@@ -1,9 +1,27 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "gps/MemoryByteSource.h"
 #include "gps/ReceiverState.h"
+
+// A recorded log as the receiver would have sent it: the decoder cuts sentences at CR, and
+// logs saved on this system may end their lines in LF alone, so a CR goes before each lone LF.
+inline std::string RecordedLogText(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  text.reserve(bytes.size() + bytes.size() / 32);
+  char previous = '\0';
+  for (uint8_t b : bytes) {
+    const char c = static_cast<char>(b);
+    if (c == '\n' && previous != '\r') text += '\r';
+    text += c;
+    previous = c;
+  }
+  return text;
+}
 
 // Drives a receiver state from a source the way the receiver worker does, one cycle after
 // the other: the line delivers, FillText, one DecodeNextSentence under the lock, then

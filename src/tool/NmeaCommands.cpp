@@ -76,8 +76,7 @@ int NmeaSnapshots(const std::vector<std::string>& args) {
   }
   // The log arrives as a 4800-baud line delivers it, so the worker's one sentence per
   // cycle keeps up exactly as it does with a receiver.
-  MemoryByteSource source(std::string(bytes->begin(), bytes->end()),
-                          MemoryByteSource::kSerialBytesPerCycle);
+  MemoryByteSource source(RecordedLogText(*bytes), MemoryByteSource::kSerialBytesPerCycle);
   auto state = std::make_unique<ReceiverState>();
   std::string out;
   // A write that fails early (a full disk) must still fail the run, even when the last

@@ -16,7 +16,8 @@
 #include "data/TrackStore.h"
 #include "geo/Angles.h"
 #include "geo/LocalOffset.h"
-#include "gps/ByteSource.h"
+#include "gps/MemoryByteSource.h"
+#include "gps/ReceiverReplay.h"
 #include "gps/ReceiverState.h"
 #include "tool/ToolCommand.h"
 
@@ -119,47 +120,6 @@ int RunDump(const std::vector<std::string>& args) {
   return 0;
 }
 
-// The receiver takes sentences ending in CR; logs saved on this system may end lines in LF.
-std::string WithCarriageReturns(const std::vector<uint8_t>& bytes) {
-  std::string text;
-  text.reserve(bytes.size() + bytes.size() / 32);
-  char previous = '\0';
-  for (uint8_t b : bytes) {
-    const char c = static_cast<char>(b);
-    if (c == '\n' && previous != '\r') text += '\r';
-    text += c;
-    previous = c;
-  }
-  return text;
-}
-
-// The log offered a piece at a time, as a serial line delivers it between two worker cycles:
-// the receiver's text buffer only ever holds what arrived since the last cycle.
-class LogFeed final : public ByteSource {
- public:
-  explicit LogFeed(std::string text) : text_(std::move(text)) {}
-  void NextCycle() { budget_ = kPerCycle; }
-  bool Drained() const { return position_ == text_.size(); }
-
-  int32_t Available() override {
-    return static_cast<int32_t>(std::min(budget_, text_.size() - position_));
-  }
-  int32_t Read(uint8_t* dest, int32_t count) override {
-    const size_t n = std::min(static_cast<size_t>(std::max(count, 0)),
-                              std::min(budget_, text_.size() - position_));
-    std::memcpy(dest, text_.data() + position_, n);
-    position_ += n;
-    budget_ -= n;
-    return static_cast<int32_t>(n);
-  }
-
- private:
-  static constexpr size_t kPerCycle = 1024;
-  std::string text_;
-  size_t position_ = 0;
-  size_t budget_ = 0;
-};
-
 // Decodes the log sentence by sentence as the receiver worker does, and records a fix the
 // way the periodic recorder does: one every 10 seconds, here of fix time, at most 2999.
 int RunFromNmea(const std::vector<std::string>& args) {
@@ -168,35 +128,23 @@ int RunFromNmea(const std::vector<std::string>& args) {
   const auto log = ReadWholeFile(args[0], size_t{1} << 30, &error);
   if (!log) return Fail(error);
 
-  LogFeed source(WithCarriageReturns(*log));
+  // The log arrives as a 4800-baud line delivers it, one sentence decoded per cycle.
+  MemoryByteSource source(RecordedLogText(*log), MemoryByteSource::kSerialBytesPerCycle);
   auto receiver = std::make_unique<ReceiverState>();
   auto track = std::make_unique<TrackStore>();
   bool recorded = false;
   int32_t lastRecorded = 0;
-  for (;;) {
-    source.NextCycle();
-    receiver->FillText(source);
-    bool progress = false;
-    for (;;) {
-      const int32_t before = receiver->textFill;
-      {
-        std::lock_guard<std::mutex> guard(receiver->lock);
-        receiver->DecodeNextSentence();
-      }
-      if (receiver->textFill == before) break;
-      progress = true;
-      FixSnapshot fix;
-      if (!receiver->TakeSnapshot(fix)) continue;
-      // A log that jumps back in time (joined logs) starts a new 10-second rhythm.
-      const int64_t since = int64_t{fix.time} - lastRecorded;
-      if (recorded && since >= 0 && since < 10) continue;
-      if (track->RecordFix(*receiver)) {
-        recorded = true;
-        lastRecorded = fix.time;
-      }
+  ReplayReceiver(*receiver, source, [&](ReceiverState& state) {
+    FixSnapshot fix;
+    if (!state.TakeSnapshot(fix)) return;
+    // A log that jumps back in time (joined logs) starts a new 10-second rhythm.
+    const int64_t since = int64_t{fix.time} - lastRecorded;
+    if (recorded && since >= 0 && since < 10) return;
+    if (track->RecordFix(state)) {
+      recorded = true;
+      lastRecorded = fix.time;
     }
-    if (!progress && source.Drained()) break;
-  }
+  });
   if (!recorded) return Fail("no valid fix in " + args[0]);
   if (!SaveTrackFile(args[1], *track, &error)) return Fail(error);
   std::printf("%d points\n", track->trackCount);
