@@ -304,23 +304,25 @@ TEST(SerialChannel, CloseEndsTheWaitingReaderPromptly) {
 TEST(SerialChannel, CloseIsPromptWhileTheLineNeverFallsQuiet) {
   // A sender that never pauses (noise, a fast receiver on a pty): the reader may never find
   // the driver empty, and Close must still end it at once.
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 20; ++round) {  // the reader finds a gap now and then
     SCOPED_TRACE(round);
     ChannelOnPty pty;
     ASSERT_TRUE(pty.channel.IsOpen());
     const int master = pty.receiver.MasterFd();
     ASSERT_EQ(fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK), 0);
     std::atomic<bool> flooding{true};
-    std::thread sender([&] {
+    auto flood = [&] {  // spins on a full line: only for the few ms until Close
       const std::string chunk(4096, 'N');
       while (flooding) (void)::write(master, chunk.data(), chunk.size());
-    });
+    };
+    std::thread sender(flood), second(flood);
     EXPECT_TRUE(WaitFor([&] { return pty.channel.Available() > 0; }));
     const auto start = std::chrono::steady_clock::now();
     pty.channel.Close();
     const auto took = std::chrono::steady_clock::now() - start;
     flooding = false;
     sender.join();
+    second.join();
     EXPECT_LT(took, 500ms);
     EXPECT_FALSE(pty.channel.IsOpen());
   }
@@ -355,6 +357,45 @@ TEST(SerialChannel, ReceiversThatComeAndGoLeaveNoFileOrThreadBehind) {
   EXPECT_EQ(OpenFiles(), files);
   // A joined thread can stay listed for a moment while the kernel reaps it.
   EXPECT_TRUE(WaitFor([&] { return Threads() <= threads; }));
+}
+
+TEST(SerialChannel, WritesFromAnotherThreadWhileThePortOpensAndCloses) {
+  // The receiver initialisation writes from the user-interface thread while the worker reads
+  // the ring and closes and reopens the port after line errors.
+  PtyReceiver receiver;
+  SerialChannel channel;
+  channel.SetDevicePath(receiver.SlavePath());
+  std::atomic<bool> done{false};
+  std::atomic<int> accepted{0};
+  std::thread ui([&] {
+    const std::string line = "$PSRF104,0,0,0,0,1,1,12,4*15\r\n";
+    while (!done) {
+      if (channel.Write(reinterpret_cast<const uint8_t*>(line.data()),
+                        static_cast<int32_t>(line.size()))) {
+        ++accepted;
+      }
+      (void)channel.IsOpen();
+    }
+  });
+  std::thread listener([&] {  // the receiver reads what it is sent
+    while (!done) receiver.Drain(5ms);
+  });
+  std::string got;
+  for (int i = 0; i < 40; ++i) {
+    channel.Open();
+    EXPECT_TRUE(channel.IsOpen());
+    EXPECT_TRUE(receiver.Send("$GPGGA," + std::to_string(i) + "\r\n"));
+    EXPECT_TRUE(WaitFor([&] {
+      got += ReadAll(channel);
+      return got.find("$GPGGA," + std::to_string(i) + "\r\n") != std::string::npos;
+    }));
+    channel.Close();
+  }
+  done = true;
+  ui.join();
+  listener.join();
+  EXPECT_GT(accepted, 0);
+  EXPECT_FALSE(channel.Write(reinterpret_cast<const uint8_t*>("x"), 1));
 }
 
 TEST(SerialChannel, AFloodIsTakenWithoutStallingTheConsumer) {
