@@ -122,8 +122,9 @@ class FileSource final : public Source {
     std::vector<uint8_t> ok(parts, 0);
     std::vector<std::thread> helpers;
     auto part = [&](size_t p) {
-      const size_t first = p * per;
-      const size_t n = first < count ? std::min(per, count - first) : 0;
+      // With few, very long rows the last parts may get none (and must not point past rows).
+      const size_t first = std::min(p * per, count);
+      const size_t n = std::min(per, count - first);
       ok[p] = ReadRowsHere(offset + first * rowBytes, rowBytes, rows + first, n);
     };
     for (size_t p = 1; p < parts; ++p) {

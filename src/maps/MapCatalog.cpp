@@ -124,6 +124,9 @@ void MapCatalog::Run() {
 bool MapCatalog::Catalogue(const std::string& picture, CatalogEntry& entry) const {
   const std::u16string path = Utf16FromUtf8(picture);
   if (path.size() >= CatalogEntry::kPathUnits) return false;  // cannot be held whole
+  // A name that is not UTF-8 (copied from another system) has no text form that names it
+  // again: its entry would offer a map that cannot be opened.
+  if (Utf8FromUtf16(path) != picture) return false;
   Calibration calibration;
   if (!ReadCalibration(picture + ".fix", calibration)) return false;
   BmpReader::Size size;

@@ -388,6 +388,23 @@ TEST(BmpReader, LoadsALargePictureReadInParts) {
   }
 }
 
+TEST(BmpReader, LoadsAFewVeryLongRowsReadInParts) {
+  // Over 16 MB in five rows: split four ways, the last part gets no row at all.
+  TempDir dir;
+  Image image{1200000, 5, {}};
+  image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+  for (int32_t y = 0; y < image.height; ++y)
+    for (int32_t x = 0; x < image.width; ++x)
+      image.pixels[static_cast<size_t>(y) * image.width + x] =
+          Rgb(static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8), static_cast<uint8_t>(y));
+  const auto bytes = bmpwriter::Write(image, Options{});
+  WriteFileText(dir.File("wide.bmp"), std::string(bytes.begin(), bytes.end()));
+  DibSurface s;
+  std::string error;
+  ASSERT_TRUE(BmpReader::Load(dir.File("wide.bmp"), s, &error)) << error;
+  ExpectPicture(s, image, "five long rows");
+}
+
 TEST(BmpReader, DecodesIntoASurfaceOfAnotherSizeCroppingThePicture) {
   // A map loader that could only get a smaller surface shows the picture's top-left part;
   // a larger surface keeps its own pixels beyond the picture.

@@ -308,3 +308,18 @@ TEST(MapCatalog, FifosNamedLikeMapsDoNotHoldTheScan) {
   BmpReader::Size size;
   EXPECT_FALSE(BmpReader::ReadSize(dir.File("b.bmp"), size, &error));
 }
+
+TEST(MapCatalog, NamesThatAreNotUtf8AreLeftOut) {
+  // A name in another encoding has no UTF-16 path that opens it again.
+  TempDir dir;
+  const std::string foreign = dir.File("\x93\x8c\x8b\x9e.bmp");  // "東京" in Shift_JIS
+  WritePicture(foreign, 10, 10);
+  WriteCalibration(foreign + ".fix", kNorthUp);
+  WritePicture(dir.File("東京.bmp"), 10, 10);
+  WriteCalibration(dir.File("東京.bmp.fix"), kNorthUp);
+  MapCatalog catalog(DeviceFolders{dir.path(), ""});
+  ASSERT_TRUE(catalog.Start());
+  Scan(catalog, U16(dir.path()));
+  ASSERT_EQ(catalog.count(), 1);
+  EXPECT_EQ(catalog.Entries()[0].Path(), U16(dir.File("東京.bmp")));
+}

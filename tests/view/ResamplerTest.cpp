@@ -188,3 +188,58 @@ TEST(Resampler, AnEmptyClippedAreaLeavesTheDestination) {
     EXPECT_TRUE(std::equal(before.begin(), before.end(), dest.bits()));
   }
 }
+
+TEST(Resampler, ThreeToTwoTakesTheSamplesTheStepTableGives) {
+  // Worked by hand: 3 source pixels over 2 destination pixels is n = 16, N = 24, and the
+  // error diffusion gives the steps 2 1 2 1 2 1 2 1 2 1 2 1 2 1 2 2, so the sub-columns sit
+  // at eighths 0 2 3 5 6 | 8 9 11 12 14 15 | 17 18 20 21 23: five samples of source column
+  // 0 and three of column 1 for the first destination pixel, three of 1 and five of 2 for
+  // the second. Rows go the same way. The oracle itself is held to this.
+  const int weights[2][3] = {{5, 3, 0}, {0, 3, 5}};
+  DibSurface map;
+  ASSERT_TRUE(map.Create(3, 3));
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < 3; ++x)
+      map.SetPixel(x, y,
+                   Rgb(static_cast<uint8_t>(200 - 90 * x + y), static_cast<uint8_t>(y * 110 + x),
+                       static_cast<uint8_t>(x * y * 27 + 8)));
+  for (bool reference : {true, false}) {
+    DibSurface dest;
+    ASSERT_TRUE(dest.Create(2, 2));
+    if (reference) {
+      ReferenceResampleFrom(dest, map, {0, 0, 2, 2}, {0, 0, 3, 3});
+    } else {
+      ResampleFrom(dest, map, {0, 0, 2, 2}, {0, 0, 3, 3});
+    }
+    for (int32_t r = 0; r < 2; ++r)
+      for (int32_t c = 0; c < 2; ++c) {
+        int sum[3] = {0, 0, 0};
+        for (int32_t y = 0; y < 3; ++y)
+          for (int32_t x = 0; x < 3; ++x) {
+            const int w = weights[r][y] * weights[c][x];
+            const Colour p = map.PixelAt(x, y);
+            sum[0] += w * RedOf(p);
+            sum[1] += w * GreenOf(p);
+            sum[2] += w * BlueOf(p);
+          }
+        EXPECT_EQ(dest.PixelAt(c, r),
+                  Rgb(static_cast<uint8_t>(sum[0] / 64), static_cast<uint8_t>(sum[1] / 64),
+                      static_cast<uint8_t>(sum[2] / 64)))
+            << (reference ? "reference" : "production") << " at " << c << "," << r;
+      }
+  }
+  // One column further right the second destination pixel reaches past the picture: its
+  // five samples there are black.
+  DibSurface dest;
+  ASSERT_TRUE(dest.Create(2, 1));
+  ResampleFrom(dest, map, {0, 0, 2, 1}, {1, 0, 4, 1});
+  const Colour p1 = map.PixelAt(1, 0), p2 = map.PixelAt(2, 0);
+  auto mix = [](int a, int wa, int b, int wb) {
+    return static_cast<uint8_t>((a * wa + b * wb) / 8);
+  };
+  EXPECT_EQ(dest.PixelAt(0, 0),
+            Rgb(mix(RedOf(p1), 5, RedOf(p2), 3), mix(GreenOf(p1), 5, GreenOf(p2), 3),
+                mix(BlueOf(p1), 5, BlueOf(p2), 3)));
+  EXPECT_EQ(dest.PixelAt(1, 0),
+            Rgb(mix(RedOf(p2), 3, 0, 5), mix(GreenOf(p2), 3, 0, 5), mix(BlueOf(p2), 3, 0, 5)));
+}
