@@ -10,23 +10,7 @@
 
 #include "base/DeviceFolders.h"
 #include "gps/WorkerThread.h"
-
-// One calibrated map of the map folder: where its picture is and what part of the earth it
-// shows, in seconds of arc.
-struct CatalogEntry {
-  static constexpr size_t kPathUnits = 260;
-
-  std::array<char16_t, kPathUnits> path{};  // the picture's path on this machine, NUL-ended
-  double resolution = 0.0;  // picture rows per second of arc of latitude, made positive
-  double lonMin = 0.0;
-  double lonMax = 0.0;
-  double latMin = 0.0;
-  double latMax = 0.0;
-
-  std::u16string Path() const;
-  // The bounds count as inside.
-  bool Contains(double latitude, double longitude) const;
-};
+#include "maps/CatalogEntry.h"
 
 // The map catalogue: a worker that scans the map folder for pictures ("*.bmp", any case)
 // with a calibration file beside them (the picture's name + ".fix") and keeps their extents,
