@@ -32,6 +32,10 @@ void ReceiverWorker::Run() {
   }
   ReceiverChannel& port = *channel;
   if (!port.IsOpen()) {
+    {
+      std::lock_guard<std::mutex> hold(commandLock);
+      greeted = false;
+    }
     state.SetStatus(-1);
     const int32_t n = ReadInt(settings, setting::kCommPort);
     portNumber.store(n, std::memory_order_release);
@@ -52,14 +56,21 @@ void ReceiverWorker::Run() {
   Wake();
 }
 
-void ReceiverWorker::SendPair(const char* first, const char* second) {
+bool ReceiverWorker::SendPair(const char* first, const char* second) {
   ReceiverChannel* port = Channel();
-  if (!port || !port->IsOpen()) return;
+  if (!port || !port->IsOpen()) return false;
   // A failed write is the channel's business; nothing is reported.
   port->Write(reinterpret_cast<const uint8_t*>(first), static_cast<int32_t>(std::strlen(first)));
   port->Write(reinterpret_cast<const uint8_t*>(second), static_cast<int32_t>(std::strlen(second)));
+  return true;
 }
 
-void ReceiverWorker::SendStartCommands() { SendPair(kStartNavigation, kSelectDatum); }
+void ReceiverWorker::SendStartCommands() {
+  std::lock_guard<std::mutex> hold(commandLock);
+  greeted = SendPair(kStartNavigation, kSelectDatum);
+}
 
-void ReceiverWorker::InitialiseReceiver() { SendPair(kInitialiseNavigation, kSelectDatum); }
+bool ReceiverWorker::InitialiseReceiver() {
+  std::lock_guard<std::mutex> hold(commandLock);
+  return greeted && SendPair(kInitialiseNavigation, kSelectDatum);
+}

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "gps/ReceiverChannel.h"
 #include "gps/ReceiverState.h"
@@ -35,8 +36,9 @@ class ReceiverWorker final : public WorkerThread {
   // After each successful opening: navigation start and datum.
   void SendStartCommands();
   // The user's receiver initialisation. Callable from the user-interface thread while the
-  // worker runs; with the channel closed nothing is sent.
-  void InitialiseReceiver();
+  // worker runs. Nothing is sent (false) while the channel is closed, and also in the moment
+  // between its opening and the start commands, which always go out first.
+  bool InitialiseReceiver();
 
   // The port number of the latest opening attempt (4 before the first).
   int32_t PortNumber() const { return portNumber.load(std::memory_order_acquire); }
@@ -49,12 +51,16 @@ class ReceiverWorker final : public WorkerThread {
   void Run() override;
 
  private:
-  // Both commands, in order; nothing when the channel is not there or not open.
-  void SendPair(const char* first, const char* second);
+  // Both commands, in order; nothing (false) when the channel is not there or not open.
+  bool SendPair(const char* first, const char* second);
 
   const SettingsStore& settings;
   ChannelFactory makeChannel;
   std::atomic<int32_t> portNumber{4};
   std::unique_ptr<ReceiverChannel> channel;      // the worker thread's
   std::atomic<ReceiverChannel*> channelInUse{};  // the same, for other threads
+
+  // One pair of commands at a time, so that the two threads' pairs never mix on the line.
+  std::mutex commandLock;
+  bool greeted = false;  // the start commands went out since the latest opening (commandLock)
 };

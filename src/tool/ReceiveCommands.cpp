@@ -208,10 +208,7 @@ int RunReceive(const std::vector<std::string>& args) {
   while (!interrupted) {
     const auto now = Clock::now();
     if (options->seconds > 0 && now >= end) break;
-    if (initPending && worker.Channel() && worker.Channel()->IsOpen()) {
-      worker.InitialiseReceiver();
-      initPending = false;
-    }
+    if (initPending && worker.InitialiseReceiver()) initPending = false;
     const long second =
         static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(now - start).count());
     if (second > printed) {

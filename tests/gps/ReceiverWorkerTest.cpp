@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "base/Text.h"
 #include "dialogs/MemorySettingsStore.h"
@@ -159,13 +160,34 @@ TEST(ReceiverWorker, InitialisationGoesOutOnlyWhileOpen) {
   WorkerOnSymlink gps;
   gps.Start();
   ASSERT_TRUE(WaitFor([&] { return gps.Opens() >= 2; }));
-  gps.worker->InitialiseReceiver();  // closed: nothing is sent, nothing is kept for later
+  EXPECT_FALSE(gps.worker->InitialiseReceiver());  // closed: nothing sent, nothing kept
   PtyReceiver receiver;
   gps.Plug(receiver);
   EXPECT_EQ(receiver.Receive(kStart.size(), 3000ms), kStart);
   EXPECT_EQ(receiver.Drain(150ms), "");
-  gps.worker->InitialiseReceiver();
+  EXPECT_TRUE(gps.worker->InitialiseReceiver());
   EXPECT_EQ(receiver.Receive(kInit.size(), 2000ms), kInit);
+}
+
+TEST(ReceiverWorker, InitialisationNeverGoesOutBeforeOrAmidTheStartCommands) {
+  // The user asks again and again while the receiver is being plugged in: after the opening
+  // the start pair comes first, and no two pairs mix.
+  PtyReceiver receiver;
+  WorkerOnSymlink gps;
+  std::atomic<int> sent{0};
+  std::thread ui([&] {
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (sent < 3 && std::chrono::steady_clock::now() < end) {
+      if (gps.worker->InitialiseReceiver()) ++sent;
+    }
+  });
+  gps.Start();
+  EXPECT_TRUE(WaitFor([&] { return gps.Opens() >= 1; }));
+  gps.Plug(receiver);
+  EXPECT_EQ(receiver.Receive(kStart.size() + 3 * kInit.size(), 5000ms),
+            kStart + kInit + kInit + kInit);
+  ui.join();
+  EXPECT_EQ(sent, 3);
 }
 
 TEST(ReceiverWorker, PortZeroNamesNothingAndStopWaitsForTheCycle) {
@@ -174,7 +196,7 @@ TEST(ReceiverWorker, PortZeroNamesNothingAndStopWaitsForTheCycle) {
   ReceiverWorker worker(settings);
   EXPECT_EQ(worker.PortNumber(), 4);
   EXPECT_EQ(worker.Channel(), nullptr);
-  worker.InitialiseReceiver();  // before the first run: no channel yet
+  EXPECT_FALSE(worker.InitialiseReceiver());  // before the first run: no channel yet
   ASSERT_TRUE(worker.Start());
   worker.Wake();
   ASSERT_TRUE(WaitFor([&] { return worker.Channel() != nullptr; }));
