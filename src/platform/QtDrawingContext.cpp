@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QString>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -52,8 +53,8 @@ void QtDrawingContext::Begin() {
 
 void QtDrawingContext::ApplyPen() {
   if (!painter_.isActive()) return;
-  // Width 1 with flat caps leaves the end pixel out, as the device's lines do; wider pens
-  // are round like the device's default geometric pens.
+  // The thin pen outlines ellipses and filled rectangles (its lines are ThinLine's); wider
+  // pens are round like the device's default geometric pens.
   if (pen_.width <= 1) {
     painter_.setPen(QPen(ToQColor(pen_.colour), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
   } else {
@@ -100,9 +101,57 @@ void QtDrawingContext::MoveTo(int32_t x, int32_t y) { position_ = {x, y}; }
 
 void QtDrawingContext::LineTo(int32_t x, int32_t y) {
   if (painter_.isActive() && (x != position_.x || y != position_.y)) {
-    painter_.drawLine(position_.x, position_.y, x, y);
+    if (pen_.width <= 1) {
+      ThinLine(position_, Point{x, y});
+    } else {
+      painter_.drawLine(position_.x, position_.y, x, y);
+    }
   }
   position_ = {x, y};
+}
+
+void QtDrawingContext::ThinLine(Point from, Point to) {
+  // Written into the memory: the painter's thin lines leave out the end with the larger
+  // coordinate whichever way they run, so a line drawn leftwards or upwards would lose its
+  // first pixel and gain its last. Here the pixels run from `from` up to, not including,
+  // `to` in every direction; the minor coordinate is rounded to the nearest pixel, halves
+  // toward the start.
+  const int64_t dx = int64_t{to.x} - from.x, dy = int64_t{to.y} - from.y;
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  const int64_t steps = std::llabs(xMajor ? dx : dy);  // pixels of the line, the end excluded
+  const int64_t rise = std::llabs(xMajor ? dy : dx);
+  const int64_t majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
+  const int64_t minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
+  const int64_t major0 = xMajor ? from.x : from.y, minor0 = xMajor ? from.y : from.x;
+  const int64_t majorSize = xMajor ? memory_.width : memory_.height;
+  const int64_t minorSize = xMajor ? memory_.height : memory_.width;
+  // Only the steps whose major coordinate lies inside the memory are walked.
+  int64_t first = majorStep > 0 ? -major0 : major0 - majorSize + 1;
+  int64_t last = majorStep > 0 ? majorSize - major0 : major0 + 1;
+  first = std::max<int64_t>(first, 0);
+  last = std::min(last, steps);
+  if (first >= last) return;
+  // Minor offset of step i: (2 i rise + steps - 1) / (2 steps), kept as a quotient and a
+  // remainder from the first step on (the first product may exceed 64 bits).
+  __extension__ using Wide = __int128;
+  const int64_t divisor = 2 * steps;
+  const Wide start = Wide{2} * first * rise + steps - 1;
+  int64_t offset = static_cast<int64_t>(start / divisor);
+  int64_t remainder = static_cast<int64_t>(start % divisor);
+  const uint8_t pixel[3] = {BlueOf(pen_.colour), GreenOf(pen_.colour), RedOf(pen_.colour)};
+  for (int64_t i = first; i < last; ++i) {
+    const int64_t minor = minor0 + minorStep * offset;
+    if (minor >= 0 && minor < minorSize) {
+      const int64_t major = major0 + majorStep * i;
+      const int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
+      std::memcpy(memory_.bits + y * memory_.stride + 3 * x, pixel, 3);
+    }
+    remainder += 2 * rise;
+    while (remainder >= divisor) {
+      remainder -= divisor;
+      ++offset;
+    }
+  }
 }
 
 void QtDrawingContext::Ellipse(const Rect& r) {

@@ -56,6 +56,8 @@ class QtDrawingContext final : public DrawingContext {
   };
 
   void Begin();
+  // A line of the thin pen, straight into the memory.
+  void ThinLine(Point from, Point to);
   void ApplyPen();
   void ApplyBrush();
   const QFont& CurrentFont() const;

@@ -26,10 +26,13 @@ Point Unzoomed(const MapFrame& frame) {
                ToUnzoomed(frame.scrollPosition.y, frame.zoomPercent)};
 }
 
-// The client pixel of a map pixel.
+// The client pixel of a map pixel. Reference pixels and converted positions may lie anywhere
+// in int32; limited as real pixels are, the marks drawn around them cannot overflow.
 Point ClientOf(const MapFrame& frame, Point unzoomed, int32_t x, int32_t y) {
-  return Point{ToZoomed(ClampToInt32(static_cast<int64_t>(x) - unzoomed.x), frame.zoomPercent),
-               ToZoomed(ClampToInt32(static_cast<int64_t>(y) - unzoomed.y), frame.zoomPercent)};
+  return Point{
+      ClampToPixel(ToZoomed(ClampToInt32(static_cast<int64_t>(x) - unzoomed.x), frame.zoomPercent)),
+      ClampToPixel(
+          ToZoomed(ClampToInt32(static_cast<int64_t>(y) - unzoomed.y), frame.zoomPercent))};
 }
 
 // The client pixel of a position, or false when the calibration cannot convert it.

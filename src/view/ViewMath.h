@@ -28,6 +28,12 @@ inline int32_t ToUnzoomed(int32_t v, int32_t zoomPercent) {
 // a centre plus an offset stays inside int32.
 inline constexpr double kPixelLimit = 1 << 29;
 
+// A pixel computed in 64 bits, limited in the same way.
+inline int32_t ClampToPixel(int64_t v) {
+  constexpr int64_t limit = int64_t{1} << 29;
+  return static_cast<int32_t>(v > limit ? limit : (v < -limit ? -limit : v));
+}
+
 // A real truncated toward zero to a pixel; not-a-number gives 0, huge values are limited.
 inline int32_t TruncateToPixel(double v) {
   if (std::isnan(v)) return 0;

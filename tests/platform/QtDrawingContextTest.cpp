@@ -73,6 +73,56 @@ TEST(QtDrawingContext, LinesLeaveTheirEndPixelOutAndKeepThePosition) {
                               }));
 }
 
+TEST(QtDrawingContext, ThinLinesStartAtTheirFirstPointInEveryDirection) {
+  struct Case {
+    const char* name;
+    Point from, to;
+    std::vector<std::string> art;
+  };
+  const Case cases[] = {
+      {"leftwards", {5, 1}, {1, 1}, {"......", "..####", "......", "......", "......", "......"}},
+      {"upwards", {1, 5}, {1, 1}, {"......", "......", ".#....", ".#....", ".#....", ".#...."}},
+      {"down to the left",
+       {5, 1},
+       {1, 5},
+       {"......", ".....#", "....#.", "...#..", "..#...", "......"}},
+      {"up to the right",
+       {1, 5},
+       {5, 1},
+       {"......", "......", "....#.", "...#..", "..#...", ".#...."}},
+      {"up to the left",
+       {5, 5},
+       {1, 1},
+       {"......", "......", "..#...", "...#..", "....#.", ".....#"}},
+      {"shallow, rightwards",
+       {0, 1},
+       {5, 3},
+       {"......", "##....", "..##..", "....#.", "......", "......"}},
+      {"shallow, leftwards",
+       {5, 3},
+       {0, 1},
+       {"......", ".#....", "..##..", "....##", "......", "......"}},
+      {"steep, downwards",
+       {1, 0},
+       {3, 5},
+       {".#....", ".#....", "..#...", "..#...", "...#..", "......"}},
+      {"far off, crossing",
+       {-2000000000, 2},
+       {2000000000, 2},
+       {"......", "......", "######", "......", "......", "......"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Memory memory(6, 6);
+    QtDrawingContext dc(memory.View());
+    dc.SelectPen(Pen{1, kRed});
+    dc.MoveTo(c.from.x, c.from.y);
+    dc.LineTo(c.to.x, c.to.y);
+    dc.Flush();
+    EXPECT_EQ(memory.Art(kRed), c.art);
+  }
+}
+
 TEST(QtDrawingContext, RectanglesAndEllipsesEndBeforeRightAndBottom) {
   Memory memory(12, 8);
   QtDrawingContext dc(memory.View());

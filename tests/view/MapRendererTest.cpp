@@ -463,3 +463,66 @@ TEST(ZoomSourceRect, FactorsOfTheZoomTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reference pixels from a calibration file, landmark positions and ranges from a landmark
+// file and track points from a track file may lie anywhere: every mark they place stays
+// far off the frame instead of overflowing the pixel arithmetic.
+TEST_F(MapLayers, FarOffPixelsNeverOverflow) {
+  struct Case {
+    const char* name;
+    int32_t zoom;
+    int32_t refX, refY;
+    double latitude, longitude, range;
+  };
+  const Case cases[] = {
+      {"largest reference pixel", 100, INT32_MAX, INT32_MAX, 128000.0, 503500.0, 10.0},
+      {"smallest reference pixel", 300, INT32_MIN, INT32_MIN, 128000.0, 503500.0, 10.0},
+      {"landmark far north-east, huge range", 300, 5, 5, 1e12, 1e12, 1e15},
+      {"landmark far south-west", 300, 5, 5, -1e12, -1e12, 1e15},
+      {"huge range at 25 %", 25, 5, 5, 128000.0, 503500.0, 1e300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls.clear();
+    landmarkCount = 0;
+    track.trackCount = 0;
+    zoom = c.zoom;
+    calibration.ref1.x = c.refX;
+    calibration.ref1.y = c.refY;
+    Landmark& l = AddLandmark(0, 0, 1 | 2);
+    l.latitude = c.latitude;
+    l.longitude = c.longitude;
+    l.range = c.range;
+    for (int32_t i = 0; i < 7; ++i) {
+      TrackPoint p = At(0, 0);
+      p.latitude = i % 2 == 0 ? c.latitude : -c.latitude;
+      p.longitude = c.longitude;
+      track.AppendPoint(p);
+    }
+    trackCursor = track.trackCount;
+    MapFrame frame = Frame();
+    DrawMapLayer(frame);
+    DrawOverlay(frame);
+    running = true;
+    receiver.rmcValid = true;
+    receiver.fixMode = 3;
+    receiver.latDeg = 1000000;
+    MapFrame live = Frame();
+    DrawTrackLayer(live);
+    running = false;
+    // Far-off pixels are limited to 2^29, so even a range square around one ends well
+    // inside int32.
+    constexpr int64_t kLimit = (int64_t{1} << 29) + (int64_t{1} << 30) + 1;
+    for (const DrawCall& call : calls) {
+      for (int32_t v : {call.from.x, call.from.y, call.to.x, call.to.y, call.rect.left,
+                        call.rect.top, call.rect.right, call.rect.bottom}) {
+        EXPECT_LE(std::abs(int64_t{v}), kLimit);
+      }
+    }
+    EXPECT_FALSE(calls.empty());
+  }
+}
+
+}  // namespace
