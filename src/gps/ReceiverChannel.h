@@ -22,6 +22,7 @@ class ReceiverChannel : public ByteSource {
   // Read copies min(count, waiting) bytes and returns the number that were waiting before
   // the copy; with nothing waiting it stores a NUL at dest (when count > 0) and returns 0.
   // Callers size their reads with Available().
+
   // False when closed or when the bytes could not be sent in time.
   virtual bool Write(const uint8_t* bytes, int32_t count) = 0;
 };
