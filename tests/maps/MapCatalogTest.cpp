@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -259,14 +260,26 @@ TEST(MapCatalog, RescansWhileReadersReadSeeOnlyWholeEntries) {
     catalog.SetFolder(U16(dir.File(round % 2 ? "two" : "one")));
     std::this_thread::sleep_for(std::chrono::microseconds(300 * (round % 7)));
   }
-  Scan(catalog, U16(dir.File("two")));
+  // Wake-ups of the last rounds may still be queued behind the scan that answers this one
+  // (the worker counts as waiting for a moment between them), and each empties the
+  // catalogue and fills it again: wait until it has been seen full of the last folder's maps.
+  catalog.SetFolder(U16(dir.File("two")));
+  auto settled = [&] {
+    const auto entries = catalog.Entries();
+    return entries.size() == 30 &&
+           std::all_of(entries.begin(), entries.end(), [](const CatalogEntry& e) {
+             return Utf8FromUtf16(e.Path()).find("/two/") != std::string::npos;
+           });
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool reached = false;
+  while (!(reached = settled()) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   done = true;
   reader.join();
   EXPECT_EQ(torn.load(), 0);
   EXPECT_GT(reads.load(), 0);
-  ASSERT_EQ(catalog.count(), 30);
-  for (const auto& e : catalog.Entries())
-    EXPECT_NE(Utf8FromUtf16(e.Path()).find("/two/"), std::string::npos);
+  EXPECT_TRUE(reached) << "the catalogue never held the last folder's maps";
 }
 
 TEST(MapCatalog, PathsTooLongForAnEntryAreLeftOut) {
