@@ -112,9 +112,7 @@ void GpsdSource::Open() {
   }
   socketFd = fd;
   lines.Reset();
-  pending.clear();
-  pendingStart = 0;
-  zeroReported = true;
+  batch.Clear();
   open.store(true, std::memory_order_release);
 }
 
@@ -126,7 +124,7 @@ void GpsdSource::Close() {
   lineError.store(false, std::memory_order_release);
 }
 
-void GpsdSource::Receive() {
+void GpsdSource::Receive(std::string& pending) {
   char bytes[4096];
   while (pending.size() < kMaxPending) {
     const ssize_t n = recv(socketFd, bytes, sizeof bytes, MSG_DONTWAIT);
@@ -142,30 +140,9 @@ void GpsdSource::Receive() {
 
 int32_t GpsdSource::Available() {
   if (!IsOpen()) return 0;
-  if (pendingStart >= pending.size()) {
-    pending.clear();
-    pendingStart = 0;
-    // The worker's fill loop asks until it hears "nothing": say so once after each batch, so
-    // that a flood cannot keep it filling forever.
-    if (!zeroReported) {
-      zeroReported = true;
-      return 0;
-    }
-    zeroReported = false;
-    if (!lineError.load(std::memory_order_acquire)) Receive();
-    if (pending.empty()) zeroReported = true;
-  }
-  return static_cast<int32_t>(pending.size() - pendingStart);
+  return batch.Available([this](std::string& pending) {
+    if (!lineError.load(std::memory_order_acquire)) Receive(pending);
+  });
 }
 
-int32_t GpsdSource::Read(uint8_t* dest, int32_t count) {
-  const int32_t waiting = static_cast<int32_t>(pending.size() - pendingStart);
-  if (waiting == 0) {
-    if (dest && count > 0) dest[0] = 0;
-    return 0;
-  }
-  const int32_t n = std::min(std::max(count, 0), waiting);
-  std::memcpy(dest, pending.data() + pendingStart, static_cast<size_t>(n));
-  pendingStart += static_cast<size_t>(n);
-  return waiting;
-}
+int32_t GpsdSource::Read(uint8_t* dest, int32_t count) { return batch.Read(dest, count); }

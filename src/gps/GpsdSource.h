@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gps/GpsdLineFilter.h"
+#include "gps/LineBatch.h"
 #include "gps/ReceiverChannel.h"
 
 // gpsd standing in for the receiver: a TCP client that asks gpsd for its raw NMEA and hands
@@ -43,7 +44,7 @@ class GpsdSource final : public ReceiverChannel {
   static std::optional<Address> ParseAddress(const std::string& text);
 
  private:
-  void Receive();
+  void Receive(std::string& pending);
 
   std::string host;
   uint16_t port;
@@ -52,7 +53,5 @@ class GpsdSource final : public ReceiverChannel {
   std::atomic<bool> lineError{false};
 
   GpsdLineFilter lines;
-  std::string pending;  // NMEA lines not read yet
-  size_t pendingStart = 0;
-  bool zeroReported = true;
+  LineBatch batch;  // NMEA lines not read yet
 };

@@ -35,23 +35,23 @@ std::optional<double> RmcSecondsOfDay(const std::string& line) {
   return hours * 3600.0 + minutes * 60.0 + seconds;
 }
 
-std::optional<ReplaySource::Spec> ReplaySource::ParseSpec(const std::string& text) {
-  Spec spec;
+std::optional<ReplaySource::Request> ReplaySource::ParseRequest(const std::string& text) {
+  Request request;
   const size_t at = text.rfind('@');
   if (at == std::string::npos) {
-    spec.path = text;
+    request.path = text;
   } else {
-    spec.path = text.substr(0, at);
+    request.path = text.substr(0, at);
     const char* first = text.data() + at + 1;
     const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(first, last, spec.speed);
-    if (error != std::errc() || end != last || first == last || !(spec.speed >= 0) ||
-        spec.speed > 1e6) {
+    const auto [end, error] = std::from_chars(first, last, request.speed);
+    if (error != std::errc() || end != last || first == last || !(request.speed >= 0) ||
+        request.speed > 1e6) {
       return {};
     }
   }
-  if (spec.path.empty()) return {};
-  return spec;
+  if (request.path.empty()) return {};
+  return request;
 }
 
 ReplaySource::ReplaySource(std::string path, double speed, bool loop)
@@ -65,9 +65,7 @@ void ReplaySource::Open() {
   fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return;
   atEnd = false;
-  pending.clear();
-  pendingStart = 0;
-  zeroReported = true;
+  batch.Clear();
   Rewind();
   open.store(true, std::memory_order_release);
 }
@@ -154,7 +152,7 @@ bool ReplaySource::NextLine(Clock::time_point now) {
   return true;
 }
 
-void ReplaySource::TopUp() {
+void ReplaySource::TopUp(std::string& pending) {
   const auto now = Clock::now();
   while (pending.size() < kMaxBatch) {
     if (!haveLine && !NextLine(now)) {
@@ -174,30 +172,8 @@ void ReplaySource::TopUp() {
 
 int32_t ReplaySource::Available() {
   if (!IsOpen()) return 0;
-  if (pendingStart >= pending.size()) {
-    pending.clear();
-    pendingStart = 0;
-    // The worker's fill loop asks until it hears "nothing": say so once after each batch, so
-    // that one batch goes out per cycle even when every line is due at once.
-    if (!zeroReported) {
-      zeroReported = true;
-      return 0;
-    }
-    zeroReported = false;
-    TopUp();
-    if (pending.empty()) zeroReported = true;
-  }
-  return static_cast<int32_t>(pending.size() - pendingStart);
+  // One batch per cycle even when every line is due at once.
+  return batch.Available([this](std::string& pending) { TopUp(pending); });
 }
 
-int32_t ReplaySource::Read(uint8_t* dest, int32_t count) {
-  const int32_t waiting = static_cast<int32_t>(pending.size() - pendingStart);
-  if (waiting == 0) {
-    if (dest && count > 0) dest[0] = 0;
-    return 0;
-  }
-  const int32_t n = std::min(std::max(count, 0), waiting);
-  std::memcpy(dest, pending.data() + pendingStart, static_cast<size_t>(n));
-  pendingStart += static_cast<size_t>(n);
-  return waiting;
-}
+int32_t ReplaySource::Read(uint8_t* dest, int32_t count) { return batch.Read(dest, count); }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "gps/LineBatch.h"
 #include "gps/ReceiverChannel.h"
 
 // A recorded NMEA file standing in for the receiver. Lines are handed out at the pace the
@@ -41,11 +42,11 @@ class ReplaySource final : public ReceiverChannel {
 
   // "FILE" or "FILE@SPEED" (SPEED a non-negative number, 0 as fast as read); nothing when
   // SPEED is not a number.
-  struct Spec {
+  struct Request {
     std::string path;
     double speed = 1.0;
   };
-  static std::optional<Spec> ParseSpec(const std::string& text);
+  static std::optional<Request> ParseRequest(const std::string& text);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -54,7 +55,7 @@ class ReplaySource final : public ReceiverChannel {
   bool NextLine(Clock::time_point now);
   bool FillBuffer();
   void Rewind();
-  void TopUp();
+  void TopUp(std::string& pending);
 
   std::string path;
   double speed;
@@ -71,9 +72,7 @@ class ReplaySource final : public ReceiverChannel {
 
   std::string line;  // read from the file, not handed out yet
   bool haveLine = false;
-  std::string pending;  // handed out, not read yet
-  size_t pendingStart = 0;
-  bool zeroReported = true;
+  LineBatch batch;  // handed out, not read yet
 
   size_t linesThisPass = 0;
 

@@ -87,14 +87,14 @@ class Connection {
     }
   }
 
-  bool OpenStream(const pa_sample_spec& spec) {
-    stream = pa_stream_new(context, "announcement", &spec, nullptr);
+  bool OpenStream(const pa_sample_spec& format) {
+    stream = pa_stream_new(context, "announcement", &format, nullptr);
     if (!stream) return false;
     // A short buffer: the server's default of about two seconds would make a short sound
     // end that much late, and the announcement after it wait.
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kBufferUs, &spec));
+    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kBufferUs, &format));
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(-1);
@@ -165,11 +165,11 @@ bool PulseSoundPlayer::PlayFile(const std::string& path) {
   SoundFile sound(path);
   if (!sound.ok()) return false;
 
-  pa_sample_spec spec{};
-  spec.format = PA_SAMPLE_S16NE;
-  spec.rate = static_cast<uint32_t>(sound.info.samplerate);
-  spec.channels = static_cast<uint8_t>(sound.info.channels);
-  if (!pa_sample_spec_valid(&spec)) return false;
+  pa_sample_spec format{};
+  format.format = PA_SAMPLE_S16NE;
+  format.rate = static_cast<uint32_t>(sound.info.samplerate);
+  format.channels = static_cast<uint8_t>(sound.info.channels);
+  if (!pa_sample_spec_valid(&format)) return false;
 
   // A file whose length the decoder does not know reports an endless frame count: the
   // playing time is capped at a day, so that the deadline below stays within the clock's
@@ -179,7 +179,7 @@ bool PulseSoundPlayer::PlayFile(const std::string& path) {
                                 1000 / sound.info.samplerate),
       kLongestSound);
   Connection connection(SteadyClock::now() + length + kServerSlack);
-  if (!connection.Connect() || !connection.OpenStream(spec)) return false;
+  if (!connection.Connect() || !connection.OpenStream(format)) return false;
 
   const size_t frameBytes = sizeof(int16_t) * static_cast<size_t>(sound.info.channels);
   std::vector<int16_t> buffer(static_cast<size_t>(kChunkFrames) *

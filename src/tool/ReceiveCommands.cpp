@@ -57,7 +57,7 @@ class PortOverride final : public SettingsStore {
 struct Options {
   std::optional<int32_t> port;
   std::string device;
-  std::optional<ReplaySource::Spec> replay;
+  std::optional<ReplaySource::Request> replay;
   bool loop = false;
   std::optional<GpsdSource::Address> gpsd;
   double seconds = 0;  // 0: until interrupted
@@ -88,7 +88,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args) {
       if (options.device.empty()) return {};
       ++sources;
     } else if (arg == "--replay" && hasValue) {
-      options.replay = ReplaySource::ParseSpec(args[++i]);
+      options.replay = ReplaySource::ParseRequest(args[++i]);
       if (!options.replay) return {};
       ++sources;
     } else if (arg == "--gpsd") {
@@ -178,8 +178,8 @@ int RunReceive(const std::vector<std::string>& args) {
       return channel;
     };
   } else if (options->replay) {
-    factory = [spec = *options->replay, loop = options->loop] {
-      return std::make_unique<ReplaySource>(spec.path, spec.speed, loop);
+    factory = [request = *options->replay, loop = options->loop] {
+      return std::make_unique<ReplaySource>(request.path, request.speed, loop);
     };
   } else if (options->gpsd) {
     factory = [address = *options->gpsd] {

@@ -61,11 +61,11 @@ TEST(ReplaySource, ParsesFileAndSpeed) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
-    const auto spec = ReplaySource::ParseSpec(row.text);
-    ASSERT_EQ(spec.has_value(), row.ok);
+    const auto request = ReplaySource::ParseRequest(row.text);
+    ASSERT_EQ(request.has_value(), row.ok);
     if (!row.ok) continue;
-    EXPECT_EQ(spec->path, row.path);
-    EXPECT_EQ(spec->speed, row.speed);
+    EXPECT_EQ(request->path, row.path);
+    EXPECT_EQ(request->speed, row.speed);
   }
 }
 
