@@ -170,6 +170,46 @@ TEST_F(MapView, LoadViewSettingsCopiesTheOptionsAndHandsOverTheLeadSound) {
   EXPECT_EQ(sound.Played()[0], u"\\Windows\\Chime.wav");
 }
 
+// Notes every read, in order.
+class ReadLog final : public SettingsStore {
+ public:
+  int32_t ReadSettingInt(const std::string& section, const std::string& entry,
+                         int32_t def) const override {
+    reads.push_back(section + "/" + entry);
+    return store.ReadSettingInt(section, entry, def);
+  }
+  std::u16string ReadSettingText(const std::string& section, const std::string& entry,
+                                 const std::u16string& def) const override {
+    reads.push_back(section + "/" + entry);
+    return store.ReadSettingText(section, entry, def);
+  }
+  bool WriteSettingInt(const std::string& section, const std::string& entry,
+                       int32_t value) override {
+    return store.WriteSettingInt(section, entry, value);
+  }
+  bool WriteSettingText(const std::string& section, const std::string& entry,
+                        const std::u16string& value) override {
+    return store.WriteSettingText(section, entry, value);
+  }
+  MemorySettingsStore store;
+  mutable std::vector<std::string> reads;
+};
+
+TEST_F(MapView, ConstructionReadsTheSettingsInTheirOrder) {
+  ReadLog log;
+  auto view = std::make_unique<CMyKurevoView>(
+      document, ViewServices{log, ui, drawing, window, clock, sound, speech, Folders()});
+  const std::vector<std::string> loadViewSettings = {
+      "WAVE/PRE", "PROP/AUTOCHOICEBMP", "PROP/NOSECONDMSG", "PROP/RESTOREBMP", "PROP/STARTGPS",
+      "BMP/LAST", "BMP/FOLDER",         "POWER/ON",         "POWER/SUSPEND",   "GPS/TRACE_5"};
+  std::vector<std::string> expected = loadViewSettings;
+  for (const char* s : {"KEY/ACTION", "SETA/EXEC", "SETA/SOUND"}) expected.push_back(s);
+  EXPECT_EQ(log.reads, expected);
+  log.reads.clear();
+  view->LoadViewSettings();
+  EXPECT_EQ(log.reads, loadViewSettings);
+}
+
 TEST_F(MapView, InitialUpdateMakesTheBackBufferAndItsFontOnce) {
   auto view = MakeView();
   document.track.AppendPoint(TrackPoint{});
@@ -346,6 +386,7 @@ TEST_F(MapView, DocumentChangeResetsTheShownRange) {
   EXPECT_EQ(view->trackStart, 0);
   EXPECT_EQ(view->trackCursor, 4);
   EXPECT_EQ(view->clipboardLandmark, -1);
+  EXPECT_TRUE(view->framePainted);
   EXPECT_GT(drawing.calls.size(), before);
 }
 

@@ -356,11 +356,12 @@ TEST(Arrow, ShaftAndBarbs) {
     Point centre;
     int32_t length;
     Point tail, tip;
+    Point barbs[2];  // theta + spread first; k L sin(theta +- s) 0.1 truncated, as computed
   };
   const Case cases[] = {
-      {"up, short", 0.0, {100, 100}, 20, {100, 110}, {100, 80}},
-      {"right, long", 90.0, {200, 200}, 100, {150, 200}, {300, 200}},
-      {"down", 180.0, {50, 50}, 30, {50, 35}, {50, 80}},
+      {"up, short", 0.0, {100, 100}, 20, {100, 110}, {100, 80}, {{103, 94}, {97, 94}}},
+      {"right, long", 90.0, {200, 200}, 100, {150, 200}, {300, 200}, {{269, 206}, {269, 194}}},
+      {"down", 180.0, {50, 50}, 30, {50, 35}, {50, 80}, {{44, 60}, {56, 60}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -372,6 +373,8 @@ TEST(Arrow, ShaftAndBarbs) {
     EXPECT_EQ(calls[0].to, c.tip);
     EXPECT_EQ(calls[1].from, c.tip);
     EXPECT_EQ(calls[2].from, c.tip);
+    EXPECT_EQ(calls[1].to, c.barbs[0]);
+    EXPECT_EQ(calls[2].to, c.barbs[1]);
     // The barbs end on the circle of 0.4 L (short) or 0.7 L (long) around the centre.
     double expected = (c.length >= 100 ? 0.7 : 0.4) * c.length;
     for (size_t i = 1; i < 3; ++i) {
