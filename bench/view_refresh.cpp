@@ -7,8 +7,7 @@
 #include <memory>
 #include <random>
 
-#include "alarms/SoundPlayer.h"
-#include "alarms/SpeechOutput.h"
+#include "alarms/SilentOutputs.h"
 #include "base/Ui.h"
 #include "data/CMyKurevoDoc.h"
 #include "dialogs/MemorySettingsStore.h"
@@ -20,12 +19,6 @@ namespace {
 
 constexpr Extent kClient{1920, 1080};
 
-class Window final : public ViewWindow {
- public:
-  Extent ClientSize() const override { return kClient; }
-  void Invalidate(bool) override {}
-  void PostCommand(int) override {}
-};
 class NoUi final : public Ui {
  public:
   MessageResult MessageBox(const std::u16string&, const std::u16string&, MessageButtons,
@@ -33,17 +26,6 @@ class NoUi final : public Ui {
     return MessageResult::Ok;
   }
 };
-class NoSound final : public SoundPlayer {
- public:
-  void Play(std::u16string_view) override {}
-};
-class NoSpeech final : public SpeechOutput {
- public:
-  bool Start(std::u16string_view) override { return false; }
-  bool IsSpeaking() override { return false; }
-  void Cancel() override {}
-};
-
 struct Scene {
   Scene()
       : document(DeviceFolders{"/nonexistent", "/nonexistent"}, settings, ui),
@@ -86,10 +68,10 @@ struct Scene {
   NoUi ui;
   CMyKurevoDoc document;
   QtDrawingContextFactory drawing;
-  Window window;
+  FixedSizeWindow window{kClient};
   FakeClock clock{0, 32400};
-  NoSound sound;
-  NoSpeech speech;
+  SilentSoundPlayer sound;
+  SilentSpeechOutput speech;
   CMyKurevoView view;
 };
 

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "alarms/SoundPlayer.h"
-#include "alarms/SpeechOutput.h"
+#include "alarms/SilentOutputs.h"
 #include "base/Clock.h"
 #include "base/DeviceFolders.h"
 #include "base/FileIo.h"
@@ -22,6 +21,7 @@
 #include "data/TrackFile.h"
 #include "dialogs/MemorySettingsStore.h"
 #include "gps/MemoryByteSource.h"
+#include "gps/ReceiverReplay.h"
 #include "gps/ReceiverWorker.h"
 #include "maps/BmpReader.h"
 #include "platform/QtDrawingContext.h"
@@ -112,47 +112,6 @@ class SilentUi final : public Ui {
   }
 };
 
-class NoSound final : public SoundPlayer {
- public:
-  void Play(std::u16string_view) override {}
-};
-
-class NoSpeech final : public SpeechOutput {
- public:
-  bool Start(std::u16string_view) override { return false; }
-  bool IsSpeaking() override { return false; }
-  void Cancel() override {}
-};
-
-class FixedWindow final : public ViewWindow {
- public:
-  explicit FixedWindow(Extent size) : size_(size) {}
-  Extent ClientSize() const override { return size_; }
-  void Invalidate(bool) override {}
-  void PostCommand(int) override {}
-
- private:
-  Extent size_;
-};
-
-// Feeds a recorded log through the receiver state a serial line's worth at a time, decoding
-// every complete sentence as it arrives.
-void FeedLog(ReceiverState& state, std::string log) {
-  MemoryByteSource source(std::move(log), 480);
-  while (source.Remaining() > 0) {
-    source.NextCycle();
-    state.FillText(source);
-    for (;;) {
-      const int32_t before = state.textFill;
-      {
-        std::lock_guard<std::mutex> guard(state.lock);
-        state.DecodeNextSentence();
-      }
-      if (state.textFill == before) break;
-    }
-  }
-}
-
 int Render(const std::vector<std::string>& args) {
   Options o;
   std::string error;
@@ -188,14 +147,14 @@ int Render(const std::vector<std::string>& args) {
       std::fprintf(stderr, "pkurevo-tool render: %s: %s\n", o.nmea.c_str(), error.c_str());
       return 1;
     }
-    log.assign(bytes->begin(), bytes->end());
+    log = RecordedLogText(*bytes);
   }
 
   QtDrawingContextFactory drawing;
-  FixedWindow window(o.size);
+  FixedSizeWindow window(o.size);
   SystemClock clock;
-  NoSound sound;
-  NoSpeech speech;
+  SilentSoundPlayer sound;
+  SilentSpeechOutput speech;
   CMyKurevoView view(document, ViewServices{settings, ui, drawing, window, clock, sound, speech,
                                             DeviceFolders::FromEnvironment()});
   if (!o.map.empty()) {
@@ -215,7 +174,8 @@ int Render(const std::vector<std::string>& args) {
   }
   if (!o.nmea.empty()) {
     view.receiver = std::make_unique<ReceiverWorker>(settings, [] { return nullptr; });
-    FeedLog(view.receiver->state, std::move(log));
+    MemoryByteSource source(std::move(log), MemoryByteSource::kSerialBytesPerCycle);
+    ReplayReceiver(view.receiver->state, source);
   }
   view.zoomPercent = o.zoom;
   if (o.statusMode >= 0) {

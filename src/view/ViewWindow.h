@@ -14,3 +14,16 @@ class ViewWindow {
   // Posts a menu command to the main window, to be handled after the current event.
   virtual void PostCommand(int id) = 0;
 };
+
+// A window of one fixed size that shows nothing: frames drawn headless (the render tool,
+// benchmarks).
+class FixedSizeWindow final : public ViewWindow {
+ public:
+  explicit FixedSizeWindow(Extent size) : size_(size) {}
+  Extent ClientSize() const override { return size_; }
+  void Invalidate(bool) override {}
+  void PostCommand(int) override {}
+
+ private:
+  Extent size_;
+};

@@ -14,6 +14,7 @@
 
 #include "alarms/ChildProcess.h"
 #include "alarms/CommandSpeechOutput.h"
+#include "alarms/SilentOutputs.h"
 #include "alarms/SpeechWorker.h"
 #include "alarms/XdgShellOpener.h"
 #include "base/Text.h"
@@ -84,11 +85,6 @@ class ScopedEnv {
   bool hadValue = false;
 };
 
-class SilentSound final : public SoundPlayer {
- public:
-  void Play(std::u16string_view) override {}
-};
-
 // Quotes, a semicolon, a command substitution, a backslash, a line feed: all one argument.
 const std::u16string kTrickyText = u"自宅。\"3回目\" です; rm -rf ~ $(id) `id` 'x' \\ a|b\n末尾";
 
@@ -128,7 +124,7 @@ TEST(CommandSpeechOutput, TheWholeTextArrivesAsOneArgumentAndStopKillsTheSpeaker
       "sleep 30 &\necho $! > " + dir.File("pid") + "\n{ echo $#; printf '%s' \"$1\"; } > " +
           dir.File("arg.tmp") + "\nmv " + dir.File("arg.tmp") + " " + dir.File("arg") + "\nwait\n");
   CommandSpeechOutput speech(speaker);
-  SilentSound sound;
+  SilentSoundPlayer sound;
   SpeechWorker worker(sound, speech);
   ASSERT_TRUE(worker.Start());
 
