@@ -8,16 +8,9 @@
 #include "data/TrackStore.h"
 #include "gps/MemoryByteSource.h"
 #include "gps/ReceiverState.h"
+#include "support/NmeaText.h"
 
 namespace {
-
-std::string Nmea(const std::string& body) {
-  unsigned sum = 0;
-  for (unsigned char c : body) sum ^= c;
-  char tail[8];
-  std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-  return "$" + body + tail;
-}
 
 // A receiver state holding a valid 3D fix at 35 degrees and `minutes` minutes north.
 std::unique_ptr<ReceiverState> ReceiverWithFix(int minutes, bool valid = true) {
@@ -25,8 +18,8 @@ std::unique_ptr<ReceiverState> ReceiverWithFix(int minutes, bool valid = true) {
   char rmc[100];
   std::snprintf(rmc, sizeof rmc, "GPRMC,010203,%c,35%02d.0,N,13945.0,E,0,0,150624,,",
                 valid ? 'A' : 'V', minutes);
-  MemoryByteSource source(Nmea("GPGSA,A,3,01") + Nmea(rmc) +
-                          Nmea("GPGGA,010203,3540.0,N,13945.0,E,1,08,0.9,12.5,M,,,,"));
+  MemoryByteSource source(Sentence("GPGSA,A,3,01") + Sentence(rmc) +
+                          Sentence("GPGGA,010203,3540.0,N,13945.0,E,1,08,0.9,12.5,M,,,,"));
   state->FillText(source);
   for (int i = 0; i < 6; ++i) state->DecodeNextSentence();
   return state;

@@ -11,19 +11,11 @@
 #include "gps/MemoryByteSource.h"
 #include "gps/ReceiverReplay.h"
 #include "gps/ReceiverState.h"
+#include "support/NmeaText.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-// "$" + body + "*hh" with the right checksum + CR LF.
-std::string Nmea(const std::string& body) {
-  unsigned sum = 0;
-  for (unsigned char c : body) sum ^= c;
-  char tail[8];
-  std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-  return "$" + body + tail;
-}
 
 void Feed(ReceiverState& state, const std::string& bytes, int32_t chunk = 0) {
   MemoryByteSource source(bytes, chunk);
@@ -39,7 +31,7 @@ std::tm LocalParts(int32_t t) {
   return parts;
 }
 
-const std::string kGsa3 = Nmea("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
+const std::string kGsa3 = Sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
 
 TEST(ReceiverStateTest, InitialValues) {
   ReceiverState state;
@@ -72,7 +64,8 @@ TEST(ReceiverStateTest, InitialValues) {
 
 TEST(ReceiverStateTest, WorkedExampleGivesTimePositionAndSnapshot) {
   ReceiverState state;
-  const std::string rmc = Nmea("GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,");
+  const std::string rmc =
+      Sentence("GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,");
   Feed(state, kGsa3 + rmc);
   std::tm parts = LocalParts(state.fixTime);
   EXPECT_EQ(parts.tm_year + 1900, 2004);
@@ -115,31 +108,31 @@ struct RmcCase {
 
 TEST(ReceiverStateTest, RmcCases) {
   const std::vector<RmcCase> cases = {
-      {"south east", Nmea("GPRMC,010203,A,3540.1234,S,13945.5000,E,0.0,0.0,150624,,"), true, true,
-       -35, -40, -7.404, 139, 45, 30.0, -128407.404, 503130.0},
-      {"north west", Nmea("GPRMC,010203,A,5130.0000,N,00007.5000,W,0.0,0.0,150624,,"), true, true,
-       51, 30, 0.0, 0, -7, -30.0, 185400.0, -450.0},
-      {"south west, negative number", Nmea("GPRMC,010203,A,-3330.6,S,07040.2,W,1,2,150624,,"), true,
-       true, -33, -30, -36.0, -70, -40, -12.0, -120636.0, -254412.0},
+      {"south east", Sentence("GPRMC,010203,A,3540.1234,S,13945.5000,E,0.0,0.0,150624,,"), true,
+       true, -35, -40, -7.404, 139, 45, 30.0, -128407.404, 503130.0},
+      {"north west", Sentence("GPRMC,010203,A,5130.0000,N,00007.5000,W,0.0,0.0,150624,,"), true,
+       true, 51, 30, 0.0, 0, -7, -30.0, 185400.0, -450.0},
+      {"south west, negative number", Sentence("GPRMC,010203,A,-3330.6,S,07040.2,W,1,2,150624,,"),
+       true, true, -33, -30, -36.0, -70, -40, -12.0, -120636.0, -254412.0},
       {"empty hemisphere counts as south and west",
-       Nmea("GPRMC,010203,A,3540.1234,,13945.5000,,0.0,0.0,150624,,"), true, true, -35, -40, -7.404,
-       -139, -45, -30.0, -128407.404, -503130.0},
+       Sentence("GPRMC,010203,A,3540.1234,,13945.5000,,0.0,0.0,150624,,"), true, true, -35, -40,
+       -7.404, -139, -45, -30.0, -128407.404, -503130.0},
       {"status V still updates the position",
-       Nmea("GPRMC,010203,V,3540.1234,N,13945.5000,E,0.0,0.0,150624,,"), true, false, 35, 40, 7.404,
-       139, 45, 30.0, 0, 0},
+       Sentence("GPRMC,010203,V,3540.1234,N,13945.5000,E,0.0,0.0,150624,,"), true, false, 35, 40,
+       7.404, 139, 45, 30.0, 0, 0},
       {"wrong checksum is decoded",
        "$GPRMC,010203,A,3540.1234,N,13945.5000,E,0.0,0.0,150624,,*00\r\n", true, true, 35, 40,
        7.404, 139, 45, 30.0, 128407.404, 503130.0},
       {"no checksum at all", "$GPRMC,010203,A,3540.1234,N,13945.5000,E,0.0,0.0,150624,,\r\n", true,
        true, 35, 40, 7.404, 139, 45, 30.0, 128407.404, 503130.0},
-      {"midnight is dropped", Nmea("GPRMC,000000.000,A,1000.0,N,01000.0,E,0.0,0.0,150624,,"), false,
+      {"midnight is dropped", Sentence("GPRMC,000000.000,A,1000.0,N,01000.0,E,0.0,0.0,150624,,"),
+       false, false, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"empty date is dropped", Sentence("GPRMC,010203,A,1000.0,N,01000.0,E,0.0,0.0,,,"), false,
        false, 0, 0, 0, 0, 0, 0, 0, 0},
-      {"empty date is dropped", Nmea("GPRMC,010203,A,1000.0,N,01000.0,E,0.0,0.0,,,"), false, false,
-       0, 0, 0, 0, 0, 0, 0, 0},
-      {"zero date is dropped", Nmea("GPRMC,010203,A,1000.0,N,01000.0,E,0.0,0.0,000000,,"), false,
-       false, 0, 0, 0, 0, 0, 0, 0, 0},
-      {"too few fields is dropped", Nmea("GPRMC,010203,A,1000.0,N"), false, false, 0, 0, 0, 0, 0, 0,
-       0, 0},
+      {"zero date is dropped", Sentence("GPRMC,010203,A,1000.0,N,01000.0,E,0.0,0.0,000000,,"),
+       false, false, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"too few fields is dropped", Sentence("GPRMC,010203,A,1000.0,N"), false, false, 0, 0, 0, 0,
+       0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,7 +190,7 @@ TEST(ReceiverStateTest, DateAndTimeFieldsBecomeCalendarTime) {
     SCOPED_TRACE(c.name);
     ReceiverState state;
     Feed(state,
-         Nmea(std::string("GPRMC,") + c.time + ",A,0000.0,N,00000.0,E,0,0," + c.date + ",,"));
+         Sentence(std::string("GPRMC,") + c.time + ",A,0000.0,N,00000.0,E,0,0," + c.date + ",,"));
     EXPECT_EQ(state.fixTime,
               ReceiverCalendarTime(c.year, c.month, c.day, c.hour, c.minute, c.second));
     std::tm parts = LocalParts(state.fixTime);
@@ -211,18 +204,18 @@ TEST(ReceiverStateTest, DateAndTimeFieldsBecomeCalendarTime) {
 }
 
 TEST(ReceiverStateTest, SnapshotNeedsValidRmcAndTwoOrThreeDimensionalFix) {
-  const std::string rmcA = Nmea("GPRMC,010203,A,3540.0,N,13945.0,E,0,0,150624,,");
-  const std::string rmcV = Nmea("GPRMC,010203,V,3540.0,N,13945.0,E,0,0,150624,,");
+  const std::string rmcA = Sentence("GPRMC,010203,A,3540.0,N,13945.0,E,0,0,150624,,");
+  const std::string rmcV = Sentence("GPRMC,010203,V,3540.0,N,13945.0,E,0,0,150624,,");
   struct Case {
     const char* name;
     std::string text;
     bool snapshot;
   } cases[] = {
       {"no GSA yet", rmcA, false},
-      {"mode 1", Nmea("GPGSA,A,1,,,,,,,,,,,,,,,") + rmcA, false},
-      {"mode 2", Nmea("GPGSA,A,2,01,,,,,,,,,,,,,,") + rmcA, true},
-      {"mode 3, quality 0", Nmea("GPGGA,010203,3540.0,N,13945.0,E,0,00,,12.5,M,,,,") + kGsa3 + rmcA,
-       true},
+      {"mode 1", Sentence("GPGSA,A,1,,,,,,,,,,,,,,,") + rmcA, false},
+      {"mode 2", Sentence("GPGSA,A,2,01,,,,,,,,,,,,,,") + rmcA, true},
+      {"mode 3, quality 0",
+       Sentence("GPGGA,010203,3540.0,N,13945.0,E,0,00,,12.5,M,,,,") + kGsa3 + rmcA, true},
       {"status V", kGsa3 + rmcV, false},
       {"valid then V", kGsa3 + rmcA + rmcV, false},
   };
@@ -237,7 +230,7 @@ TEST(ReceiverStateTest, SnapshotNeedsValidRmcAndTwoOrThreeDimensionalFix) {
 
 TEST(ReceiverStateTest, GgaTakesAltitudeAndQualityAsSent) {
   ReceiverState state;
-  const std::string gga = Nmea("GPGGA,123519,3540.1,N,13945.5,E,0,08,0.9,-12.25,M,46.9,M,,");
+  const std::string gga = Sentence("GPGGA,123519,3540.1,N,13945.5,E,0,08,0.9,-12.25,M,46.9,M,,");
   Feed(state, gga);
   EXPECT_EQ(state.altitude, -12.25);
   EXPECT_EQ(state.quality, 0);
@@ -245,7 +238,7 @@ TEST(ReceiverStateTest, GgaTakesAltitudeAndQualityAsSent) {
   EXPECT_EQ(state.LastGgaText(), gga.substr(0, gga.size() - 2));
 
   // A short GGA leaves what its missing fields would set.
-  Feed(state, Nmea("GPGGA,123520,3540.1,N,13945.5,E,2"));
+  Feed(state, Sentence("GPGGA,123520,3540.1,N,13945.5,E,2"));
   EXPECT_EQ(state.quality, 2);
   EXPECT_EQ(state.altitude, -12.25);
 }
@@ -258,7 +251,7 @@ TEST(ReceiverStateTest, GsaUsedSatellites) {
   for (int i = 0; i < 12; ++i) EXPECT_EQ(state.usedPrn[i], expected[i]) << "slot " << i;
 
   // Fields that run out mark their slots empty too.
-  Feed(state, Nmea("GPGSA,A,2,07,08"));
+  Feed(state, Sentence("GPGSA,A,2,07,08"));
   EXPECT_EQ(state.fixMode, 2);
   EXPECT_EQ(state.usedPrn[0], 7);
   EXPECT_EQ(state.usedPrn[1], 8);
@@ -275,7 +268,7 @@ std::string GsvCycle(int n, int messages) {
       body += "," + std::to_string(i + 1) + "," + std::to_string(10 + i) + "," +
               std::to_string(20 * i) + "," + std::to_string(30 + i);
     }
-    text += Nmea(body);
+    text += Sentence(body);
   }
   return text;
 }
@@ -290,10 +283,10 @@ TEST(ReceiverStateTest, GsvSatelliteTable) {
       {"9 satellites clear entries 9 to 11", GsvCycle(12, 3) + GsvCycle(9, 3), 9, 9},
       {"14 satellites: message 4 changes nothing", GsvCycle(14, 4), 14, 12},
       {"4 satellites", GsvCycle(12, 3) + GsvCycle(4, 1), 4, 4},
-      {"negative count clears the table", GsvCycle(12, 3) + Nmea("GPGSV,1,1,-3,01,02,03,04"), -3,
-       0},
+      {"negative count clears the table", GsvCycle(12, 3) + Sentence("GPGSV,1,1,-3,01,02,03,04"),
+       -3, 0},
       {"message 5 does not take its count",
-       GsvCycle(12, 3) + Nmea("GPGSV,3,1,05") + Nmea("GPGSV,3,5,02"), 5, 5},
+       GsvCycle(12, 3) + Sentence("GPGSV,3,1,05") + Sentence("GPGSV,3,5,02"), 5, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -316,24 +309,25 @@ TEST(ReceiverStateTest, GsvMissingAndEmptyFields) {
   ReceiverState state;
   Feed(state, GsvCycle(4, 1));
   // Satellite 2 has an empty snr (not tracked); satellite 4's fields are missing altogether.
-  Feed(state, Nmea("GPGSV,1,1,04,05,40,100,,06,41,101,22,07,42,102,23"));
+  Feed(state, Sentence("GPGSV,1,1,04,05,40,100,,06,41,101,22,07,42,102,23"));
   EXPECT_EQ(state.prn[0], 5);
   EXPECT_EQ(state.snr[0], 0);
   EXPECT_EQ(state.prn[2], 7);
   EXPECT_EQ(state.prn[3], 4);  // unchanged
   EXPECT_EQ(state.snr[3], 33);
   // Without a message number nothing at all happens.
-  Feed(state, Nmea("GPGSV,1"));
+  Feed(state, Sentence("GPGSV,1"));
   EXPECT_EQ(state.satsInView, 4);
   EXPECT_EQ(state.prn[3], 4);
 }
 
 TEST(ReceiverStateTest, SkipsOtherTalkersAndSentences) {
   ReceiverState state;
-  Feed(state, Nmea("GNGGA,123519,3540.1,N,13945.5,E,1,08,0.9,545.4,M,46.9,M,,") +
-                  Nmea("GPVTG,054.7,T,034.4,M,005.5,N,010.2,K") +
-                  Nmea("gpgga,123519,3540.1,N,13945.5,E,1,08,0.9,545.4,M,46.9,M,,") +
-                  Nmea("GNRMC,123519,A,3540.1,N,13945.5,E,1,2,230304,,") + Nmea("GPGS") + "$\r\n");
+  Feed(state, Sentence("GNGGA,123519,3540.1,N,13945.5,E,1,08,0.9,545.4,M,46.9,M,,") +
+                  Sentence("GPVTG,054.7,T,034.4,M,005.5,N,010.2,K") +
+                  Sentence("gpgga,123519,3540.1,N,13945.5,E,1,08,0.9,545.4,M,46.9,M,,") +
+                  Sentence("GNRMC,123519,A,3540.1,N,13945.5,E,1,2,230304,,") + Sentence("GPGS") +
+                  "$\r\n");
   EXPECT_EQ(state.altitude, 0.0);
   EXPECT_EQ(state.quality, -1);
   EXPECT_EQ(state.status, -1);
@@ -345,8 +339,8 @@ TEST(ReceiverStateTest, SkipsOtherTalkersAndSentences) {
 
 TEST(ReceiverStateTest, OneSentencePerDecode) {
   ReceiverState state;
-  const std::string gga = Nmea("GPGGA,1,2,N,3,E,1,08,0.9,5.5,M,,,,");
-  const std::string gsa = Nmea("GPGSA,A,3,01");
+  const std::string gga = Sentence("GPGGA,1,2,N,3,E,1,08,0.9,5.5,M,,,,");
+  const std::string gsa = Sentence("GPGSA,A,3,01");
   MemoryByteSource source(gga + gsa);
   state.FillText(source);
   state.DecodeNextSentence();
@@ -372,8 +366,8 @@ TEST(ReceiverStateTest, HeldTextCases) {
   } cases[] = {
       {"stray bytes and an incomplete sentence wait", "xx\n$GPGSA,A,3,04,0", "xx\n$GPGSA,A,3,04,0"},
       {"text without a sentence start is dropped", "abc\r\n\r\nzz", ""},
-      {"garbage before a sentence goes with it", "zz" + Nmea("GPGSA,A,3"), "\r\n"},
-      {"a NUL before the sentence hides nothing", "ab\0cd"s + Nmea("GPGSA,A,3"), "\r\n"},
+      {"garbage before a sentence goes with it", "zz" + Sentence("GPGSA,A,3"), "\r\n"},
+      {"a NUL before the sentence hides nothing", "ab\0cd"s + Sentence("GPGSA,A,3"), "\r\n"},
       {"a NUL inside an incomplete sentence keeps it waiting", "$GPGSA,A\0,3"s, "$GPGSA,A\0,3"s},
   };
   for (const auto& c : cases) {
@@ -390,9 +384,9 @@ TEST(ReceiverStateTest, HeldTextCases) {
 TEST(ReceiverStateTest, NulBytesFromLineNoise) {
   ReceiverState state;
   // A NUL inside a sentence ends its field scan there; the sentences after it still decode.
-  std::string noisy = "\0\0"s + Nmea("GPGSA,A,3,01") +
+  std::string noisy = "\0\0"s + Sentence("GPGSA,A,3,01") +
                       "$GPGGA,1,2,N,3,E,1\0,08,0.9,5.5,M,,,,*00\r\n"s + std::string(3, '\0') +
-                      Nmea("GPGGA,1,2,N,3,E,2,08,0.9,7.5,M,,,,");
+                      Sentence("GPGGA,1,2,N,3,E,2,08,0.9,7.5,M,,,,");
   MemoryByteSource source(noisy);
   state.FillText(source);
   EXPECT_EQ(state.textFill, static_cast<int32_t>(noisy.size()));
@@ -411,7 +405,7 @@ TEST(ReceiverStateTest, OverlongStretchIsDroppedWhole) {
   ReceiverState state;
   // Line ends lost: a GGA runs into 500 bytes of noise before the next carriage return.
   std::string lost = "$GPGGA,1,2,N,3,E,1,08,0.9,5.5,M,,,," + std::string(500, 'x') + "\r\n";
-  Feed(state, lost + Nmea("GPGSA,A,3"));
+  Feed(state, lost + Sentence("GPGSA,A,3"));
   EXPECT_EQ(state.quality, -1);
   EXPECT_STREQ(state.lastGga, "");
   EXPECT_EQ(state.fixMode, 3);
@@ -442,7 +436,7 @@ TEST(ReceiverStateTest, FillTextLimits) {
     SCOPED_TRACE("more than 7000 bytes waiting");
     ReceiverState state;
     std::string lots;
-    while (lots.size() < 9000) lots += Nmea("GPGSA,A,3,01,02");
+    while (lots.size() < 9000) lots += Sentence("GPGSA,A,3,01,02");
     MemoryByteSource source(lots);
     state.FillText(source);
     EXPECT_EQ(state.textFill, 7000);
@@ -469,7 +463,8 @@ TEST(ReceiverStateTest, FillTextLimits) {
   {
     SCOPED_TRACE("a source delivering in small pieces");
     ReceiverState state;
-    Feed(state, kGsa3 + GsvCycle(9, 3) + Nmea("GPRMC,010203,A,3540.0,N,13945.0,E,0,0,150624,,"), 7);
+    Feed(state, kGsa3 + GsvCycle(9, 3) + Sentence("GPRMC,010203,A,3540.0,N,13945.0,E,0,0,150624,,"),
+         7);
     EXPECT_EQ(state.fixMode, 3);
     EXPECT_EQ(state.satsInView, 9);
     EXPECT_EQ(state.latDeg, 35);
@@ -506,7 +501,7 @@ TEST(ReceiverStateTest, LongGarbageNeverStallsOrOverflows) {
     noise += alphabet[(seed >> 16) % (sizeof alphabet - 1)];
   }
   ReceiverState state;
-  Feed(state, noise + "\r\n" + kGsa3 + Nmea("GPGGA,1,2,N,3,E,1,08,0.9,5.5,M,,,,"), 97);
+  Feed(state, noise + "\r\n" + kGsa3 + Sentence("GPGGA,1,2,N,3,E,1,08,0.9,5.5,M,,,,"), 97);
   EXPECT_EQ(state.fixMode, 3);
   EXPECT_EQ(state.altitude, 5.5);
   EXPECT_LE(state.textFill, 7000);
@@ -514,19 +509,19 @@ TEST(ReceiverStateTest, LongGarbageNeverStallsOrOverflows) {
 
 TEST(ReceiverStateTest, StatusFollowsTheWorkerAndRmc) {
   ReceiverState state;
-  Feed(state, Nmea("GPRMC,010203,V,,,,,,,150624,,"));
+  Feed(state, Sentence("GPRMC,010203,V,,,,,,,150624,,"));
   EXPECT_EQ(state.status, 0);
   state.SetStatus(-1);
   EXPECT_EQ(state.status, -1);
-  Feed(state, Nmea("GPGGA,1,2,N,3,E,1,08,0.9,5.5,M,,,,") + kGsa3);
+  Feed(state, Sentence("GPGGA,1,2,N,3,E,1,08,0.9,5.5,M,,,,") + kGsa3);
   EXPECT_EQ(state.status, -1);  // only RMC says the link works
-  Feed(state, Nmea("GPRMC,010203,A,,,,,,,150624,,"));
+  Feed(state, Sentence("GPRMC,010203,A,,,,,,,150624,,"));
   EXPECT_EQ(state.status, 0);
 }
 
 TEST(ReceiverStateTest, GarbageNumbersAreSafe) {
   ReceiverState state;
-  Feed(state, kGsa3 + Nmea("GPRMC,1e300,A,1e30,N,-nan,E,inf,nan,99999999999999999999,,"));
+  Feed(state, kGsa3 + Sentence("GPRMC,1e300,A,1e30,N,-nan,E,inf,nan,99999999999999999999,,"));
   EXPECT_EQ(state.latDeg, 21474836);  // saturated, no undefined conversion
   FixSnapshot out;
   EXPECT_TRUE(state.TakeSnapshot(out));
@@ -541,21 +536,21 @@ TEST(ReceiverStateTest, IntegerFieldsBeyond32BitsSaturate) {
     std::function<int32_t(const ReceiverState&)> value;
     int32_t expected;
   } cases[] = {
-      {"fix mode far below", Nmea("GPGSA,A,-4294967294,01"),
+      {"fix mode far below", Sentence("GPGSA,A,-4294967294,01"),
        [](const ReceiverState& s) { return s.fixMode.load(); }, INT32_MIN},
-      {"used satellite far above", Nmea("GPGSA,A,3,4294967300"),
+      {"used satellite far above", Sentence("GPGSA,A,3,4294967300"),
        [](const ReceiverState& s) { return s.usedPrn[0].load(); }, INT32_MAX},
-      {"quality far above", Nmea("GPGGA,1,2,N,3,E,4294967297,08,0.9,5.5,M,,,,"),
+      {"quality far above", Sentence("GPGGA,1,2,N,3,E,4294967297,08,0.9,5.5,M,,,,"),
        [](const ReceiverState& s) { return s.quality.load(); }, INT32_MAX},
-      {"satellites in view far above", GsvCycle(12, 3) + Nmea("GPGSV,3,1,4294967305"),
+      {"satellites in view far above", GsvCycle(12, 3) + Sentence("GPGSV,3,1,4294967305"),
        [](const ReceiverState& s) { return s.satsInView.load(); }, INT32_MAX},
-      {"the table is not cleared then", GsvCycle(12, 3) + Nmea("GPGSV,3,1,4294967305"),
+      {"the table is not cleared then", GsvCycle(12, 3) + Sentence("GPGSV,3,1,4294967305"),
        [](const ReceiverState& s) { return s.prn[11].load(); }, 12},
-      {"snr far above", Nmea("GPGSV,1,1,01,07,40,100,9999999999"),
+      {"snr far above", Sentence("GPGSV,1,1,01,07,40,100,9999999999"),
        [](const ReceiverState& s) { return s.snr[0].load(); }, INT32_MAX},
-      {"largest 32-bit value itself", Nmea("GPGSV,1,1,01,2147483647"),
+      {"largest 32-bit value itself", Sentence("GPGSV,1,1,01,2147483647"),
        [](const ReceiverState& s) { return s.prn[0].load(); }, INT32_MAX},
-      {"smallest 32-bit value itself", Nmea("GPGSA,A,-2147483648"),
+      {"smallest 32-bit value itself", Sentence("GPGSA,A,-2147483648"),
        [](const ReceiverState& s) { return s.fixMode.load(); }, INT32_MIN},
   };
   for (const auto& c : cases) {
@@ -565,8 +560,8 @@ TEST(ReceiverStateTest, IntegerFieldsBeyond32BitsSaturate) {
     EXPECT_EQ(c.value(state), c.expected);
   }
   ReceiverState state;
-  Feed(state,
-       Nmea("GPGSA,A,-4294967294,01") + Nmea("GPRMC,010203,A,3540.0,N,13945.0,E,0,0,150624,,"));
+  Feed(state, Sentence("GPGSA,A,-4294967294,01") +
+                  Sentence("GPRMC,010203,A,3540.0,N,13945.0,E,0,0,150624,,"));
   FixSnapshot out;
   EXPECT_FALSE(state.TakeSnapshot(out));
 }
@@ -579,7 +574,7 @@ TEST(ReceiverStateTest, ConcurrentDecodeAndReads) {
     char body[120];
     std::snprintf(body, sizeof body, "GPRMC,0102%02d,A,35%02d.0,N,139%02d.0,E,1.5,90,150624,,",
                   i % 60, i % 60, i % 60);
-    log += Nmea(body) + Nmea("GPGGA,1,2,N,3,E,1,08,0.9," + std::to_string(i) + ",M,,,,") +
+    log += Sentence(body) + Sentence("GPGGA,1,2,N,3,E,1,08,0.9," + std::to_string(i) + ",M,,,,") +
            GsvCycle(9 + i % 5, 3);
   }
   std::atomic<bool> done{false};

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <string>
 
+#include "support/NmeaText.h"
+
 // A pseudo-terminal standing in for a GPS receiver: the program opens the slave side (by
 // its /dev/pts path or through a symlink), the test writes sentences to the master and
 // reads what the program sends. Closing the master is unplugging the receiver.
@@ -31,9 +33,6 @@ class PtyReceiver {
   int slave = -1;  // held open so the master never reads EIO before the program opens
   std::string slavePath;
 };
-
-// "$GPRMC,...*hh\r\n" with the right checksum for the body between "$" and "*".
-std::string Sentence(const std::string& body);
 
 // Polls until done() or the deadline; returns done().
 template <typename F>

@@ -19,8 +19,8 @@ class ScriptedUi : public Ui {
   MessageResult MessageBox(const std::u16string& text, const std::u16string& caption,
                            MessageButtons buttons, MessageIcon icon) override {
     shown.push_back({text, caption, buttons, icon});
-    if (answers.empty()) return buttons == MessageButtons::Ok ? MessageResult::Ok
-                                                              : MessageResult::Cancel;
+    if (answers.empty())
+      return buttons == MessageButtons::Ok ? MessageResult::Ok : MessageResult::Cancel;
     MessageResult answer = answers.front();
     answers.pop_front();
     return answer;

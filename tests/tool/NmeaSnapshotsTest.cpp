@@ -5,19 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "support/NmeaText.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-std::string Nmea(const std::string& body) {
-  unsigned sum = 0;
-  for (unsigned char c : body) sum ^= c;
-  char tail[8];
-  std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-  return "$" + body + tail;
-}
 
 struct ToolRun {
   int status;
@@ -42,14 +35,14 @@ ToolRun RunTool(const TempDir& dir, const std::string& args) {
 TEST(NmeaSnapshotsTest, PrintsOneLinePerAcceptedRmc) {
   TempDir dir;
   const std::string log =
-      Nmea("GPGSA,A,1,,,,,,,,,,,,,,,") + Nmea("GPRMC,235959,V,,,,,,,311203,,,N") +
-      Nmea("GPGGA,123519,3540.1234,N,13945.5000,E,1,08,0.9,545.4,M,46.9,M,,") +
-      Nmea("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1") +
-      Nmea("GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,") +
-      Nmea("GPRMC,000000.000,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,") +  // dropped
-      Nmea("GPRMC,123520,A,3540.1234,N,13945.5000,E,1.0,1.0,,,") +               // no date
-      "$GPRMC,123521,A,3330.6,S,07040.2,W,0.25,359.9,240304,,*00\r\n" +          // bad checksum
-      Nmea("GNRMC,123522,A,3540.1234,N,13945.5000,E,1,1,240304,,");              // other talker
+      Sentence("GPGSA,A,1,,,,,,,,,,,,,,,") + Sentence("GPRMC,235959,V,,,,,,,311203,,,N") +
+      Sentence("GPGGA,123519,3540.1234,N,13945.5000,E,1,08,0.9,545.4,M,46.9,M,,") +
+      Sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1") +
+      Sentence("GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,") +
+      Sentence("GPRMC,000000.000,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,") +  // dropped
+      Sentence("GPRMC,123520,A,3540.1234,N,13945.5000,E,1.0,1.0,,,") +               // no date
+      "$GPRMC,123521,A,3330.6,S,07040.2,W,0.25,359.9,240304,,*00\r\n" +              // bad checksum
+      Sentence("GNRMC,123522,A,3540.1234,N,13945.5000,E,1,1,240304,,");              // other talker
   WriteFileText(dir.File("walk.nmea"), log);
   ToolRun run = RunTool(dir, "nmea-snapshots '" + dir.File("walk.nmea") + "'");
   EXPECT_EQ(run.status, 0) << run.err;
@@ -87,8 +80,9 @@ TEST(NmeaSnapshotsTest, UnreadableFileAndWrongUsage) {
 
   // Output that cannot be written fails the run, whether it is short or long enough to go
   // out in several pieces.
-  const std::string epoch = Nmea("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1") +
-                            Nmea("GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,");
+  const std::string epoch =
+      Sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1") +
+      Sentence("GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,");
   struct FullCase {
     const char* name;
     int epochs;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/FileIo.h"
+#include "support/NmeaText.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -17,19 +18,11 @@ std::string Fixture(const std::string& name) {
 
 ProgramResult Tool(const std::vector<std::string>& args) { return RunProgram(PK_TOOL, args); }
 
-std::string WithChecksum(const std::string& body) {
-  unsigned sum = 0;
-  for (char c : body) sum ^= static_cast<unsigned char>(c);
-  char tail[8];
-  std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-  return "$" + body + tail;
-}
-
 // A receiver log at one fix a second from 2026-12-22 02:30:00 UTC, walking north 0.006″ a
 // second from 35°40.8750′ N 139°46.4250′ E. The first `invalid` seconds have no fix yet.
 // gga = false sends only RMC after the first second (small logs of many hours).
 std::string MakeLog(int seconds, int invalid = 0, bool gga = true, const char* lineEnd = "\r\n") {
-  std::string log = WithChecksum("GPGSA,A,1,,,,,,,,,,,,,,,");
+  std::string log = Sentence("GPGSA,A,1,,,,,,,,,,,,,,,");
   for (int i = 0; i < seconds; ++i) {
     const int t = 2 * 3600 + 30 * 60 + i;
     const int day = 22 + t / 86400;
@@ -38,15 +31,15 @@ std::string MakeLog(int seconds, int invalid = 0, bool gga = true, const char* l
     char lat[32];
     std::snprintf(lat, sizeof lat, "3540.%04d", 8750 + i % 1000);
     const bool valid = i >= invalid;
-    if (i == invalid) log += WithChecksum("GPGSA,A,3,04,05,09,12,,,,,,,,,2.5,1.3,2.1");
+    if (i == invalid) log += Sentence("GPGSA,A,3,04,05,09,12,,,,,,,,,2.5,1.3,2.1");
     if (gga && (i == 0 || gga)) {
-      log += WithChecksum(std::string("GPGGA,") + time + "," + lat + ",N,13946.4250,E," +
-                          (valid ? "1" : "0") + ",08,1.0,12.5,M,39.0,M,,");
+      log += Sentence(std::string("GPGGA,") + time + "," + lat + ",N,13946.4250,E," +
+                      (valid ? "1" : "0") + ",08,1.0,12.5,M,39.0,M,,");
     }
     char date[32];
     std::snprintf(date, sizeof date, "%02d1226", day);
-    log += WithChecksum(std::string("GPRMC,") + time + "," + (valid ? "A" : "V") + "," + lat +
-                        ",N,13946.4250,E,0.5,10.0," + date + ",,,A");
+    log += Sentence(std::string("GPRMC,") + time + "," + (valid ? "A" : "V") + "," + lat +
+                    ",N,13946.4250,E,0.5,10.0," + date + ",,,A");
   }
   if (std::string(lineEnd) != "\r\n") {
     std::string converted;
