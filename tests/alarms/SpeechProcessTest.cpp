@@ -18,6 +18,7 @@
 #include "alarms/SpeechWorker.h"
 #include "alarms/XdgShellOpener.h"
 #include "base/Text.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -48,20 +49,6 @@ bool ProcessIsGone(pid_t pid) {
   const std::string stat = ReadFileText("/proc/" + std::to_string(pid) + "/stat");
   const size_t close = stat.rfind(')');
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
-}
-
-bool InPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "";
-  size_t start = 0;
-  while (start <= folders.size()) {
-    size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    const std::string candidate = folders.substr(start, end - start) + "/" + program;
-    if (end > start && access(candidate.c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
 }
 
 // Sets an environment variable for one test and puts the old value back.
@@ -156,7 +143,7 @@ TEST(CommandSpeechOutput, SpeakingLastsWhileTheProgramRuns) {
 }
 
 TEST(PkurevoSpeak, SpeaksJapaneseIntoAWaveFile) {
-  if (!InPath("espeak-ng") || !InPath("mecab")) GTEST_SKIP() << "espeak-ng or mecab missing";
+  if (!IsOnPath("espeak-ng") || !IsOnPath("mecab")) GTEST_SKIP() << "espeak-ng or mecab missing";
   TempDir dir;
   ScopedEnv wav("PKUREVO_SPEAK_WAV", dir.File("out.wav"));
   auto child = ChildProcess::Spawn({PK_SOURCE_DIR "/scripts/pkurevo-speak", "自宅。3回目です"});

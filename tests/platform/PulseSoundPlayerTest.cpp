@@ -19,26 +19,13 @@
 #include "alarms/WaveFile.h"
 #include "base/FileIo.h"
 #include "platform/PulseSoundPlayer.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
-
-bool InPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "";
-  size_t start = 0;
-  while (start <= folders.size()) {
-    size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    const std::string candidate = folders.substr(start, end - start) + "/" + program;
-    if (end > start && access(candidate.c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
 
 // A tone of the given length, 16 kHz mono.
 void WriteTone(const std::string& path, int milliseconds) {
@@ -58,7 +45,7 @@ class PulseSoundPlayerTest : public ::testing::Test {
   void SetUp() override {
     mkdir(sounds.c_str(), 0755);
     mkdir(documents.c_str(), 0755);
-    if (!InPath("pulseaudio")) GTEST_SKIP() << "pulseaudio is not installed";
+    if (!IsOnPath("pulseaudio")) GTEST_SKIP() << "pulseaudio is not installed";
     const std::string home = dir.File("home");
     mkdir(home.c_str(), 0700);
     // Its own HOME and runtime folder, so the user's sound server and files stay untouched.

@@ -11,3 +11,6 @@ struct ProgramResult {
 };
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+
+// Whether an executable of that name is in one of the folders of $PATH.
+bool IsOnPath(const std::string& program);
