@@ -10,7 +10,7 @@
 #include "alarms/SilentOutputs.h"
 #include "base/Ui.h"
 #include "data/CMyKurevoDoc.h"
-#include "dialogs/MemorySettingsStore.h"
+#include "settings/MemorySettingsStore.h"
 #include "platform/QtDrawingContext.h"
 #include "support/FakeClock.h"
 #include "view/CMyKurevoView.h"
@@ -19,7 +19,7 @@ namespace {
 
 constexpr Extent kClient{1920, 1080};
 
-class NoUi final : public Ui {
+class NoUi final : public HeadlessUi {
  public:
   MessageResult MessageBox(const std::u16string&, const std::u16string&, MessageButtons,
                            MessageIcon) override {

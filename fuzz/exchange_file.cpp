@@ -13,7 +13,7 @@
 namespace {
 
 // Answers the duplicate questions in turn with No, Yes and No again; never cancels.
-class AnsweringUi final : public Ui {
+class AnsweringUi final : public HeadlessUi {
  public:
   MessageResult MessageBox(const std::u16string&, const std::u16string&, MessageButtons buttons,
                            MessageIcon) override {

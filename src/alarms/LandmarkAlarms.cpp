@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "dialogs/Settings.h"
+#include "settings/Settings.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "data/CMyKurevoDoc.h"
 #include "data/Landmark.h"
 #include "data/SetTime.h"
-#include "dialogs/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 // Landmark passes: once a second the position of the current fix is checked against the
 // landmark table of the document. The first armed landmark whose square holds the position

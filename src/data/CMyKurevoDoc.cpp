@@ -4,7 +4,7 @@
 #include "base/Text.h"
 #include "data/PassLog.h"
 #include "data/TrackFile.h"
-#include "dialogs/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-#include "dialogs/Settings.h"
+#include "settings/Settings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/Clock.h"
-#include "dialogs/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 // The set time of timed outings: a moment the user marks (now, or a few minutes ahead), so
 // that every landmark announcement says how much time remains until it or has passed since

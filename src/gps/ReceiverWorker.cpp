@@ -4,7 +4,7 @@
 #include <cstring>
 #include <thread>
 
-#include "dialogs/Settings.h"
+#include "settings/Settings.h"
 #include "gps/SerialChannel.h"
 
 namespace {

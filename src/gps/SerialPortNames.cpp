@@ -3,7 +3,7 @@
 #include <array>
 
 #include "base/Text.h"
-#include "dialogs/Settings.h"
+#include "settings/Settings.h"
 
 namespace {
 

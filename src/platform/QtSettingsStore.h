@@ -3,7 +3,7 @@
 #include <QString>
 #include <mutex>
 
-#include "dialogs/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 // Settings on disk: an INI file through QSettings, by default organisation "JEK", application
 // "pKurevo" ($XDG_CONFIG_HOME/JEK/pKurevo.conf). Sections are groups.

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "base/Text.h"
-#include "dialogs/Settings.h"
+#include "settings/Settings.h"
 
 #ifndef PK_INSTALL_BINDIR
 #define PK_INSTALL_BINDIR "/usr/local/bin"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "dialogs/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 // The program CommandSpeechOutput runs: the text setting SPEECH/COMMAND (one program, a path
 // or a name in PATH) when it is set, else the shipped pkurevo-speak.

@@ -17,7 +17,7 @@ namespace {
 
 // Message boxes become lines on stdout, printed once the command has succeeded; a duplicate
 // question is answered "No" (add).
-class PrintingUi final : public Ui {
+class PrintingUi final : public HeadlessUi {
  public:
   MessageResult MessageBox(const std::u16string& text, const std::u16string&,
                            MessageButtons buttons, MessageIcon) override {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "dialogs/Settings.h"
+#include "settings/Settings.h"
 #include "gps/GpsdSource.h"
 #include "gps/ReceiverWorker.h"
 #include "gps/ReplaySource.h"

@@ -19,7 +19,7 @@
 #include "data/CMyKurevoDoc.h"
 #include "data/LandmarkFile.h"
 #include "data/TrackFile.h"
-#include "dialogs/MemorySettingsStore.h"
+#include "settings/MemorySettingsStore.h"
 #include "gps/MemoryByteSource.h"
 #include "gps/ReceiverReplay.h"
 #include "gps/ReceiverWorker.h"
@@ -103,7 +103,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
   return true;
 }
 
-class SilentUi final : public Ui {
+class SilentUi final : public HeadlessUi {
  public:
   MessageResult MessageBox(const std::u16string& text, const std::u16string&, MessageButtons,
                            MessageIcon) override {

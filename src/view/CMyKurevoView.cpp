@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/Text.h"
-#include "dialogs/Settings.h"
+#include "settings/Settings.h"
 #include "view/StatusPanels.h"
 #include "view/ViewMath.h"
 

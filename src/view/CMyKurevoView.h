@@ -11,7 +11,7 @@
 #include "base/DeviceFolders.h"
 #include "base/Ui.h"
 #include "data/CMyKurevoDoc.h"
-#include "dialogs/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "geo/Calibration.h"
 #include "gps/ReceiverWorker.h"
 #include "maps/DibSurface.h"

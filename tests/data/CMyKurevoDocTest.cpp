@@ -7,7 +7,7 @@
 #include "base/FileIo.h"
 #include "data/CMyKurevoDoc.h"
 #include "data/TrackFile.h"
-#include "dialogs/MemorySettingsStore.h"
+#include "settings/MemorySettingsStore.h"
 #include "support/FakeClock.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"

@@ -4,8 +4,8 @@
 
 #include "base/Text.h"
 #include "data/SetTime.h"
-#include "dialogs/MemorySettingsStore.h"
-#include "dialogs/Settings.h"
+#include "settings/MemorySettingsStore.h"
+#include "settings/Settings.h"
 #include "support/FakeClock.h"
 
 namespace {

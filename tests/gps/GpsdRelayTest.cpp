@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "dialogs/MemorySettingsStore.h"
+#include "settings/MemorySettingsStore.h"
 #include "gps/GpsdSource.h"
 #include "gps/ReceiverWorker.h"
 #include "support/PtyReceiver.h"

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "base/Text.h"
-#include "dialogs/MemorySettingsStore.h"
-#include "dialogs/Settings.h"
+#include "settings/MemorySettingsStore.h"
+#include "settings/Settings.h"
 #include "gps/ReceiverWorker.h"
 #include "gps/ReplaySource.h"
 #include "gps/SerialChannel.h"

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "dialogs/MemorySettingsStore.h"
-#include "dialogs/Settings.h"
+#include "settings/MemorySettingsStore.h"
+#include "settings/Settings.h"
 #include "gps/SerialChannel.h"
 #include "gps/SerialPortNames.h"
 #include "support/ProcessEntries.h"

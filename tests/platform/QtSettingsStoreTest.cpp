@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "dialogs/Settings.h"
+#include "settings/Settings.h"
 #include "platform/QtSettingsStore.h"
 #include "support/TempDir.h"
 

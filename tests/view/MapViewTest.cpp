@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
-#include "dialogs/MemorySettingsStore.h"
-#include "dialogs/Settings.h"
+#include "settings/MemorySettingsStore.h"
+#include "settings/Settings.h"
 #include "support/FakeClock.h"
 #include "support/RecordingDrawingContext.h"
 #include "support/ScriptedUi.h"

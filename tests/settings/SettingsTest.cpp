@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "dialogs/MemorySettingsStore.h"
-#include "dialogs/Settings.h"
+#include "settings/MemorySettingsStore.h"
+#include "settings/Settings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dialogs/MemorySettingsStore.h"
+#include "settings/MemorySettingsStore.h"
 
 int32_t MemorySettingsStore::ReadSettingInt(const std::string& section, const std::string& entry,
                                             int32_t def) const {

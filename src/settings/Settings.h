@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "dialogs/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 // The complete table of the system's settings with their defaults: the one place a default
 // is written down. Readers go through ReadInt/ReadText with an entry of this table.

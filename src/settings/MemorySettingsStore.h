@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "dialogs/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 // Settings held in memory: for tests and for the headless tool.
 class MemorySettingsStore final : public SettingsStore {

@@ -1,4 +1,4 @@
-#include "dialogs/Settings.h"
+#include "settings/Settings.h"
 
 #include <vector>
 
