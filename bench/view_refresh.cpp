@@ -29,7 +29,7 @@ class NoUi final : public HeadlessUi {
 struct Scene {
   Scene()
       : document(DeviceFolders{"/nonexistent", "/nonexistent"}, settings, ui),
-        view(document, ViewServices{settings, ui, drawing, window, clock, sound, speech,
+        view(document, ViewServices{settings, ui, dialogs, drawing, window, clock, sound, speech,
                                     DeviceFolders{"/nonexistent", "/nonexistent"}}) {
     view.mapSurface.Create(6000, 4000);
     std::mt19937 random(7);
@@ -66,6 +66,7 @@ struct Scene {
 
   MemorySettingsStore settings;
   NoUi ui;
+  CancellingDialogHost dialogs;
   CMyKurevoDoc document;
   QtDrawingContextFactory drawing;
   FixedSizeWindow window{kClient};

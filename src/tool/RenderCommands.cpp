@@ -128,6 +128,7 @@ int Render(const std::vector<std::string>& args) {
 
   MemorySettingsStore settings;
   SilentUi ui;
+  CancellingDialogHost dialogs;
   CMyKurevoDoc document(DeviceFolders::FromEnvironment(), settings, ui);
   if (!o.track.empty() && !OpenTrackFile(o.track, document.track, &error)) {
     std::fprintf(stderr, "pkurevo-tool render: %s: %s\n", o.track.c_str(), error.c_str());
@@ -155,7 +156,7 @@ int Render(const std::vector<std::string>& args) {
   SystemClock clock;
   SilentSoundPlayer sound;
   SilentSpeechOutput speech;
-  CMyKurevoView view(document, ViewServices{settings, ui, drawing, window, clock, sound, speech,
+  CMyKurevoView view(document, ViewServices{settings, ui, dialogs, drawing, window, clock, sound, speech,
                                             DeviceFolders::FromEnvironment()});
   if (!o.map.empty()) {
     if (!BmpReader::Load(o.map, view.mapSurface, &error)) {

@@ -15,6 +15,7 @@ CMyKurevoView::CMyKurevoView(CMyKurevoDoc& document, const ViewServices& service
       document_(document),
       settings_(services.settings),
       ui_(services.ui),
+      dialogs_(services.dialogs),
       drawing_(services.drawing),
       window_(services.window),
       clock_(services.clock) {

@@ -11,6 +11,7 @@
 #include "base/DeviceFolders.h"
 #include "base/Ui.h"
 #include "data/CMyKurevoDoc.h"
+#include "dialogs/DialogHost.h"
 #include "settings/SettingsStore.h"
 #include "geo/Calibration.h"
 #include "gps/ReceiverWorker.h"
@@ -27,6 +28,7 @@
 struct ViewServices {
   SettingsStore& settings;
   Ui& ui;
+  DialogHost& dialogs;
   DrawingContextFactory& drawing;  // the platform's drawing on surface memory
   ViewWindow& window;
   const Clock& clock;
@@ -81,6 +83,15 @@ class CMyKurevoView {
   void UpdateScrollRange();
   // The platform's scroll request: the frame is redrawn, then scrolled by (dx, dy).
   void OnScrollBy(int32_t dx, int32_t dy, bool doScroll);
+
+  // Centres the view on an unzoomed map pixel, stores the scroll position as it was asked
+  // for (LAST/SCROLL) and redraws.
+  void CenterOn(int32_t x, int32_t y);
+  // Centres on track point index when a map is loaded and the point converts; never on the
+  // first point.
+  void CenterOnPoint(int32_t index);
+  // Sets the scroll position in zoomed pixels, limited to the scroll range; does not redraw.
+  void ScrollTo(Point position);
 
   // Conversions between map pixels and zoomed pixels at the current zoom.
   int32_t ToZoomed(int32_t v) const;
@@ -163,6 +174,7 @@ class CMyKurevoView {
   CMyKurevoDoc& document_;
   SettingsStore& settings_;
   Ui& ui_;
+  DialogHost& dialogs_;
   DrawingContextFactory& drawing_;
   ViewWindow& window_;
   const Clock& clock_;

@@ -10,6 +10,7 @@
 #include "settings/Settings.h"
 #include "support/FakeClock.h"
 #include "support/RecordingDrawingContext.h"
+#include "support/ScriptedDialogs.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "view/CMyKurevoView.h"
@@ -54,7 +55,7 @@ class MapView : public ::testing::Test {
   DeviceFolders Folders() const { return DeviceFolders{temp.path(), temp.path()}; }
   std::unique_ptr<CMyKurevoView> MakeView() {
     return std::make_unique<CMyKurevoView>(
-        document, ViewServices{settings, ui, drawing, window, clock, sound, speech, Folders()});
+        document, ViewServices{settings, ui, dialogs, drawing, window, clock, sound, speech, Folders()});
   }
   size_t Count(DrawCall::Kind kind) const {
     size_t n = 0;
@@ -71,6 +72,7 @@ class MapView : public ::testing::Test {
   TempDir temp;
   MemorySettingsStore settings;
   ScriptedUi ui;
+  ScriptedDialogs dialogs;
   CMyKurevoDoc document;
   RecordingDrawingFactory drawing;
   FakeWindow window;
@@ -198,7 +200,7 @@ class ReadLog final : public SettingsStore {
 TEST_F(MapView, ConstructionReadsTheSettingsInTheirOrder) {
   ReadLog log;
   auto view = std::make_unique<CMyKurevoView>(
-      document, ViewServices{log, ui, drawing, window, clock, sound, speech, Folders()});
+      document, ViewServices{log, ui, dialogs, drawing, window, clock, sound, speech, Folders()});
   const std::vector<std::string> loadViewSettings = {
       "WAVE/PRE", "PROP/AUTOCHOICEBMP", "PROP/NOSECONDMSG", "PROP/RESTOREBMP", "PROP/STARTGPS",
       "BMP/LAST", "BMP/FOLDER",         "POWER/ON",         "POWER/SUSPEND",   "GPS/TRACE_5"};
