@@ -220,6 +220,7 @@ void CMyKurevoView::UpdateScrollRange() {
                    ::ToZoomed(documentExtent.height, zoomPercent)};
   }
   scroll_.SetScrollSizes(total, Extent{100, 100}, Extent{1, 1}, window_.ClientSize());
+  window_.ScrollStateChanged();
 }
 
 void CMyKurevoView::OnScrollBy(int32_t dx, int32_t dy, bool doScroll) {
@@ -229,6 +230,7 @@ void CMyKurevoView::OnScrollBy(int32_t dx, int32_t dy, bool doScroll) {
   scroll_.SetPosition(Point{ClampToInt32(static_cast<int64_t>(at.x) + dx),
                             ClampToInt32(static_cast<int64_t>(at.y) + dy)},
                       window_.ClientSize());
+  window_.ScrollStateChanged();
 }
 
 int32_t CMyKurevoView::ToZoomed(int32_t v) const { return ::ToZoomed(v, zoomPercent); }

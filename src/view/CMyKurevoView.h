@@ -84,6 +84,17 @@ class CMyKurevoView {
   // The platform's scroll request: the frame is redrawn, then scrolled by (dx, dy).
   void OnScrollBy(int32_t dx, int32_t dy, bool doScroll);
 
+  // Input from the widget, in client pixels. Keys are the device's virtual-key codes
+  // (0x25..0x28 arrows, 0x0D the action button) with their repeat count.
+  void OnKeyDown(int virtualKey, int repeatCount);
+  void OnPenDown(Point client);
+  void OnPenUp(Point client);
+  void OnDoubleTap(Point client);
+  // The tap-and-hold gesture (right button or long press).
+  void OnTapAndHold(Point client);
+  // A view timer set through Ui::SetTimer has expired.
+  void OnTimer(int id);
+
   // Centres the view on an unzoomed map pixel, stores the scroll position as it was asked
   // for (LAST/SCROLL) and redraws.
   void CenterOn(int32_t x, int32_t y);

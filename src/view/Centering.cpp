@@ -4,6 +4,7 @@
 
 void CMyKurevoView::ScrollTo(Point position) {
   scroll_.SetPosition(position, window_.ClientSize());
+  window_.ScrollStateChanged();
 }
 
 void CMyKurevoView::CenterOn(int32_t x, int32_t y) {

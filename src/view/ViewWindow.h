@@ -13,6 +13,9 @@ class ViewWindow {
   virtual void Invalidate(bool erase) = 0;
   // Posts a menu command to the main window, to be handled after the current event.
   virtual void PostCommand(int id) = 0;
+  // The core changed the scroll range or position (ScrollState); the widget shows them in
+  // its scroll bars and scrolls its contents.
+  virtual void ScrollStateChanged() = 0;
 };
 
 // A window of one fixed size that shows nothing: frames drawn headless (the render tool,
@@ -23,6 +26,7 @@ class FixedSizeWindow final : public ViewWindow {
   Extent ClientSize() const override { return size_; }
   void Invalidate(bool) override {}
   void PostCommand(int) override {}
+  void ScrollStateChanged() override {}
 
  private:
   Extent size_;

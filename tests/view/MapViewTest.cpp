@@ -10,22 +10,13 @@
 #include "settings/Settings.h"
 #include "support/FakeClock.h"
 #include "support/RecordingDrawingContext.h"
+#include "support/FakeViewWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "view/CMyKurevoView.h"
 
 namespace {
-
-class FakeWindow final : public ViewWindow {
- public:
-  Extent ClientSize() const override { return size; }
-  void Invalidate(bool erase) override { invalidations.push_back(erase); }
-  void PostCommand(int id) override { posted.push_back(id); }
-  Extent size{240, 268};
-  std::vector<bool> invalidations;
-  std::vector<int> posted;
-};
 
 class PlayedSounds final : public SoundPlayer {
  public:

@@ -1,0 +1,4 @@
+// The tap-and-hold menus over the map.
+#include "view/CMyKurevoView.h"
+
+void CMyKurevoView::OnTapAndHold(Point) {}
