@@ -35,6 +35,9 @@ struct ViewServices {
   SoundPlayer& sound;     // for the speech worker's thread
   SpeechOutput& speech;   // the same
   DeviceFolders folders;  // where the map catalogue finds device paths
+  // Where the receiver's bytes come from (a recorded log, gpsd); empty: the serial port that
+  // COMM/PORT names.
+  ReceiverWorker::ChannelFactory receiverChannel = nullptr;
 };
 
 // The map view: the one window of the program. This is its state record and the part of its
@@ -115,6 +118,8 @@ class CMyKurevoView {
   const ScrollState& scroll() const { return scroll_; }
   DrawingContext* backBufferDc() { return backBufferDc_.get(); }
   CMyKurevoDoc& document() { return document_; }
+  // A receiver worker on the run's byte source, not started yet.
+  std::unique_ptr<ReceiverWorker> NewReceiverWorker() const;
   // The receiver's state while it runs; null while it is stopped.
   ReceiverState* ReceiverStateOrNull() { return receiver ? &receiver->state : nullptr; }
 
@@ -189,6 +194,7 @@ class CMyKurevoView {
   DrawingContextFactory& drawing_;
   ViewWindow& window_;
   const Clock& clock_;
+  ReceiverWorker::ChannelFactory receiverChannel_;
   ScrollState scroll_;
   CommandTable commands_;
   std::shared_ptr<const Font> viewFont_;
