@@ -18,7 +18,9 @@ CMyKurevoView::CMyKurevoView(CMyKurevoDoc& document, const ViewServices& service
       dialogs_(services.dialogs),
       drawing_(services.drawing),
       window_(services.window),
-      clock_(services.clock) {
+      clock_(services.clock),
+      sound_(services.sound),
+      folders_(services.folders) {
   // The fields' own starting values are set above; the speech worker's and the catalogue's
   // threads start at the first initial update.
   LoadViewSettings();
@@ -242,6 +244,8 @@ Point CMyKurevoView::UnzoomedScrollPosition() const {
 }
 
 void CMyKurevoView::AddCommands() {
+  AddTrackRangeCommands();
+  AddGeneralSettingsCommands();
   commands_.Add(
       kShowTrack,
       [this] {

@@ -49,6 +49,10 @@ class CMyKurevoView {
   static constexpr int kShowTrackTimes = 32809;  // "軌跡時刻表示"
   static constexpr int kAppExit = 57665;         // the application's exit command
 
+  // The track range and general settings dialogs (SettingsDialogCommands.cpp).
+  static constexpr int kTrackRange = 32798;       // "軌跡範囲..."
+  static constexpr int kGeneralSettings = 32812;  // "一般設定..."
+
   CMyKurevoView(CMyKurevoDoc& document, const ViewServices& services);
   // Stops the receiver first, then releases the surfaces, the speech worker, the catalogue
   // and the pictures.
@@ -174,6 +178,8 @@ class CMyKurevoView {
 
  private:
   void AddCommands();
+  void AddTrackRangeCommands();
+  void AddGeneralSettingsCommands();
   // The first initial update of the run creates the back buffer and its font.
   void FirstUpdate();
   // Makes the back buffer's drawing context and selects the view's font into it.
@@ -189,6 +195,8 @@ class CMyKurevoView {
   DrawingContextFactory& drawing_;
   ViewWindow& window_;
   const Clock& clock_;
+  SoundPlayer& sound_;           // "♪" of the general settings
+  const DeviceFolders folders_;  // where "\Windows\" lists its sounds
   ScrollState scroll_;
   CommandTable commands_;
   std::shared_ptr<const Font> viewFont_;
