@@ -18,7 +18,8 @@ CMyKurevoView::CMyKurevoView(CMyKurevoDoc& document, const ViewServices& service
       dialogs_(services.dialogs),
       drawing_(services.drawing),
       window_(services.window),
-      clock_(services.clock) {
+      clock_(services.clock),
+      folders_(services.folders) {
   // The fields' own starting values are set above; the speech worker's and the catalogue's
   // threads start at the first initial update.
   LoadViewSettings();
