@@ -108,6 +108,13 @@ class CMyKurevoView {
   // Sets the scroll position in zoomed pixels, limited to the scroll range; does not redraw.
   void ScrollTo(Point position);
 
+  // Writes calibration to calibrationPath (replacing the file whole) while a map is loaded;
+  // with no map, or no calibration path, nothing is written. A failed write is not reported.
+  void SaveCalibrationFile();
+  // A map or calibration path as the view holds it (a path of this machine, or a device path
+  // from the device's settings) as a path of this machine.
+  std::string LocalPath(const std::u16string& path) const;
+
   // Conversions between map pixels and zoomed pixels at the current zoom.
   int32_t ToZoomed(int32_t v) const;
   int32_t ToUnzoomed(int32_t v) const;
@@ -195,8 +202,8 @@ class CMyKurevoView {
   DrawingContextFactory& drawing_;
   ViewWindow& window_;
   const Clock& clock_;
-  SoundPlayer& sound_;           // "♪" of the general settings
-  const DeviceFolders folders_;  // where "\Windows\" lists its sounds
+  SoundPlayer& sound_;  // "♪" of the general settings
+  const DeviceFolders folders_;
   ScrollState scroll_;
   CommandTable commands_;
   std::shared_ptr<const Font> viewFont_;
