@@ -1,4 +1,5 @@
 // Keys, pen strokes and taps on the map, the zoom steps and the navigation commands.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -40,8 +41,9 @@ void CMyKurevoView::OnKeyDown(int virtualKey, int repeatCount) {
   }
   if (virtualKey < kVkLeft || virtualKey > kVkDown || !mapMode) return;
   if (arrowKeysScrollMap == 1) {
-    // A repeat count the platform made absurd still gives a step inside int32.
-    const int64_t step = (static_cast<int64_t>(repeatCount) + 1) * 3;
+    // A count below 1 is no key press the platform makes: it steps as a single press, never
+    // backwards; an absurd count still gives a step inside int32.
+    const int64_t step = (std::max<int64_t>(repeatCount, 1) + 1) * 3;
     ScrollByKey(virtualKey, ClampToInt32(step));
   } else {
     WalkTrack(virtualKey);

@@ -184,6 +184,8 @@ TEST_F(Navigation, ArrowKeysScrollTheMapWithoutRedrawingUntilTimer998) {
       {"up, single press", View::kVkUp, 1, {0, -6}},
       {"right, held down", View::kVkRight, 2, {9, 0}},
       {"down, held down longer", View::kVkDown, 4, {0, 15}},
+      {"no repeat count steps as a single press", View::kVkRight, 0, {6, 0}},
+      {"negative count never steps backwards", View::kVkDown, -7, {0, 6}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
