@@ -296,6 +296,50 @@ TEST_F(ReferencePoints, NudgesMoveOneReferencePixelAndRewriteTheFile) {
   EXPECT_FALSE(SavedFile());
 }
 
+TEST_F(ReferencePoints, TwoTappedPointsCalibrateTheMapAndTheTrackDrawsOnIt) {
+  // Two track points at 35°38′20″N 139°46′40″E and 35°36′40″N 139°50′0″E.
+  document.track.AppendPoint(PointAt(128200.0, 503200.0));
+  document.track.AppendPoint(PointAt(128000.0, 503400.0));
+  view->OnUpdate();
+  const auto typeAt = [this](const char16_t* lat[3], const char16_t* lon[3]) {
+    dialogs.referencePoint = [lat, lon](ReferencePointDialog& d) {
+      using D = ReferencePointDialog;
+      const int latIds[] = {D::kWgsLatDeg, D::kWgsLatMin, D::kWgsLatSec};
+      const int lonIds[] = {D::kWgsLonDeg, D::kWgsLonMin, D::kWgsLonSec};
+      for (int i = 0; i < 3; ++i) {
+        d.SetFieldText(latIds[i], lat[i]);
+        d.SetFieldText(lonIds[i], lon[i]);
+      }
+      return d.Press(D::kOkButton).action == D::Outcome::Action::CloseOk;
+    };
+  };
+  const char16_t* lat1[] = {u"35", u"40", u"0"};
+  const char16_t* lon1[] = {u"139", u"45", u"0"};
+  typeAt(lat1, lon1);
+  view->pointedPosition = Point{100, 100};
+  view->commands().Execute(View::kHereToRef1);
+  EXPECT_FALSE(view->calibration.IsValid());
+
+  const char16_t* lat2[] = {u"35", u"30", u"0"};
+  const char16_t* lon2[] = {u"139", u"58", u"20"};
+  typeAt(lat2, lon2);
+  view->ScrollTo(Point{800, 600});
+  view->pointedPosition = Point{100, 100};  // map pixel (900, 700)
+  view->commands().Execute(View::kHereToRef2);
+  ASSERT_TRUE(view->calibration.IsValid());
+  ASSERT_TRUE(SavedFile());
+  EXPECT_EQ(*SavedFile(), view->calibration);
+
+  // One map pixel per second of arc: the track runs from map pixel (200, 300) to (400, 500).
+  view->OnScrollTo(Point{0, 0});
+  bool drawn = false;
+  for (const DrawCall& call : drawing.calls) {
+    drawn |= call.kind == DrawCall::Kind::Line && call.from == Point{200, 300} &&
+             call.to == Point{400, 500};
+  }
+  EXPECT_TRUE(drawn);
+}
+
 TEST_F(ReferencePoints, Enabling) {
   struct Case {
     const char* name;
