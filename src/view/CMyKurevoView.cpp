@@ -19,6 +19,7 @@ CMyKurevoView::CMyKurevoView(CMyKurevoDoc& document, const ViewServices& service
       drawing_(services.drawing),
       window_(services.window),
       clock_(services.clock),
+      sound_(services.sound),
       folders_(services.folders) {
   // The fields' own starting values are set above; the speech worker's and the catalogue's
   // threads start at the first initial update.
@@ -244,6 +245,8 @@ Point CMyKurevoView::UnzoomedScrollPosition() const {
 }
 
 void CMyKurevoView::AddCommands() {
+  AddTrackRangeCommands();
+  AddGeneralSettingsCommands();
   commands_.Add(
       kShowTrack,
       [this] {

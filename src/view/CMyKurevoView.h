@@ -82,6 +82,10 @@ class CMyKurevoView {
   static constexpr int kRef2Left = 32793;
   static constexpr int kRef2Right = 32794;
 
+  // The track range and general settings dialogs (SettingsDialogCommands.cpp).
+  static constexpr int kTrackRange = 32798;       // "軌跡範囲..."
+  static constexpr int kGeneralSettings = 32812;  // "一般設定..."
+
   CMyKurevoView(CMyKurevoDoc& document, const ViewServices& services);
   // Stops the receiver first, then releases the surfaces, the speech worker, the catalogue
   // and the pictures.
@@ -249,6 +253,8 @@ class CMyKurevoView {
   void SetReferenceFromDialog(ReferencePoint& point);
   void SetReferenceFromTrack(ReferencePoint& point, int32_t trackIndex);
   void NudgeReference(int32_t& coordinate, int32_t step);
+  void AddTrackRangeCommands();
+  void AddGeneralSettingsCommands();
   // The first initial update of the run creates the back buffer and its font.
   void FirstUpdate();
   // Makes the back buffer's drawing context and selects the view's font into it.
@@ -264,6 +270,7 @@ class CMyKurevoView {
   DrawingContextFactory& drawing_;
   ViewWindow& window_;
   const Clock& clock_;
+  SoundPlayer& sound_;  // "♪" of the general settings
   const DeviceFolders folders_;
   ScrollState scroll_;
   CommandTable commands_;
