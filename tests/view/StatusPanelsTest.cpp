@@ -27,13 +27,20 @@ class Panels : public ::testing::Test {
     return StatusPanelView{dc,           Extent{240, 268}, r,    statusMode, trackCount,
                            framePainted, blinkPhase,       icon, dim,        clock};
   }
-  void AddSatellite(int prn, int elevation, int azimuth, int snr) {
-    size_t i = static_cast<size_t>(receiver.satsInView.load());
+  void AddSatellite(int prn, int elevation, int azimuth, int snr,
+                    GnssSystem system = GnssSystem::kUnknown) {
+    size_t i = static_cast<size_t>(receiver.satelliteRows.load());
     receiver.prn[i] = prn;
     receiver.elevation[i] = elevation;
     receiver.azimuth[i] = azimuth;
     receiver.snr[i] = snr;
+    receiver.system[i] = system;
     receiver.satsInView = receiver.satsInView + 1;
+    receiver.satelliteRows = receiver.satelliteRows + 1;
+  }
+  void ClearSatellites() {
+    receiver.satsInView = 0;
+    receiver.satelliteRows = 0;
   }
   // Satellite marks: the small ellipses filled with a signal colour (not white).
   std::vector<DrawCall> Marks() const {
@@ -93,7 +100,7 @@ TEST_F(Panels, SkyPlotPlacesSatellitesHeadingUp) {
   for (const SkyCase& c : kSkyCases) {
     SCOPED_TRACE(c.name);
     calls.clear();
-    receiver.satsInView = 0;
+    ClearSatellites();
     receiver.course = c.course;
     AddSatellite(5, c.elevation, c.azimuth, 40);
     StatusPanelView view = View(&receiver);
@@ -150,7 +157,7 @@ TEST_F(Panels, SignalColourAndPicture) {
   for (const SignalCase& c : kSignals) {
     SCOPED_TRACE(c.name);
     calls.clear();
-    receiver.satsInView = 0;
+    ClearSatellites();
     AddSatellite(12, 30, 100, c.snr);
     StatusPanelView view = View(&receiver);
     DrawSkyPlot(view);
