@@ -19,7 +19,13 @@ CMyKurevoView::CMyKurevoView(CMyKurevoDoc& document, const ViewServices& service
       drawing_(services.drawing),
       window_(services.window),
       clock_(services.clock),
-      folders_(services.folders) {
+      folders_(services.folders),
+      receiverChannel_(services.receiverChannel),
+      power_(services.power ? *services.power : noPower_),
+      mapSurfaces_(services.mapSurfaces ? *services.mapSurfaces : defaultSurfaces_),
+      events_(services.events ? *services.events : noEvents_),
+      alarms_(document, services.clock, services.settings,
+              services.shell ? *services.shell : noShell_) {
   // The fields' own starting values are set above; the speech worker's and the catalogue's
   // threads start at the first initial update.
   LoadViewSettings();
@@ -85,9 +91,11 @@ void CMyKurevoView::FirstUpdate() {
     return;
   }
   viewFont_ = drawing_.CreateFont(u"MS ゴシック", 8);
-  if (!backBuffer.IsValid()) return;
-  AttachBackBuffer();
-  ClearBackBuffer();
+  if (backBuffer.IsValid()) {
+    AttachBackBuffer();
+    ClearBackBuffer();
+  }
+  StartRun();
 }
 
 void CMyKurevoView::ReportBackBufferFailure(Extent size) {
@@ -243,6 +251,7 @@ Point CMyKurevoView::UnzoomedScrollPosition() const {
 }
 
 void CMyKurevoView::AddCommands() {
+  AddCycleCommands();
   commands_.Add(
       kShowTrack,
       [this] {
