@@ -20,7 +20,13 @@ CMyKurevoView::CMyKurevoView(CMyKurevoDoc& document, const ViewServices& service
       window_(services.window),
       clock_(services.clock),
       sound_(services.sound),
-      folders_(services.folders) {
+      folders_(services.folders),
+      receiverChannel_(services.receiverChannel),
+      power_(services.power ? *services.power : noPower_),
+      mapSurfaces_(services.mapSurfaces ? *services.mapSurfaces : defaultSurfaces_),
+      events_(services.events ? *services.events : noEvents_),
+      alarms_(document, services.clock, services.settings,
+              services.shell ? *services.shell : noShell_) {
   // The fields' own starting values are set above; the speech worker's and the catalogue's
   // threads start at the first initial update.
   LoadViewSettings();
@@ -86,9 +92,11 @@ void CMyKurevoView::FirstUpdate() {
     return;
   }
   viewFont_ = drawing_.CreateFont(u"MS ゴシック", 8);
-  if (!backBuffer.IsValid()) return;
-  AttachBackBuffer();
-  ClearBackBuffer();
+  if (backBuffer.IsValid()) {
+    AttachBackBuffer();
+    ClearBackBuffer();
+  }
+  StartRun();
 }
 
 void CMyKurevoView::ReportBackBufferFailure(Extent size) {
@@ -247,6 +255,7 @@ Point CMyKurevoView::UnzoomedScrollPosition() const {
 void CMyKurevoView::AddCommands() {
   AddTrackRangeCommands();
   AddGeneralSettingsCommands();
+  AddCycleCommands();
   commands_.Add(
       kShowTrack,
       [this] {

@@ -4,11 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "alarms/LandmarkAlarms.h"
+#include "alarms/ShellOpener.h"
 #include "alarms/SoundPlayer.h"
 #include "alarms/SpeechOutput.h"
 #include "alarms/SpeechWorker.h"
 #include "base/Clock.h"
 #include "base/DeviceFolders.h"
+#include "base/PowerControl.h"
 #include "base/Ui.h"
 #include "data/CMyKurevoDoc.h"
 #include "dialogs/DialogHost.h"
@@ -17,11 +20,13 @@
 #include "gps/ReceiverWorker.h"
 #include "maps/DibSurface.h"
 #include "maps/MapCatalog.h"
+#include "maps/SurfaceAllocator.h"
 #include "view/CommandTable.h"
 #include "view/DrawingContext.h"
 #include "view/MapRenderer.h"
 #include "view/Picture.h"
 #include "view/ScrollState.h"
+#include "view/ViewEvents.h"
 #include "view/ViewWindow.h"
 
 // What the view is built on. Everything must outlive the view.
@@ -35,6 +40,16 @@ struct ViewServices {
   SoundPlayer& sound;     // for the speech worker's thread
   SpeechOutput& speech;   // the same
   DeviceFolders folders;  // where the map catalogue finds device paths
+  // Where the receiver's sentences come from; empty: the serial port that COMM/PORT names.
+  ReceiverWorker::ChannelFactory receiverChannel = {};
+  // The machine's power; none: nothing is kept awake or scheduled.
+  PowerControl* power = nullptr;
+  // Opens the file references of landmark passes; none: they are not opened.
+  ShellOpener* shell = nullptr;
+  // Makes the map's surface; none: DibSurface::Create.
+  SurfaceAllocator* mapSurfaces = nullptr;
+  // Told what the periodic work did; none: nobody is.
+  ViewEvents* events = nullptr;
 };
 
 // The map view: the one window of the program. This is its state record and the part of its
@@ -57,7 +72,6 @@ class CMyKurevoView {
   static constexpr int kArrowKeyMode = 32837;     // "方向キー切替"
   static constexpr int kActionMenu = 32838;       // posted by the action button
   static constexpr int kActionKey = 32844;        // "アクションキー"
-  static constexpr int kScrollTimer = 998;        // redraw after key scrolling (one-shot)
   static constexpr int kStrokeTimer = 999;        // the scrolling of a pen stroke (one-shot)
   // The device's virtual-key codes that the view handles.
   static constexpr int kVkReturn = 0x0D;
@@ -85,6 +99,17 @@ class CMyKurevoView {
   // The track range and general settings dialogs (SettingsDialogCommands.cpp).
   static constexpr int kTrackRange = 32798;       // "軌跡範囲..."
   static constexpr int kGeneralSettings = 32812;  // "一般設定..."
+  // Receiver and map commands (AddCycleCommands).
+  static constexpr int kStartReceiver = 32771;       // "GPS開始"
+  static constexpr int kInitialiseReceiver = 32804;  // the about box's "レシーバ初期化"
+  static constexpr int kLoadMap = 32775;             // "地図 読取"
+  static constexpr int kDiscardMap = 32783;          // "地図 破棄"
+  static constexpr int kSearchMap = 32828;           // "地図の検索"
+  // The view's timers and their periods.
+  static constexpr int kStatusTimer = 4132;  // status panels, every 800 ms
+  static constexpr int kTrackTimer = 777;    // track recording and power, every 10 s (5 s)
+  static constexpr int kSampleTimer = 888;   // the sampling cycle, one-shot 1 s, re-armed
+  static constexpr int kScrollTimer = 998;   // scroll restore and redraw, one-shot
 
   CMyKurevoView(CMyKurevoDoc& document, const ViewServices& services);
   // Stops the receiver first, then releases the surfaces, the speech worker, the catalogue
@@ -164,6 +189,34 @@ class CMyKurevoView {
   // from the device's settings) as a path of this machine.
   std::string LocalPath(const std::u16string& path) const;
 
+  // The receiver (command 32771): started with its three timers when stopped, stopped with
+  // them when running; then a full redraw.
+  void StartStopReceiver();
+  // Command 32804: the receiver's initialisation, or a message while it is stopped.
+  void InitialiseReceiverCommand();
+  // Timer 888: the landmark alarms, following the position, the automatic map choice and a
+  // redraw, once a second while a map is loaded and the receiver has a fix.
+  void SampleTick();
+  // Timer 777: records the fix as a track point, then keeps the machine on or schedules the
+  // program's restart.
+  void TrackTick();
+  // Switches to the most detailed catalogued map holding the position (seconds of arc).
+  void ChooseMapAutomatically(double latitude, double longitude);
+  // The power step of TrackTick.
+  void PowerStep();
+  // Timer 998: the scroll position of the previous run once, then a redraw.
+  void OnScrollTimer();
+
+  // Loads the picture mapPath names with its calibration file and shows it in map mode. A
+  // picture that cannot be read is reported and the previous map stays.
+  void LoadMapBitmap();
+  // Command 32783: the map is released; its paths and calibration stay.
+  void DiscardMap();
+  // Command 32775: a picture chosen by the user becomes the map and BMP/LAST.
+  void ChooseAndLoadMap();
+  // Command 32828: offers the catalogued maps holding the current or the pointed position.
+  void SearchMap();
+
   // Conversions between map pixels and zoomed pixels at the current zoom.
   int32_t ToZoomed(int32_t v) const;
   int32_t ToUnzoomed(int32_t v) const;
@@ -235,6 +288,12 @@ class CMyKurevoView {
   bool mapMode = false;
   std::unique_ptr<ReceiverWorker> receiver;
 
+  // Positions followed since the last centring; 10 at program start, so the first one is
+  // centred. There is one view in a run of the program, so the view holds the run's count.
+  int32_t followCounter = 10;
+  // The scroll position of the previous run is still to be restored (timer 998).
+  bool scrollRestorePending = true;
+
   // The track markers (resources 140 and 139).
   Picture startMarker;
   Picture endMarker;
@@ -255,6 +314,12 @@ class CMyKurevoView {
   void NudgeReference(int32_t& coordinate, int32_t step);
   void AddTrackRangeCommands();
   void AddGeneralSettingsCommands();
+  void AddCycleCommands();
+  // The first initial update's steps after the back buffer: workers, last map, receiver
+  // start, catalogue scan and timer 998.
+  void StartRun();
+  // The fix of the running receiver; false while it is stopped or has none.
+  bool TakeFix(FixSnapshot& fix);
   // The first initial update of the run creates the back buffer and its font.
   void FirstUpdate();
   // Makes the back buffer's drawing context and selects the view's font into it.
@@ -272,6 +337,18 @@ class CMyKurevoView {
   const Clock& clock_;
   SoundPlayer& sound_;  // "♪" of the general settings
   const DeviceFolders folders_;
+  ReceiverWorker::ChannelFactory receiverChannel_;
+  NoPowerControl noPower_;
+  PowerControl& power_;
+  SurfaceAllocator defaultSurfaces_;
+  SurfaceAllocator& mapSurfaces_;
+  ViewEvents noEvents_;
+  ViewEvents& events_;
+  class NoShellOpener final : public ShellOpener {
+   public:
+    void Open(std::u16string_view) override {}
+  } noShell_;
+  LandmarkAlarms alarms_;
   ScrollState scroll_;
   CommandTable commands_;
   std::shared_ptr<const Font> viewFont_;
