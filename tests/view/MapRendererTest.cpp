@@ -216,6 +216,8 @@ TEST_F(MapLayers, TimeLabelsWhileStopped) {
     MapFrame frame = Frame();
     DrawTrackLayer(frame);
     std::vector<DrawCall> texts = Of(DrawCall::Kind::Text);
+    ASSERT_GE(texts.size(), 2u);
+    texts.resize(texts.size() - 2);  // the start and end markers' labels come last
     ASSERT_EQ(texts.size(), c.texts.size());
     for (size_t k = 0; k < texts.size(); ++k) {
       EXPECT_EQ(texts[k].from, c.texts[k].first);
