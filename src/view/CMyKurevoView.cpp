@@ -4,10 +4,37 @@
 #include <cerrno>
 #include <cstring>
 
+#include "alarms/SilentOutputs.h"
 #include "base/Text.h"
 #include "settings/Settings.h"
 #include "view/StatusPanels.h"
 #include "view/ViewMath.h"
+
+namespace {
+
+// The stand-ins for landmark services a headless view is built without. They hold no state.
+class NullShellOpener final : public ShellOpener {
+ public:
+  void Open(std::u16string_view) override {}
+};
+ShellOpener& NoShellOpener() {
+  static NullShellOpener none;
+  return none;
+}
+SoundPlayer& NoSound() {
+  static SilentSoundPlayer none;
+  return none;
+}
+VoiceRecorder& NoRecorder() {
+  static NoVoiceRecorder none;
+  return none;
+}
+SystemSound& NoSystemSound() {
+  static UnknownSystemSound none;
+  return none;
+}
+
+}  // namespace
 
 CMyKurevoView::CMyKurevoView(CMyKurevoDoc& document, const ViewServices& services)
     : catalogue(services.folders),
@@ -18,7 +45,12 @@ CMyKurevoView::CMyKurevoView(CMyKurevoDoc& document, const ViewServices& service
       dialogs_(services.dialogs),
       drawing_(services.drawing),
       window_(services.window),
-      clock_(services.clock) {
+      clock_(services.clock),
+      shell_(services.shell ? *services.shell : NoShellOpener()),
+      uiSound_(services.uiSound ? *services.uiSound : NoSound()),
+      recorder_(services.recorder ? *services.recorder : NoRecorder()),
+      systemSound_(services.systemSound ? *services.systemSound : NoSystemSound()),
+      folders_(services.folders) {
   // The fields' own starting values are set above; the speech worker's and the catalogue's
   // threads start at the first initial update.
   LoadViewSettings();
@@ -242,6 +274,7 @@ Point CMyKurevoView::UnzoomedScrollPosition() const {
 }
 
 void CMyKurevoView::AddCommands() {
+  AddLandmarkCommands();
   commands_.Add(
       kShowTrack,
       [this] {
