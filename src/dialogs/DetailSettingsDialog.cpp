@@ -8,8 +8,8 @@
 #include "dialogs/FieldText.h"
 
 const std::array<const char16_t*, DetailSettingsDialog::kTypeEntries>
-    DetailSettingsDialog::kTypeTexts = {u"文章、回数、時間差", u"使わない",      u"文章、時間差",
-                                        u"文章、回数",         u"文章",          u"音声ファイル名",
+    DetailSettingsDialog::kTypeTexts = {u"文章、回数、時間差", u"使わない", u"文章、時間差",
+                                        u"文章、回数",         u"文章",     u"音声ファイル名",
                                         u"文章、規定時間差"};
 const std::array<const char16_t*, DetailSettingsDialog::kLogModeEntries>
     DetailSettingsDialog::kLogModeTexts = {u"使わない", u"名称別ファイル", u"共通ファイル"};
@@ -48,8 +48,8 @@ bool DetailSettingsDialog::OnOk() {
   if (controls.rearm) {
     std::optional<int64_t> minutes = ParseUnsignedField(controls.minutes);
     if (!minutes || *minutes > kMaxMinutes) {
-      ui_.MessageBox(IntegerRangeMessage(0, kMaxMinutes), kMessageCaption,
-                     MessageButtons::Ok, MessageIcon::Warning);
+      ui_.MessageBox(IntegerRangeMessage(0, kMaxMinutes), kMessageCaption, MessageButtons::Ok,
+                     MessageIcon::Warning);
       return false;
     }
     rearmMinutes = static_cast<uint8_t>(*minutes);

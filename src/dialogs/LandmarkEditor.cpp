@@ -187,10 +187,18 @@ void LandmarkEditor::OnSelectionChanged(int row) {
 
 void LandmarkEditor::OnArrow(Arrow arrow) {
   switch (arrow) {
-    case Arrow::Right: longitude += kArrowStepArcsec; break;
-    case Arrow::Left: longitude -= kArrowStepArcsec; break;
-    case Arrow::Up: latitude += kArrowStepArcsec; break;
-    case Arrow::Down: latitude -= kArrowStepArcsec; break;
+    case Arrow::Right:
+      longitude += kArrowStepArcsec;
+      break;
+    case Arrow::Left:
+      longitude -= kArrowStepArcsec;
+      break;
+    case Arrow::Up:
+      latitude += kArrowStepArcsec;
+      break;
+    case Arrow::Down:
+      latitude -= kArrowStepArcsec;
+      break;
   }
   RefreshLabels();
 }
@@ -314,8 +322,7 @@ void LandmarkEditor::OnFold() {
   browser.pattern = u"/*.*";
   browser.Open();
   if (!services_.dialogs.Run(browser) || browser.resultPath.empty()) return;
-  const std::u16string chosen =
-      services_.folders.ToDevicePath(Utf8FromUtf16(browser.resultPath));
+  const std::u16string chosen = services_.folders.ToDevicePath(Utf8FromUtf16(browser.resultPath));
   controls.text = SpokenPart(controls.text) + u"|" + chosen;
   const std::u16string lower = Lower(chosen);
   if (EndsWith(lower, u".wav")) {

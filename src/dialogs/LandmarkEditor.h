@@ -65,16 +65,16 @@ class LandmarkEditor {
 
   // What the controls show. The widget writes typed text and ticks here.
   struct Controls {
-    std::u16string name;   // 1022
-    std::u16string text;   // 1025
-    bool visible = false;  // 1026 "表示"
-    std::u16string range;  // 1027
-    bool tokyo = false;    // 1053 "TYO"
-    std::u16string latitudeLabel;   // 1021
-    std::u16string longitudeLabel;  // 1020
+    std::u16string name;                    // 1022
+    std::u16string text;                    // 1025
+    bool visible = false;                   // 1026 "表示"
+    std::u16string range;                   // 1027
+    bool tokyo = false;                     // 1053 "TYO"
+    std::u16string latitudeLabel;           // 1021
+    std::u16string longitudeLabel;          // 1020
     std::u16string registerText = u"登録";  // 1023, "変更" in edit mode
-    bool deleteEnabled = true;               // 1024
-    std::vector<std::u16string> rows;        // 1019
+    bool deleteEnabled = true;              // 1024
+    std::vector<std::u16string> rows;       // 1019
     int selectedRow = -1;
   };
   Controls controls;

@@ -19,8 +19,8 @@ bool ValidIndex(int32_t index, int32_t count) {
 
 void CMyKurevoView::AddLandmarkCommands() {
   auto editorServices = [this] {
-    return LandmarkEditorServices{ui_,      dialogs_,       shell_, uiSound_, recorder_,
-                                  &speechWorker, folders_};
+    return LandmarkEditorServices{ui_,       dialogs_,      shell_,  uiSound_,
+                                  recorder_, &speechWorker, folders_};
   };
 
   commands_.Add(kEditLandmarks, [this, editorServices] {
@@ -32,8 +32,8 @@ void CMyKurevoView::AddLandmarkCommands() {
     document_.WriteLandmarkFile(editor.count());
     int32_t x = 0, y = 0;
     if (mapSurface.IsValid() &&
-        calibration.PositionToPixel(editor.latitude, editor.longitude, x, y) && x >= 0 &&
-        y >= 0 && x < documentExtent.width && y < documentExtent.height) {
+        calibration.PositionToPixel(editor.latitude, editor.longitude, x, y) && x >= 0 && y >= 0 &&
+        x < documentExtent.width && y < documentExtent.height) {
       CenterOn(x, y);
     }
     ui_.EndWaitCursor();

@@ -32,13 +32,12 @@ TEST_P(DetailRearm, OpensAndConfirmsUnchanged) {
   EXPECT_TRUE(ui.shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Minutes, DetailRearm,
-    ::testing::Values(RearmCase{"Never", 255, false, u"0", false, 255},
-                      RearmCase{"ZeroMeansTen", 0, true, u"10", true, 10},
-                      RearmCase{"Five", 5, true, u"5", true, 5},
-                      RearmCase{"Largest", 254, true, u"254", true, 254}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Minutes, DetailRearm,
+                         ::testing::Values(RearmCase{"Never", 255, false, u"0", false, 255},
+                                           RearmCase{"ZeroMeansTen", 0, true, u"10", true, 10},
+                                           RearmCase{"Five", 5, true, u"5", true, 5},
+                                           RearmCase{"Largest", 254, true, u"254", true, 254}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(DetailSettings, TickingNeverEnablesTheFieldAndGivesItsZero) {
   ScriptedUi ui;

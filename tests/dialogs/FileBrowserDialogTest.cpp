@@ -51,7 +51,7 @@ TEST_F(FileBrowser, ListsFilesThenFoldersThenTheParent) {
   EXPECT_EQ(dialog.folderField, root);
   EXPECT_EQ(dialog.confirmText, u"開く");
   EXPECT_FALSE(dialog.nameWritable);
-  const std::vector<std::u16string> expected = {u" A.txt", u" b.mm5", u" 地図.MM5",
+  const std::vector<std::u16string> expected = {u" A.txt",    u" b.mm5",  u" 地図.MM5",
                                                 u"∇[Kurevo]", u"∇[Maps]", u"△[上のフォルダへ]"};
   EXPECT_EQ(Texts(dialog), expected);
   EXPECT_EQ(dialog.entries[0].kind, FileBrowserDialog::EntryKind::File);
@@ -71,9 +71,9 @@ TEST_F(FileBrowser, PatternMatching) {
   struct Case {
     std::u16string name, pattern;
     bool matches;
-  } cases[] = {{u"a.mm5", u"/*.mm5", true},   {u"A.MM5", u"/*.mm5", true},
-               {u"a.mm5x", u"/*.mm5", false}, {u"README", u"/*.*", true},
-               {u"a.txt", u"/?.txt", true},   {u"ab.txt", u"/?.txt", false},
+  } cases[] = {{u"a.mm5", u"/*.mm5", true},     {u"A.MM5", u"/*.mm5", true},
+               {u"a.mm5x", u"/*.mm5", false},   {u"README", u"/*.*", true},
+               {u"a.txt", u"/?.txt", true},     {u"ab.txt", u"/?.txt", false},
                {u"x.mm5.bak", u"/*.mm5", false}};
   for (const Case& c : cases) {
     EXPECT_EQ(FileBrowserDialog::Matches(c.name, c.pattern), c.matches)

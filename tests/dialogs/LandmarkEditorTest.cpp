@@ -141,7 +141,8 @@ TEST_F(Editor, ListRowsShowPassesWithTheirLastTime) {
   } cases[] = {
       {"NeverPassed", 0, 0, 0, u"001.自宅 "},
       {"Passed", 1, 3, LocalTime(2005, 3, 1, 8, 5, 9), u"002.自宅：3回03/01 08:05:09"},
-      {"ThreeDigits", 119, 12, LocalTime(2024, 12, 31, 23, 59, 58), u"120.自宅：12回12/31 23:59:58"},
+      {"ThreeDigits", 119, 12, LocalTime(2024, 12, 31, 23, 59, 58),
+       u"120.自宅：12回12/31 23:59:58"},
   };
   for (const Case& c : cases) {
     Landmark l = Make(u"自宅", 0, 0);
@@ -259,20 +260,20 @@ TEST_P(EditorFileCheck, TypeAndTextAfterRegister) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditorFileCheck,
-    ::testing::Values(
-        FileCheckCase{"MissingSound", false, 5, u"駅|\\My Documents\\none.wav", 0,
-                      u"駅|\\My Documents\\none.wav ★ファイルがありません"},
-        FileCheckCase{"PresentSound", false, 5, u"駅|\\My Documents\\Kurevo\\there.wav", 5,
-                      u"駅|\\My Documents\\Kurevo\\there.wav"},
-        FileCheckCase{"NoReference", false, 6, u"駅", 0, u"駅 ★ファイルがありません"},
-        FileCheckCase{"AddressNeedsNoFile", false, 7, u"駅|http://example.org/", 7,
-                      u"駅|http://example.org/"},
-        FileCheckCase{"TypesUpToFourAreNotChecked", false, 4, u"駅|\\none.wav", 4,
-                      u"駅|\\none.wav"},
-        FileCheckCase{"EditAddressWithoutBar", true, 0, u"http://example.org/", 0,
-                      u"http://example.org/ ★ファイルがありません"},
-        FileCheckCase{"EditAddressAfterBar", true, 8, u"駅|http://example.org/", 8,
-                      u"駅|http://example.org/"}),
+    ::testing::Values(FileCheckCase{"MissingSound", false, 5, u"駅|\\My Documents\\none.wav", 0,
+                                    u"駅|\\My Documents\\none.wav ★ファイルがありません"},
+                      FileCheckCase{"PresentSound", false, 5,
+                                    u"駅|\\My Documents\\Kurevo\\there.wav", 5,
+                                    u"駅|\\My Documents\\Kurevo\\there.wav"},
+                      FileCheckCase{"NoReference", false, 6, u"駅", 0, u"駅 ★ファイルがありません"},
+                      FileCheckCase{"AddressNeedsNoFile", false, 7, u"駅|http://example.org/", 7,
+                                    u"駅|http://example.org/"},
+                      FileCheckCase{"TypesUpToFourAreNotChecked", false, 4, u"駅|\\none.wav", 4,
+                                    u"駅|\\none.wav"},
+                      FileCheckCase{"EditAddressWithoutBar", true, 0, u"http://example.org/", 0,
+                                    u"http://example.org/ ★ファイルがありません"},
+                      FileCheckCase{"EditAddressAfterBar", true, 8, u"駅|http://example.org/", 8,
+                                    u"駅|http://example.org/"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(Editor, RegisterInEditModeKeepsThePassStateAndClearsTheSelection) {
@@ -317,8 +318,8 @@ TEST_F(Editor, DeleteAsksWithNoAsTheDefault) {
   editor.OnDelete();
   EXPECT_EQ(editor.count(), 2);
   EXPECT_EQ(table[1].name, u"公園");
-  EXPECT_EQ(editor.controls.rows, (std::vector<std::u16string>{u"001.自宅：3回03/01 08:05:09",
-                                                               u"002.公園 "}));
+  EXPECT_EQ(editor.controls.rows,
+            (std::vector<std::u16string>{u"001.自宅：3回03/01 08:05:09", u"002.公園 "}));
   EXPECT_EQ(editor.controls.selectedRow, -1);
   editor.OnDelete();  // no selection: no question
   EXPECT_EQ(ui.shown.size(), 2u);
