@@ -46,11 +46,12 @@ CMyKurevoView::CMyKurevoView(CMyKurevoDoc& document, const ViewServices& service
       drawing_(services.drawing),
       window_(services.window),
       clock_(services.clock),
+      sound_(services.sound),
+      folders_(services.folders),
       shell_(services.shell ? *services.shell : NoShellOpener()),
       uiSound_(services.uiSound ? *services.uiSound : NoSound()),
       recorder_(services.recorder ? *services.recorder : NoRecorder()),
-      systemSound_(services.systemSound ? *services.systemSound : NoSystemSound()),
-      folders_(services.folders) {
+      systemSound_(services.systemSound ? *services.systemSound : NoSystemSound()) {
   // The fields' own starting values are set above; the speech worker's and the catalogue's
   // threads start at the first initial update.
   LoadViewSettings();
@@ -275,6 +276,8 @@ Point CMyKurevoView::UnzoomedScrollPosition() const {
 
 void CMyKurevoView::AddCommands() {
   AddLandmarkCommands();
+  AddTrackRangeCommands();
+  AddGeneralSettingsCommands();
   commands_.Add(
       kShowTrack,
       [this] {

@@ -77,6 +77,10 @@ class CMyKurevoView {
   static constexpr int kImportLandmarks = 32851;    // "読み込み"
   static constexpr int kExportLandmarks = 32852;    // "書き出し"
 
+  // The track range and general settings dialogs (SettingsDialogCommands.cpp).
+  static constexpr int kTrackRange = 32798;       // "軌跡範囲..."
+  static constexpr int kGeneralSettings = 32812;  // "一般設定..."
+
   CMyKurevoView(CMyKurevoDoc& document, const ViewServices& services);
   // Stops the receiver first, then releases the surfaces, the speech worker, the catalogue
   // and the pictures.
@@ -136,6 +140,13 @@ class CMyKurevoView {
   void CenterOnPoint(int32_t index);
   // Sets the scroll position in zoomed pixels, limited to the scroll range; does not redraw.
   void ScrollTo(Point position);
+
+  // Writes calibration to calibrationPath (replacing the file whole) while a map is loaded;
+  // with no map, or no calibration path, nothing is written. A failed write is not reported.
+  void SaveCalibrationFile();
+  // A map or calibration path as the view holds it (a path of this machine, or a device path
+  // from the device's settings) as a path of this machine.
+  std::string LocalPath(const std::u16string& path) const;
 
   // Conversions between map pixels and zoomed pixels at the current zoom.
   int32_t ToZoomed(int32_t v) const;
@@ -215,6 +226,8 @@ class CMyKurevoView {
   void NewLandmarkPosition(double& latitude, double& longitude);
   void PlayLandmark(const Landmark& landmark);
   void ChooseExchangeFile(bool save);
+  void AddTrackRangeCommands();
+  void AddGeneralSettingsCommands();
   // The first initial update of the run creates the back buffer and its font.
   void FirstUpdate();
   // Makes the back buffer's drawing context and selects the view's font into it.
@@ -230,6 +243,8 @@ class CMyKurevoView {
   DrawingContextFactory& drawing_;
   ViewWindow& window_;
   const Clock& clock_;
+  SoundPlayer& sound_;  // "♪" of the general settings
+  const DeviceFolders folders_;
   ScrollState scroll_;
   CommandTable commands_;
   std::shared_ptr<const Font> viewFont_;
@@ -241,5 +256,4 @@ class CMyKurevoView {
   SoundPlayer& uiSound_;
   VoiceRecorder& recorder_;
   SystemSound& systemSound_;
-  DeviceFolders folders_;
 };
