@@ -1,11 +1,19 @@
 #include "dialogs/DetailSettingsDialog.h"
 
-#include <charconv>
-
 #include "base/Ui.h"
 #include "data/Landmark.h"
 #include "data/LandmarkExchange.h"
-#include "dialogs/FieldText.h"
+#include "dialogs/FieldNumbers.h"
+
+namespace {
+
+// The data exchange's refusal of a number outside its range.
+std::u16string IntegerRangeMessage(int32_t low, int32_t high) {
+  return FormatFieldInt(low) + u" から " + FormatFieldInt(high) +
+         u" までの整数を入力してください。";
+}
+
+}  // namespace
 
 const std::array<const char16_t*, DetailSettingsDialog::kTypeEntries>
     DetailSettingsDialog::kTypeTexts = {u"文章、回数、時間差", u"使わない", u"文章、時間差",
@@ -23,12 +31,12 @@ void DetailSettingsDialog::Open() {
     // The field keeps the number of the dialog's own member, 0 until set.
     controls.rearm = false;
     controls.minutesEnabled = false;
-    controls.minutes = FormatDecimal(0);
+    controls.minutes = FormatFieldInt(0);
   } else {
     if (rearmMinutes == 0) rearmMinutes = 10;
     controls.rearm = true;
     controls.minutesEnabled = true;
-    controls.minutes = FormatDecimal(rearmMinutes);
+    controls.minutes = FormatFieldInt(rearmMinutes);
   }
   using namespace landmark_display;
   controls.flag = (displayBits & kFlag) != 0;
@@ -46,8 +54,8 @@ void DetailSettingsDialog::OnRearmClicked(bool ticked) {
 bool DetailSettingsDialog::OnOk() {
   // A disabled field cannot be corrected, so only a ticked box asks for a valid number.
   if (controls.rearm) {
-    std::optional<int64_t> minutes = ParseUnsignedField(controls.minutes);
-    if (!minutes || *minutes > kMaxMinutes) {
+    std::optional<int32_t> minutes = ParseFieldInt(controls.minutes);
+    if (!minutes || *minutes < 0 || *minutes > kMaxMinutes) {
       ui_.MessageBox(IntegerRangeMessage(0, kMaxMinutes), kMessageCaption, MessageButtons::Ok,
                      MessageIcon::Warning);
       return false;

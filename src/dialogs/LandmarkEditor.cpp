@@ -14,7 +14,7 @@
 #include "data/PassLog.h"
 #include "dialogs/DetailSettingsDialog.h"
 #include "dialogs/DialogHost.h"
-#include "dialogs/FieldText.h"
+#include "dialogs/FieldNumbers.h"
 #include "dialogs/FileBrowserDialog.h"
 #include "geo/Angles.h"
 #include "geo/Datum.h"
@@ -134,13 +134,13 @@ void LandmarkEditor::ShowData() {
   controls.name = name;
   controls.text = text;
   controls.visible = visible != 0;
-  controls.range = FormatRealField(range);
+  controls.range = FormatFieldDouble(range);
 }
 
 bool LandmarkEditor::ReadControls() {
-  std::optional<double> typedRange = ParseRealField(controls.range);
+  std::optional<double> typedRange = ParseFieldDouble(controls.range);
   if (!typedRange) {
-    services_.ui.MessageBox(kRealFieldMessage, kMessageCaption, MessageButtons::Ok,
+    services_.ui.MessageBox(kEnterNumberMessage, kMessageCaption, MessageButtons::Ok,
                             MessageIcon::Warning);
     return false;
   }

@@ -57,8 +57,7 @@ const MenuItem& ItemOf(const std::vector<MenuItem>& items, int id) {
 class LandmarkMenu : public ::testing::Test {
  protected:
   LandmarkMenu() : document(Folders(), settings, ui) {
-    ViewServices services{settings, ui,     dialogs, drawing, window,
-                          clock,    sounds, speech,  Folders()};
+    ViewServices services{settings, ui, dialogs, drawing, window, clock, sounds, speech, Folders()};
     services.shell = &shell;
     services.uiSound = &uiSounds;
     services.recorder = &recorder;
@@ -88,9 +87,7 @@ class LandmarkMenu : public ::testing::Test {
     ui.menuAnswers = {id};
     view->OnTapAndHold(at);
   }
-  std::vector<uint8_t> LandmarkFile() const {
-    return ReadFileBytes(temp.File(kLandmarkFileName));
-  }
+  std::vector<uint8_t> LandmarkFile() const { return ReadFileBytes(temp.File(kLandmarkFileName)); }
   static std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     std::string text = ReadFileText(path);
     return std::vector<uint8_t>(text.begin(), text.end());
@@ -139,10 +136,9 @@ TEST_F(LandmarkMenu, ReferencePointModeOpensTheReferencePointMenu) {
 TEST_F(LandmarkMenu, OnALandmarkTheMenuNamesItAndShowsItsSwitches) {
   document.landmarks[0].displayBits = 1 | 16;
   const std::vector<MenuItem> menu = Menu({98, 102});
-  const std::vector<std::u16string> expected = {u"自宅の編集", u"旗を表示", u"範囲を表示",
-                                                u"名前を非表示", u"音声合成", u"-",
-                                                u"貼り付け",   u"コピー",   u"新規目印",
-                                                u"地図の検索"};
+  const std::vector<std::u16string> expected = {
+      u"自宅の編集", u"旗を表示", u"範囲を表示", u"名前を非表示", u"音声合成",
+      u"-",          u"貼り付け", u"コピー",     u"新規目印",     u"地図の検索"};
   EXPECT_EQ(Texts(menu), expected);
   EXPECT_EQ(view->tappedLandmark, 0);  // the lower index of two overlapping squares
   EXPECT_TRUE(ItemOf(menu, CMyKurevoView::kToggleFlag).checked);
@@ -162,9 +158,9 @@ TEST_F(LandmarkMenu, TheActionItemFollowsTheType) {
   struct Case {
     uint8_t type;
     std::u16string text;  // empty: no action item
-  } cases[] = {{0, u"音声合成"},   {2, u"音声合成"},    {5, u"音声合成"},
-               {6, u"画像表示"},   {7, u"WEBを開く"}, {8, u"駅|\\My Documents\\a.pdfを開く"},
-               {9, u""},           {255, u""}};
+  } cases[] = {{0, u"音声合成"}, {2, u"音声合成"},  {5, u"音声合成"},
+               {6, u"画像表示"}, {7, u"WEBを開く"}, {8, u"駅|\\My Documents\\a.pdfを開く"},
+               {9, u""},         {255, u""}};
   for (const Case& c : cases) {
     document.landmarks[2].type = c.type;
     document.landmarks[2].text = u"駅|\\My Documents\\a.pdf";
@@ -316,7 +312,8 @@ TEST_F(LandmarkMenu, APasteAfterTheCopiedSlotWasRemovedDoesNothing) {
 TEST_F(LandmarkMenu, NewLandmarkAtTheTappedPointOrAtZeroWithoutCalibration) {
   dialogs.landmarkEditor = [this](LandmarkEditor& editor) {
     EXPECT_FALSE(editor.editMode);
-    EXPECT_EQ(editor.controls.name, u"目印" + Utf16FromUtf8(std::to_string(document.landmarkCount + 1)));
+    EXPECT_EQ(editor.controls.name,
+              u"目印" + Utf16FromUtf8(std::to_string(document.landmarkCount + 1)));
     editor.OnRegister();
     return true;
   };
