@@ -3,6 +3,7 @@
 // and stopped on a pty standing in for the GPS, its check mark following.
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -154,4 +155,47 @@ TEST_F(Scenario, TrackMapZoomKeysTrackDisplayAndGps) {
   EXPECT_FALSE(app->ui().TimerRunning(CMyKurevoView::kSampleTimer));
   EXPECT_FALSE(CheckedInMenu(u"ﾂｰﾙ", CMyKurevoView::kStartReceiver));
   EXPECT_FALSE(Button(CMyKurevoView::kStartReceiver)->isChecked());
+}
+
+TEST_F(Scenario, PenDoubleTapAndTapAndHoldReachTheView) {
+  const std::string map = PK_BINARY_DIR "/share/pkurevo/demo/demo-area.bmp";
+  WriteText(*settings, setting::kBmpLast, Utf16FromUtf8(map));
+  WriteInt(*settings, setting::kRestoreBmp, 1);
+  Start();
+  ASSERT_TRUE(app->InitInstance());
+  CMyKurevoView& view = app->view();
+  ASSERT_TRUE(view.mapSurface.IsValid());  // restored at the first update
+  QWidget* viewport = app->frame().mapWidget()->viewport();
+  ASSERT_TRUE(ProcessUntil([&] { return view.backBuffer.IsValid(); }));
+
+  QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(50, 60));
+  EXPECT_EQ(view.penDownPoint, (Point{50, 60}));
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(70, 90));
+  EXPECT_EQ(view.penUpPoint, (Point{70, 90}));
+  // Other buttons are not the pen.
+  QTest::mousePress(viewport, Qt::MiddleButton, {}, QPoint(5, 5));
+  EXPECT_EQ(view.penDownPoint, (Point{50, 60}));
+
+  // A double tap centres on the tapped point: the scroll position moves towards it.
+  const Point before = view.scroll().position();
+  QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(200, 300));
+  EXPECT_EQ(view.pointedPosition, (Point{200, 300}));
+  EXPECT_NE(view.scroll().position(), before);
+
+  // The right button is the tap-and-hold: the landmark menu opens at the point.
+  bool menuShown = false;
+  auto* poll = new QTimer(viewport);
+  QObject::connect(poll, &QTimer::timeout, poll, [&menuShown, poll] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      menuShown = true;
+      popup->close();
+      poll->stop();
+    }
+  });
+  poll->start(10);
+  QContextMenuEvent gesture(QContextMenuEvent::Mouse, QPoint(80, 100),
+                            viewport->mapToGlobal(QPoint(80, 100)));
+  QApplication::sendEvent(viewport, &gesture);
+  EXPECT_TRUE(menuShown);
+  EXPECT_EQ(view.pointedPosition, (Point{80, 100}));
 }
