@@ -131,8 +131,7 @@ TEST_F(Scenario, TrackMapZoomKeysTrackDisplayAndGps) {
   EXPECT_TRUE(app->ui().TimerRunning(CMyKurevoView::kStatusTimer));
   // The receiver greets the GPS with the start commands and takes its sentences.
   EXPECT_NE(pty.Receive(10, std::chrono::seconds(10)).find("$PSRF"), std::string::npos);
-  const std::string rmc =
-      Sentence("GPRMC,010000.00,A,3540.0000,N,13945.5000,E,1.0,90.0,120524,,");
+  const std::string rmc = Sentence("GPRMC,010000.00,A,3540.0000,N,13945.5000,E,1.0,90.0,120524,,");
   const std::string gga =
       Sentence("GPGGA,010000.00,3540.0000,N,13945.5000,E,1,08,1.0,10.0,M,39.0,M,,");
   const std::string gsa = Sentence("GPGSA,A,3,04,05,09,12,,,,,,,,,2.5,1.3,2.1");
