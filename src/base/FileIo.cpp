@@ -21,6 +21,12 @@ void SetError(std::string* error, const std::string& what, const std::string& pa
   if (error) *error = what + " " + path + ": " + std::strerror(errno);
 }
 
+// The files read whole are of kinds that have a size limit; anything larger is not one.
+void SetTooLarge(std::string* error, const std::string& path, size_t maxBytes) {
+  if (error)
+    *error = "cannot read " + path + ": larger than " + std::to_string(maxBytes) + " bytes";
+}
+
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -66,8 +72,7 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_
   int fd = OpenRegularFile(path, info, error);
   if (fd < 0) return std::nullopt;
   if (static_cast<uint64_t>(info.st_size) > maxBytes) {
-    errno = EFBIG;
-    SetError(error, "too large:", path);
+    SetTooLarge(error, path, maxBytes);
     ::close(fd);
     return std::nullopt;
   }
@@ -84,8 +89,7 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_
     }
     if (n == 0) break;
     if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
-      errno = EFBIG;
-      SetError(error, "too large:", path);
+      SetTooLarge(error, path, maxBytes);
       ::close(fd);
       return std::nullopt;
     }
