@@ -19,6 +19,7 @@ CMyKurevoView::CMyKurevoView(CMyKurevoDoc& document, const ViewServices& service
       drawing_(services.drawing),
       window_(services.window),
       clock_(services.clock),
+      sound_(services.sound),
       folders_(services.folders),
       receiverChannel_(services.receiverChannel),
       power_(services.power ? *services.power : noPower_),
@@ -233,13 +234,14 @@ void CMyKurevoView::UpdateScrollRange() {
 }
 
 void CMyKurevoView::OnScrollBy(int32_t dx, int32_t dy, bool doScroll) {
+  // Moved first, then drawn: a frame drawn before the move would show the old place under
+  // the new scroll bars until the next redraw.
+  if (doScroll) {
+    const Point at = scroll_.position();
+    ScrollTo(Point{ClampToInt32(static_cast<int64_t>(at.x) + dx),
+                   ClampToInt32(static_cast<int64_t>(at.y) + dy)});
+  }
   Refresh(false);
-  if (!doScroll) return;
-  const Point at = scroll_.position();
-  scroll_.SetPosition(Point{ClampToInt32(static_cast<int64_t>(at.x) + dx),
-                            ClampToInt32(static_cast<int64_t>(at.y) + dy)},
-                      window_.ClientSize());
-  window_.ScrollStateChanged();
 }
 
 int32_t CMyKurevoView::ToZoomed(int32_t v) const { return ::ToZoomed(v, zoomPercent); }
@@ -251,6 +253,8 @@ Point CMyKurevoView::UnzoomedScrollPosition() const {
 }
 
 void CMyKurevoView::AddCommands() {
+  AddTrackRangeCommands();
+  AddGeneralSettingsCommands();
   AddCycleCommands();
   commands_.Add(
       kShowTrack,
@@ -295,4 +299,6 @@ void CMyKurevoView::AddCommands() {
         state.text = kTexts[std::clamp(statusMode, 0, 2)];
         state.checked = !mapMode;
       });
+  AddNavigationCommands();
+  AddReferencePointCommands();
 }

@@ -64,6 +64,41 @@ class CMyKurevoView {
   static constexpr int kShowTrackTimes = 32809;  // "軌跡時刻表示"
   static constexpr int kAppExit = 57665;         // the application's exit command
 
+  // Navigation and input (ViewInput.cpp).
+  static constexpr int kZoomIn = 32795;           // "拡大"
+  static constexpr int kZoomOut = 32796;          // "縮小"
+  static constexpr int kFirstFivePoints = 32801;  // "軌跡 5"
+  static constexpr int kPenStroke = 32813;        // "地図を動かす", posted by a pen release
+  static constexpr int kArrowKeyMode = 32837;     // "方向キー切替"
+  static constexpr int kActionMenu = 32838;       // posted by the action button
+  static constexpr int kActionKey = 32844;        // "アクションキー"
+  static constexpr int kStrokeTimer = 999;        // the scrolling of a pen stroke (one-shot)
+  // The device's virtual-key codes that the view handles.
+  static constexpr int kVkReturn = 0x0D;
+  static constexpr int kVkLeft = 0x25;
+  static constexpr int kVkUp = 0x26;
+  static constexpr int kVkRight = 0x27;
+  static constexpr int kVkDown = 0x28;
+
+  // Reference point commands (ReferencePoints.cpp).
+  static constexpr int kBasePointMode = 32814;  // "地図基点設定"
+  static constexpr int kHereToRef1 = 32781;     // "ここ＝＞基点１"
+  static constexpr int kHereToRef2 = 32779;     // "ここ＝＞基点２"
+  static constexpr int kStartToRef1 = 32784;    // "開始＝＞基点１"
+  static constexpr int kEndToRef2 = 32782;      // "終了＝＞基点２"
+  // The nudges of "基１" and "基２": "上", "下", "左", "右".
+  static constexpr int kRef1Up = 32787;
+  static constexpr int kRef1Down = 32788;
+  static constexpr int kRef1Left = 32789;
+  static constexpr int kRef1Right = 32790;
+  static constexpr int kRef2Up = 32791;
+  static constexpr int kRef2Down = 32792;
+  static constexpr int kRef2Left = 32793;
+  static constexpr int kRef2Right = 32794;
+
+  // The track range and general settings dialogs (SettingsDialogCommands.cpp).
+  static constexpr int kTrackRange = 32798;       // "軌跡範囲..."
+  static constexpr int kGeneralSettings = 32812;  // "一般設定..."
   // Receiver and map commands (AddCycleCommands).
   static constexpr int kStartReceiver = 32771;       // "GPS開始"
   static constexpr int kInitialiseReceiver = 32804;  // the about box's "レシーバ初期化"
@@ -108,14 +143,30 @@ class CMyKurevoView {
   PaintSource PaintWindow();
   // The scroll range from the document extent and the zoom.
   void UpdateScrollRange();
-  // The platform's scroll request: the frame is redrawn, then scrolled by (dx, dy).
+  // The scroll state's link with the widget. The core calls ViewWindow::ScrollStateChanged
+  // whenever it changes the range or the position (scroll()); the widget then sets its
+  // scroll bars from scroll().total(), page(), line() and position() and shows the back
+  // buffer again. The user's own scrolling comes back through one of these two, never by
+  // setting scroll() directly: the view limits the position, redraws the frame there and
+  // reports the result through ScrollStateChanged (the widget must not take that report as
+  // another request of the user: setting a scroll bar to the value it has is quiet).
+  //   OnScrollBy: a step (arrows of the scroll bar, a page, the wheel) by (dx, dy) zoomed
+  //               pixels; with doScroll false only the frame is redrawn.
+  //   OnScrollTo: a scroll bar dragged to a position, in zoomed pixels.
+  // Neither writes LAST/SCROLL: only centring does.
   void OnScrollBy(int32_t dx, int32_t dy, bool doScroll);
+  void OnScrollTo(Point position);
 
   // Input from the widget, in client pixels. Keys are the device's virtual-key codes
-  // (0x25..0x28 arrows, 0x0D the action button) with their repeat count.
+  // (0x25..0x28 arrows, 0x0D the action button) with their repeat count: 1 for a single
+  // press, more when the widget folds held-down repeats into one event. The widget does its
+  // own default handling of every key and pen event after these.
   void OnKeyDown(int virtualKey, int repeatCount);
+  // Pen press and release: the release posts kPenStroke, which decides whether the stroke
+  // moves the map (after kStrokeTimer).
   void OnPenDown(Point client);
   void OnPenUp(Point client);
+  // Centres on the tapped map pixel.
   void OnDoubleTap(Point client);
   // The tap-and-hold gesture (right button or long press).
   void OnTapAndHold(Point client);
@@ -171,6 +222,16 @@ class CMyKurevoView {
   int32_t ToUnzoomed(int32_t v) const;
   // The scroll position in map pixels.
   Point UnzoomedScrollPosition() const;
+
+  // The zoom steps: 100 → 200 → 300 → 100 in, 100 → 50 → 25 → 100 out; the map pixel in
+  // the middle of the client area stays there.
+  void ZoomIn();
+  void ZoomOut();
+  // Timer 999: the map follows the last pen stroke.
+  void OnStrokeTimer();
+  // The map pixel under pointedPosition (the last tap-and-hold or double tap) at the current
+  // scroll position and zoom.
+  Point TappedMapPixel() const;
 
   const CommandTable& commands() const { return commands_; }
   ScrollState& scroll() { return scroll_; }
@@ -242,6 +303,17 @@ class CMyKurevoView {
 
  private:
   void AddCommands();
+  void AddNavigationCommands();
+  void AddReferencePointCommands();
+  // Keys in map mode: scroll the map, or walk along the track.
+  void ScrollByKey(int virtualKey, int32_t stepPixels);
+  void WalkTrack(int virtualKey);
+  // The reference point commands' shared steps.
+  void SetReferenceFromDialog(ReferencePoint& point);
+  void SetReferenceFromTrack(ReferencePoint& point, int32_t trackIndex);
+  void NudgeReference(int32_t& coordinate, int32_t step);
+  void AddTrackRangeCommands();
+  void AddGeneralSettingsCommands();
   void AddCycleCommands();
   // The first initial update's steps after the back buffer: workers, last map, receiver
   // start, catalogue scan and timer 998.
@@ -263,6 +335,7 @@ class CMyKurevoView {
   DrawingContextFactory& drawing_;
   ViewWindow& window_;
   const Clock& clock_;
+  SoundPlayer& sound_;  // "♪" of the general settings
   const DeviceFolders folders_;
   ReceiverWorker::ChannelFactory receiverChannel_;
   NoPowerControl noPower_;
