@@ -115,6 +115,15 @@ void ReceiverState::DecodeNextSentence() {
   text[textFill] = '\0';
 }
 
+void ReceiverState::DecodeCycle() {
+  DecodeNextSentence();
+  for (int extra = 0; extra < kCatchUpSentences && textFill > kCatchUpBytes; ++extra) {
+    const int32_t before = textFill;
+    DecodeNextSentence();
+    if (textFill == before) return;  // the rest is incomplete: it waits for more bytes
+  }
+}
+
 void ReceiverState::CopySentence(char (&copy)[kCopySize], const char* dollar, const char* cr) {
   const size_t length = static_cast<size_t>(cr - dollar);  // below kCopySize, checked above
   std::memcpy(copy, dollar, length);
