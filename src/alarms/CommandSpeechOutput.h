@@ -22,6 +22,8 @@ class CommandSpeechOutput final : public SpeechOutput {
   void SetProgram(std::string program);
   std::string program() const;
 
+  // The program is an executable file, or a name found as one in PATH.
+  bool IsAvailable() override;
   bool Start(std::u16string_view text) override;
   bool IsSpeaking() override;
   void Cancel() override;

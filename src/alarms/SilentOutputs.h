@@ -13,6 +13,7 @@ class SilentSoundPlayer final : public SoundPlayer {
 
 class SilentSpeechOutput final : public SpeechOutput {
  public:
+  bool IsAvailable() override { return false; }
   bool Start(std::u16string_view) override { return false; }
   bool IsSpeaking() override { return false; }
   void Cancel() override {}

@@ -55,6 +55,15 @@ void SpeechWorker::PlaySoundAnnouncement(std::unique_lock<std::mutex>& guard) {
 }
 
 void SpeechWorker::SpeakPending() {
+  // No speech program: the text is dropped before the lead sound, so nothing at all is heard.
+  if (!speech.IsAvailable()) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (pending && !IsSoundAnnouncement(pendingText)) {
+      pendingText.clear();
+      pending = false;
+    }
+    return;
+  }
   std::u16string lead;
   {
     std::lock_guard<std::mutex> guard(lock);

@@ -8,8 +8,10 @@
 #include "gps/WorkerThread.h"
 
 // Speaks or plays landmark announcements on a thread of its own, so that the user interface
-// never waits for speech. Every announcement starts with the lead sound. A text beginning
-// with "|" names a sound file to play instead of speaking ("|" alone: the lead sound only).
+// never waits for speech. Every announcement starts with the lead sound; one that has no
+// speech program to speak it is dropped before it, so that nothing at all is heard. A text
+// beginning with "|" names a sound file to play instead of speaking ("|" alone: the lead sound
+// only).
 //
 // Only the newest text is announced: a Speak while the worker is busy replaces the pending
 // text, and texts replaced before the worker took them are never announced.

@@ -8,20 +8,9 @@
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "geo/Calibration.h"
-#include "maps/BmpReader.h"
+#include "maps/PictureReader.h"
 
 namespace {
-
-bool EndsWithBmp(const std::string& name) {
-  if (name.size() < 5) return false;  // a name before the extension
-  static const char kExtension[] = ".bmp";
-  for (size_t i = 0; i < 4; ++i) {
-    char c = name[name.size() - 4 + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kExtension[i]) return false;
-  }
-  return true;
-}
 
 bool IsRegularFile(const std::string& path) {
   struct stat info {};
@@ -36,7 +25,7 @@ std::vector<std::string> Pictures(const std::string& folder) {
   if (!dir) return names;
   while (const dirent* item = ::readdir(dir)) {
     std::string name = item->d_name;
-    if (EndsWithBmp(name) && IsRegularFile(folder + name)) names.push_back(std::move(name));
+    if (IsMapPicture(name) && IsRegularFile(folder + name)) names.push_back(std::move(name));
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());
@@ -120,8 +109,11 @@ bool MapCatalog::Catalogue(const std::string& picture, CatalogEntry& entry) cons
   if (Utf8FromUtf16(path) != picture) return false;
   Calibration calibration;
   if (!ReadCalibration(picture + ".fix", calibration)) return false;
-  BmpReader::Size size;
-  if (!BmpReader::ReadSize(picture, size)) return false;  // no size, no extent
+  PictureReader::Size size;
+  if (!PictureReader::ReadSize(picture, size)) return false;  // no size, no extent
+  // A picture whose data the reader refuses would be offered by the automatic choice and
+  // the map search, and then fail to load: it is left out.
+  if (!PictureReader::Check(picture)) return false;
 
   // Corners (0, 0) and (W, H): the far corner is the picture's edge, not its last pixel.
   double lat0 = 0, lon0 = 0, lat1 = 0, lon1 = 0;

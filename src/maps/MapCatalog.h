@@ -12,9 +12,10 @@
 #include "gps/WorkerThread.h"
 #include "maps/CatalogEntry.h"
 
-// The map catalogue: a worker that scans the map folder for pictures ("*.bmp", any case)
-// with a calibration file beside them (the picture's name + ".fix") and keeps their extents,
-// at most 120 of them, the first 120 by file name.
+// The map catalogue: a worker that scans the map folder for pictures (".bmp", ".png", ".jpg",
+// ".jpeg", any case) with a calibration file beside them (the picture's name + ".fix") and
+// keeps their extents, at most 120 of them, the first 120 by file name. A picture whose data
+// does not decode is left out, so that no map is offered that cannot be loaded.
 //
 // The folder is a device-style text ("\My Documents\maps\") or a path of this machine; it is
 // translated when scanned. Each SetFolder rescans: the catalogue empties and fills up again

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "alarms/ChildProcess.h"
 #include "alarms/CommandSpeechOutput.h"
@@ -140,6 +142,64 @@ TEST(CommandSpeechOutput, SpeakingLastsWhileTheProgramRuns) {
   speech.SetProgram(dir.File("missing"));
   EXPECT_FALSE(speech.Start(u"駅。"));
   EXPECT_FALSE(speech.IsSpeaking());
+}
+
+TEST(CommandSpeechOutput, IsAvailableOnlyForAProgramThatCanBeStarted) {
+  TempDir dir;
+  const std::string script = WriteScript(dir, "speaker", "exit 0\n");
+  WriteFileText(dir.File("plain"), "not a program");
+  mkdir(dir.File("folder").c_str(), 0755);
+  chmod(dir.File("folder").c_str(), 0755);
+  ScopedEnv path("PATH", dir.path() + ":/usr/bin:/bin");
+  struct Case {
+    const char* name;
+    std::string program;
+    bool available;
+  };
+  const Case cases[] = {
+      {"a path to an executable", script, true},
+      {"a name found in PATH", "speaker", true},
+      {"a standard program by name", "sh", true},
+      {"a file that is not executable", dir.File("plain"), false},
+      {"a folder", dir.File("folder"), false},
+      {"a missing path", dir.File("missing"), false},
+      {"a name found nowhere in PATH", "pkurevo-no-such-speaker", false},
+      {"no program at all", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandSpeechOutput speech(c.program);
+    EXPECT_EQ(speech.IsAvailable(), c.available);
+  }
+}
+
+TEST(SpeechWorker, AMissingSpeechProgramMakesNoSoundAtAll) {
+  TempDir dir;
+  // The lead sound must not be among the sounds played.
+  class CountingSound final : public SoundPlayer {
+   public:
+    void Play(std::u16string_view path) override {
+      std::lock_guard<std::mutex> guard(mutex);
+      played.push_back(Utf8FromUtf16(path));
+    }
+    std::vector<std::string> Played() {
+      std::lock_guard<std::mutex> guard(mutex);
+      return played;
+    }
+    std::mutex mutex;
+    std::vector<std::string> played;
+  } sound;
+  CommandSpeechOutput speech(dir.File("missing-speaker"));
+  SpeechWorker worker(sound, speech);
+  worker.SetPreSound(u"\\Windows\\Alarm1.wav");
+  ASSERT_TRUE(worker.Start());
+  worker.Speak(u"自宅。");
+  // A sound announcement needs no speech program: it still plays, after the dropped text.
+  worker.Speak(u"|x.wav");
+  ASSERT_TRUE(WaitUntil([&] { return sound.Played().size() >= 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return worker.IsWaiting(); }));
+  worker.Stop();
+  EXPECT_EQ(sound.Played(), (std::vector<std::string>{"\\Windows\\Alarm1.wav", "x.wav"}));
 }
 
 TEST(PkurevoSpeak, SpeaksJapaneseIntoAWaveFile) {

@@ -95,6 +95,7 @@ class FakeSound final : public SoundPlayer {
 class FakeSpeech final : public SpeechOutput {
  public:
   explicit FakeSpeech(EventLog& log) : log(log) {}
+  bool IsAvailable() override { return available; }
   bool Start(std::u16string_view text) override {
     // Speaking before it is seen to start: a test that sees the start and finishes the
     // utterance must not be overtaken by this assignment.
@@ -114,6 +115,7 @@ class FakeSpeech final : public SpeechOutput {
   EventLog& log;
   std::atomic<bool> speaking{false};
   std::atomic<bool> startWorks{true};
+  std::atomic<bool> available{true};
   std::atomic<int> starts{0};
 };
 
@@ -271,6 +273,22 @@ TEST_F(SpeechWorkerTest, AnnouncementIsDroppedWhenTheSpeechProgramCannotStart) {
   speech.Finish();
   WaitIdleAfter(4);
   EXPECT_EQ(log.Events()[3], "speak 駅。");
+}
+
+TEST_F(SpeechWorkerTest, WithoutASpeechProgramNeitherLeadSoundNorTextIsHeard) {
+  speech.available = false;
+  worker.Speak(u"自宅。");
+  ASSERT_TRUE(WaitUntil([&] { return worker.IsWaiting(); }));
+  // Give a wrongly played lead sound the time to show.
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(log.Count(), 0u);
+  // The dropped text is gone for good: once the program is back only new texts are spoken.
+  speech.available = true;
+  worker.Speak(u"駅。");
+  ASSERT_TRUE(WaitUntil([&] { return speech.starts == 1; }));
+  speech.Finish();
+  WaitIdleAfter(2);
+  EXPECT_EQ(log.Events(), (Events{"sound \\Windows\\Alarm1.wav", "speak 駅。"}));
 }
 
 TEST_F(SpeechWorkerTest, StopDuringALongUtteranceEndsItPromptly) {

@@ -15,6 +15,8 @@
 #include "geo/Calibration.h"
 #include "maps/BmpReader.h"
 #include "maps/MapCatalog.h"
+#include "support/BmpWriter.h"
+#include "support/PictureWriter.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -335,4 +337,70 @@ TEST(MapCatalog, NamesThatAreNotUtf8AreLeftOut) {
   Scan(catalog, U16(dir.path()));
   ASSERT_EQ(catalog.count(), 1);
   EXPECT_EQ(catalog.Entries()[0].Path(), U16(dir.File("東京.bmp")));
+}
+
+namespace {
+
+bmpwriter::Image Plain(int32_t width, int32_t height) {
+  bmpwriter::Image image{width, height, {}};
+  image.pixels.assign(static_cast<size_t>(width) * height, Rgb(90, 140, 200));
+  return image;
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  WriteFileText(path, std::string(bytes.begin(), bytes.end()));
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t keep) {
+  bytes.resize(keep);
+  return bytes;
+}
+
+}  // namespace
+
+TEST(MapCatalog, TakesPngAndJpegMapsAndLeavesOutPicturesWhoseDataDoesNotDecode) {
+  TempDir dir;
+  const auto png = picturewriter::Png(Plain(130, 150));
+  const auto jpeg = picturewriter::Jpeg(Plain(260, 300));
+  // An RLE bitmap whose header reads but whose data runs past its rows.
+  bmpwriter::Options rleOptions;
+  rleOptions.bits = 8;
+  rleOptions.coding = bmpwriter::Coding::Rle;
+  rleOptions.palette = {Rgb(90, 140, 200)};
+  const std::vector<uint8_t> rle = bmpwriter::Write(Plain(16, 8), rleOptions);
+  struct Picture {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool catalogued;
+    int32_t height;
+  };
+  const Picture pictures[] = {
+      {"a.png", png, true, 150},
+      {"b.JPG", jpeg, true, 300},
+      {"c.jpeg", jpeg, true, 300},
+      {"d-cut.png", Cut(png, png.size() - 30), false, 0},
+      {"e-cut.jpg", Cut(jpeg, jpeg.size() / 2), false, 0},
+      {"f-cut.bmp", Cut(rle, rle.size() - 6), false, 0},
+      {"g-not-a-png.png", jpeg, false, 0},
+  };
+  for (const Picture& p : pictures) {
+    WriteBytes(dir.File(p.name), p.bytes);
+    WriteCalibration(dir.File(std::string(p.name) + ".fix"), kNorthUp);
+  }
+  MapCatalog catalog(DeviceFolders{dir.path(), ""});
+  ASSERT_TRUE(catalog.Start());
+  Scan(catalog, U16(dir.path()));
+  const auto entries = catalog.Entries();
+  size_t next = 0;
+  for (const Picture& p : pictures) {
+    if (!p.catalogued) continue;
+    SCOPED_TRACE(p.name);
+    ASSERT_LT(next, entries.size());
+    const CatalogEntry& e = entries[next++];
+    EXPECT_EQ(e.Path(), U16(dir.File(p.name)));
+    // The extent comes from the picture's own size: 0.6 seconds of arc per pixel.
+    EXPECT_DOUBLE_EQ(e.latMax - e.latMin, 0.6 * p.height);
+    EXPECT_DOUBLE_EQ(e.resolution, p.height / (0.6 * p.height));
+  }
+  EXPECT_EQ(entries.size(), next);
 }

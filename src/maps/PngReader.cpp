@@ -1,0 +1,355 @@
+#include "maps/PngReader.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "maps/PictureFile.h"
+
+// libpng reports errors through a callback that must not return; it jumps back to the
+// setjmp in Run. Nothing with a destructor lives in Run's frame: the memory it allocates is
+// held by the Job outside it and freed there, so the jump skips no destructor.
+
+namespace {
+
+constexpr uint64_t kMaxSurfaceBytes = uint64_t{1} << 31;
+
+enum class Mode { Header, Check, Into };
+
+struct Job {
+  Mode mode = Mode::Header;
+  DibSurface* surface = nullptr;
+  std::FILE* file = nullptr;       // either a file
+  std::span<const uint8_t> bytes;  // or bytes in memory
+  size_t position = 0;             // read position in bytes
+  PngReader::Size size;
+  unsigned char* scratch = nullptr;  // one row, malloc'ed; freed by the Job
+  unsigned char* wide = nullptr;     // whole rows of an interlaced picture cut to a surface
+  char message[200] = "";
+
+  ~Job() {
+    std::free(scratch);
+    std::free(wide);
+  }
+};
+
+[[noreturn]] void ErrorFn(png_structp png, png_const_charp text) {
+  auto* job = static_cast<Job*>(png_get_error_ptr(png));
+  std::snprintf(job->message, sizeof job->message, "%s", text ? text : "damaged PNG data");
+  png_longjmp(png, 1);
+}
+
+void WarningFn(png_structp, png_const_charp) {}
+
+void ReadBytes(png_structp png, png_bytep out, size_t count) {
+  auto* job = static_cast<Job*>(png_get_io_ptr(png));
+  if (job->bytes.size() - job->position < count) png_error(png, "the file ends early");
+  std::memcpy(out, job->bytes.data() + job->position, count);
+  job->position += count;
+}
+
+bool Fail(std::string* error, const std::string& text) {
+  if (error) *error = text;
+  return false;
+}
+
+// The decode itself. Returns false with job.message set on any failure.
+bool Run(Job& job) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, ErrorFn, WarningFn);
+  if (!png) {
+    std::snprintf(job.message, sizeof job.message, "not enough memory");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    std::snprintf(job.message, sizeof job.message, "not enough memory");
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  if (job.file) {
+    png_init_io(png, job.file);
+  } else {
+    png_set_read_fn(png, &job, ReadBytes);
+  }
+  png_read_info(png, info);
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, colourType = 0, interlace = 0;
+  png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
+  if (width > INT32_MAX || height > INT32_MAX ||
+      static_cast<uint64_t>(DibSurface::StrideFor(width)) * height > kMaxSurfaceBytes) {
+    std::snprintf(job.message, sizeof job.message, "picture too large: %u x %u", width, height);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  job.size = PngReader::Size{static_cast<int32_t>(width), static_cast<int32_t>(height)};
+  if (job.mode == Mode::Header) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+  }
+
+  // Every kind of pixel becomes 8-bit blue, green, red; alpha and transparency are dropped.
+  if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (depth == 16) png_set_scale_16(png);
+  png_set_strip_alpha(png);
+  if (!(colourType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != size_t{width} * 3) {
+    std::snprintf(job.message, sizeof job.message, "unsupported PNG pixel format");
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+
+  const size_t rowBytes = size_t{width} * 3;
+  job.scratch = static_cast<unsigned char*>(std::malloc(rowBytes));
+  png_uint_32 shownRows = 0;
+  size_t shownBytes = 0;
+  bool direct = false;  // the surface is at least as wide as the picture: rows go straight in
+  if (job.mode == Mode::Into) {
+    shownRows = std::min<png_uint_32>(height, static_cast<png_uint_32>(job.surface->height()));
+    shownBytes = std::min<size_t>(rowBytes, size_t(job.surface->width()) * 3);
+    direct = shownBytes == rowBytes;
+    // The passes of an interlaced picture each fill part of a row: a cut row needs the whole
+    // row kept between passes.
+    if (!direct && passes > 1)
+      job.wide = static_cast<unsigned char*>(std::malloc(rowBytes * shownRows));
+  }
+  if (!job.scratch || (!direct && passes > 1 && shownRows > 0 && !job.wide)) {
+    std::snprintf(job.message, sizeof job.message, "not enough memory");
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < height; ++y) {
+      unsigned char* target = job.scratch;
+      if (y < shownRows) {
+        if (direct) {
+          target = job.surface->Row(static_cast<int32_t>(y));
+        } else if (job.wide) {
+          target = job.wide + rowBytes * y;
+        }
+      }
+      png_read_row(png, target, nullptr);
+      if (y < shownRows && !direct && !job.wide) {
+        std::memcpy(job.surface->Row(static_cast<int32_t>(y)), job.scratch, shownBytes);
+      }
+    }
+  }
+  // The chunks after the image data up to the end marker: a file cut there is damaged too.
+  png_read_end(png, nullptr);
+  if (job.wide) {
+    for (png_uint_32 y = 0; y < shownRows; ++y) {
+      std::memcpy(job.surface->Row(static_cast<int32_t>(y)), job.wide + rowBytes * y, shownBytes);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+bool RunOnFile(const std::string& path, Job& job, std::string* error) {
+  PictureFilePtr file = OpenPictureFile(path, error);
+  if (!file) return false;
+  job.file = file.get();
+  if (!Run(job)) return Fail(error, path + ": " + job.message);
+  return true;
+}
+
+bool RunOnBytes(std::span<const uint8_t> bytes, Job& job, std::string* error) {
+  job.bytes = bytes;
+  if (!Run(job)) return Fail(error, job.message);
+  return true;
+}
+
+bool Decoded(bool ok, DibSurface& surface) {
+  if (!ok) surface.Release();
+  return ok;
+}
+
+bool CreateFor(const PngReader::Size& size, DibSurface& surface, std::string* error) {
+  if (surface.Create(size.width, size.height)) return true;
+  return Fail(error, "not enough memory for a " + std::to_string(size.width) + " x " +
+                         std::to_string(size.height) + " picture");
+}
+
+// The file as a chain of chunks (length, type, data, CRC-32 of type and data): the signature,
+// IHDR first, at least one IDAT, IEND last, every checksum right. Bytes are fed by the
+// caller in pieces of any size.
+class ChunkWalk {
+ public:
+  // False as soon as the bytes cannot be a whole PNG file.
+  bool Feed(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size;) {
+      if (failed_) return false;
+      if (ended_) return true;  // what follows the end marker is never read
+      if (at_ < 8) {            // the signature
+        if (data[i++] != kSignature[at_++]) return Fail("not a PNG file");
+        continue;
+      }
+      if (headerFill_ < 8) {  // length and type of the next chunk
+        header_[headerFill_++] = data[i++];
+        if (headerFill_ == 8) StartChunk();
+        if (failed_) return false;
+        continue;
+      }
+      if (dataLeft_ > 0) {  // chunk data, into the checksum
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(dataLeft_, size - i));
+        crc_ = crc32(crc_, data + i, static_cast<uInt>(n));
+        dataLeft_ -= n;
+        i += n;
+        continue;
+      }
+      stored_ = stored_ << 8 | data[i++];
+      if (++crcFill_ == 4) EndChunk();
+      if (failed_) return false;
+    }
+    return !failed_;
+  }
+  // True when the bytes fed were one whole file.
+  bool Finish() {
+    if (failed_) return false;
+    if (!ended_) return Fail(sawData_ ? "the file ends early" : "no image data");
+    return true;
+  }
+  const char* message() const { return message_; }
+
+ private:
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+  bool Fail(const char* text) {
+    if (!failed_) message_ = text;
+    failed_ = true;
+    return false;
+  }
+  bool Is(const char* type) const { return std::memcmp(header_ + 4, type, 4) == 0; }
+  void StartChunk() {
+    const uint32_t length = uint32_t{header_[0]} << 24 | uint32_t{header_[1]} << 16 |
+                            uint32_t{header_[2]} << 8 | header_[3];
+    if (length > 0x7fffffffu) {
+      Fail("damaged PNG chunk length");
+      return;
+    }
+    if (chunks_ == 0 && !Is("IHDR")) {
+      Fail("no PNG header");
+      return;
+    }
+    if (Is("IDAT")) sawData_ = true;
+    dataLeft_ = length;
+    crc_ = crc32(crc32(0L, Z_NULL, 0), header_ + 4, 4);
+    stored_ = 0;
+    crcFill_ = 0;
+  }
+  void EndChunk() {
+    // A damaged ancillary chunk (text, time...) is dropped by the decoder, not refused.
+    const bool ancillary = (header_[4] & 0x20) != 0;
+    if (stored_ != crc_ && !ancillary) {
+      Fail(sawData_ ? "damaged PNG data (checksum)" : "damaged PNG chunk (checksum)");
+      return;
+    }
+    ++chunks_;
+    if (Is("IEND")) {
+      if (!sawData_) Fail("no image data");
+      ended_ = true;
+    }
+    headerFill_ = 0;
+  }
+
+  size_t at_ = 0;
+  uint8_t header_[8] = {};
+  size_t headerFill_ = 0;
+  uint64_t dataLeft_ = 0;
+  uLong crc_ = 0;
+  uint32_t stored_ = 0;
+  int crcFill_ = 0;
+  uint64_t chunks_ = 0;
+  bool sawData_ = false;
+  bool ended_ = false;
+  bool failed_ = false;
+  const char* message_ = "";
+};
+
+}  // namespace
+
+bool PngReader::ReadSize(const std::string& path, Size& size, std::string* error) {
+  Job job;
+  if (!RunOnFile(path, job, error)) return false;
+  size = job.size;
+  return true;
+}
+
+bool PngReader::ReadSize(std::span<const uint8_t> bytes, Size& size, std::string* error) {
+  Job job;
+  if (!RunOnBytes(bytes, job, error)) return false;
+  size = job.size;
+  return true;
+}
+
+bool PngReader::Load(const std::string& path, DibSurface& surface, std::string* error) {
+  surface.Release();
+  Size size;
+  if (!ReadSize(path, size, error) || !CreateFor(size, surface, error)) return false;
+  return Decoded(LoadInto(path, surface, error), surface);
+}
+
+bool PngReader::Decode(std::span<const uint8_t> bytes, DibSurface& surface, std::string* error) {
+  surface.Release();
+  Size size;
+  if (!ReadSize(bytes, size, error) || !CreateFor(size, surface, error)) return false;
+  return Decoded(DecodeInto(bytes, surface, error), surface);
+}
+
+bool PngReader::LoadInto(const std::string& path, DibSurface& surface, std::string* error) {
+  if (!surface.IsValid()) return Fail(error, "no surface to decode into");
+  Job job;
+  job.mode = Mode::Into;
+  job.surface = &surface;
+  return RunOnFile(path, job, error);
+}
+
+bool PngReader::DecodeInto(std::span<const uint8_t> bytes, DibSurface& surface,
+                           std::string* error) {
+  if (!surface.IsValid()) return Fail(error, "no surface to decode into");
+  Job job;
+  job.mode = Mode::Into;
+  job.surface = &surface;
+  return RunOnBytes(bytes, job, error);
+}
+
+// Decoding a large PNG costs a quarter of a second; the catalogue checks every picture of
+// the folder, so it walks the chunks instead: a file cut short or changed anywhere fails its
+// structure or a checksum, at the cost of reading it once.
+bool PngReader::Check(const std::string& path, std::string* error) {
+  Size size;
+  if (!ReadSize(path, size, error)) return false;
+  PictureFilePtr file = OpenPictureFile(path, error);
+  if (!file) return false;
+  ChunkWalk walk;
+  std::vector<uint8_t> buffer(size_t{1} << 16);
+  while (true) {
+    const size_t n = std::fread(buffer.data(), 1, buffer.size(), file.get());
+    if (n == 0) break;
+    if (!walk.Feed(buffer.data(), n)) break;
+  }
+  if (std::ferror(file.get())) return Fail(error, "cannot read " + path);
+  if (!walk.Finish()) return Fail(error, path + ": " + walk.message());
+  return true;
+}
+
+bool PngReader::Check(std::span<const uint8_t> bytes, std::string* error) {
+  Size size;
+  if (!ReadSize(bytes, size, error)) return false;
+  ChunkWalk walk;
+  walk.Feed(bytes.data(), bytes.size());
+  if (!walk.Finish()) return Fail(error, walk.message());
+  return true;
+}

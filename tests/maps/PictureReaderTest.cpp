@@ -1,0 +1,307 @@
+// PNG and JPEG maps, and the one reader that picks the decoder by the file's extension.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "maps/JpegReader.h"
+#include "maps/PictureReader.h"
+#include "maps/PngReader.h"
+#include "support/BmpWriter.h"
+#include "support/PictureWriter.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using bmpwriter::Image;
+using picturewriter::JpegOptions;
+using picturewriter::PngKind;
+using picturewriter::PngOptions;
+
+constexpr Colour kFill = Rgb(1, 2, 3);
+
+// 37 x 21: odd sizes leave padding in every surface row and partial blocks in JPEG.
+Image ColourImage(int32_t width = 37, int32_t height = 21) {
+  Image image{width, height, {}};
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      image.pixels.push_back(Rgb(static_cast<uint8_t>(x * 6 + y), static_cast<uint8_t>(y * 12),
+                                 static_cast<uint8_t>(250 - x * 5 - y * 2)));
+  return image;
+}
+
+// Greys a depth of 1, 2 or 4 bits holds exactly: k * 255 / (2^depth - 1).
+Image GreyImage(int depth, int32_t width = 37, int32_t height = 21) {
+  const int levels = (1 << depth) - 1;
+  Image image{width, height, {}};
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const auto g = static_cast<uint8_t>((x + y) % (levels + 1) * 255 / levels);
+      image.pixels.push_back(Rgb(g, g, g));
+    }
+  return image;
+}
+
+// A picture of few colours, for palettes of 2^depth entries.
+Image FewColours(int depth, int32_t width = 37, int32_t height = 21) {
+  const int count = 1 << depth;
+  Image image{width, height, {}};
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const int i = (x / 3 + y) % count;
+      image.pixels.push_back(Rgb(static_cast<uint8_t>(i * 71), static_cast<uint8_t>(200 - i * 9),
+                                 static_cast<uint8_t>(i * 13 ^ 0x33)));
+    }
+  return image;
+}
+
+// What a grey picture shows: the green component on all three.
+Image AsGrey(const Image& image) {
+  Image grey = image;
+  for (auto& c : grey.pixels) {
+    const auto g = static_cast<uint8_t>(bmpwriter::Green(c));
+    c = Rgb(g, g, g);
+  }
+  return grey;
+}
+
+int Difference(Colour a, Colour b) {
+  int most = 0;
+  for (int shift : {0, 8, 16})
+    most = std::max(most, std::abs(int(a >> shift & 255) - int(b >> shift & 255)));
+  return most;
+}
+
+// Every pixel within tolerance (0: exact); filler bytes of each row stay zero.
+void ExpectPicture(const DibSurface& s, const Image& image, const std::string& name,
+                   int tolerance = 0) {
+  ASSERT_TRUE(s.IsValid()) << name;
+  ASSERT_EQ(s.width(), image.width) << name;
+  ASSERT_EQ(s.height(), image.height) << name;
+  for (int32_t y = 0; y < image.height; ++y)
+    for (int32_t x = 0; x < image.width; ++x)
+      ASSERT_LE(Difference(s.PixelAt(x, y), image.At(x, y)), tolerance)
+          << name << " at " << x << "," << y;
+  for (int32_t y = 0; y < s.height(); ++y)
+    for (int32_t i = image.width * 3; i < s.stride(); ++i)
+      ASSERT_EQ(s.Row(y)[i], 0) << name << ": padding of row " << y;
+}
+
+struct Picture {
+  const char* name;
+  PictureFormat format;
+  std::vector<uint8_t> bytes;
+  Image shown;    // what the surface must show
+  int tolerance;  // JPEG is lossy
+};
+
+std::vector<Picture> Pictures() {
+  const Image colour = ColourImage();
+  return {
+      {"PNG RGB 8", PictureFormat::Png, picturewriter::Png(colour), colour, 0},
+      {"PNG RGB 16", PictureFormat::Png, picturewriter::Png(colour, {PngKind::Rgb, 16}), colour, 0},
+      {"PNG RGBA: alpha ignored", PictureFormat::Png, picturewriter::Png(colour, {PngKind::Rgba}),
+       colour, 0},
+      {"PNG grey 8", PictureFormat::Png, picturewriter::Png(colour, {PngKind::Grey}),
+       AsGrey(colour), 0},
+      {"PNG grey 16", PictureFormat::Png, picturewriter::Png(colour, {PngKind::Grey, 16}),
+       AsGrey(colour), 0},
+      {"PNG grey 1", PictureFormat::Png, picturewriter::Png(GreyImage(1), {PngKind::Grey, 1}),
+       GreyImage(1), 0},
+      {"PNG grey 2", PictureFormat::Png, picturewriter::Png(GreyImage(2), {PngKind::Grey, 2}),
+       GreyImage(2), 0},
+      {"PNG grey 4", PictureFormat::Png, picturewriter::Png(GreyImage(4), {PngKind::Grey, 4}),
+       GreyImage(4), 0},
+      {"PNG grey and alpha", PictureFormat::Png, picturewriter::Png(colour, {PngKind::GreyAlpha}),
+       AsGrey(colour), 0},
+      {"PNG palette 8 with a transparent colour", PictureFormat::Png,
+       picturewriter::Png(FewColours(3), {PngKind::Palette, 8}), FewColours(3), 0},
+      {"PNG palette 4", PictureFormat::Png,
+       picturewriter::Png(FewColours(4), {PngKind::Palette, 4}), FewColours(4), 0},
+      {"PNG palette 1", PictureFormat::Png,
+       picturewriter::Png(FewColours(1), {PngKind::Palette, 1}), FewColours(1), 0},
+      {"PNG RGB interlaced", PictureFormat::Png,
+       picturewriter::Png(colour, {PngKind::Rgb, 8, true}), colour, 0},
+      {"PNG palette 2 interlaced", PictureFormat::Png,
+       picturewriter::Png(FewColours(2), {PngKind::Palette, 2, true}), FewColours(2), 0},
+      {"JPEG baseline", PictureFormat::Jpeg, picturewriter::Jpeg(colour), colour, 12},
+      {"JPEG progressive", PictureFormat::Jpeg, picturewriter::Jpeg(colour, {95, true}), colour,
+       12},
+      {"JPEG grey", PictureFormat::Jpeg, picturewriter::Jpeg(colour, {95, false, true}),
+       AsGrey(colour), 4},
+  };
+}
+
+TEST(PictureReader, DecodesEveryKindOfPngAndJpeg) {
+  for (const Picture& p : Pictures()) {
+    SCOPED_TRACE(p.name);
+    PictureReader::Size size;
+    std::string error;
+    ASSERT_TRUE(PictureReader::ReadSize(p.format, p.bytes, size, &error)) << error;
+    EXPECT_EQ(size.width, p.shown.width);
+    EXPECT_EQ(size.height, p.shown.height);
+    EXPECT_TRUE(PictureReader::Check(p.format, p.bytes, &error)) << error;
+    DibSurface s;
+    ASSERT_TRUE(PictureReader::Decode(p.format, p.bytes, s, &error)) << error;
+    ExpectPicture(s, p.shown, p.name, p.tolerance);
+  }
+}
+
+TEST(PictureReader, DecodesIntoASurfaceOfAnotherSizeCroppingThePicture) {
+  // A map loader that could only get a smaller surface shows the picture's top-left part;
+  // a larger surface keeps its own pixels beyond the picture.
+  TempDir dir;
+  for (const Picture& p : Pictures()) {
+    DibSurface whole;
+    ASSERT_TRUE(PictureReader::Decode(p.format, p.bytes, whole));
+    const std::string path = dir.File(p.format == PictureFormat::Png ? "m.png" : "m.jpg");
+    WriteFileText(path, std::string(p.bytes.begin(), p.bytes.end()));
+    for (const auto& [w, h] :
+         {std::pair{20, 9}, std::pair{37, 3}, std::pair{1, 1}, std::pair{50, 30}}) {
+      for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(std::string(p.name) + " into " + std::to_string(w) + "x" + std::to_string(h) +
+                     (fromFile ? " from the file" : ""));
+        DibSurface s;
+        ASSERT_TRUE(s.Create(w, h));
+        s.Tint(kFill, 100);
+        std::string error;
+        ASSERT_TRUE(fromFile ? PictureReader::LoadInto(path, s, &error)
+                             : PictureReader::DecodeInto(p.format, p.bytes, s, &error))
+            << error;
+        for (int32_t y = 0; y < h; ++y)
+          for (int32_t x = 0; x < w; ++x) {
+            const Colour expected =
+                x >= whole.width() || y >= whole.height() ? kFill : whole.PixelAt(x, y);
+            ASSERT_EQ(s.PixelAt(x, y), expected) << "at " << x << "," << y;
+          }
+      }
+    }
+  }
+  DibSurface empty;
+  std::string error;
+  EXPECT_FALSE(PictureReader::DecodeInto(PictureFormat::Png, picturewriter::Png(ColourImage()),
+                                         empty, &error));
+  EXPECT_FALSE(PictureReader::DecodeInto(PictureFormat::Jpeg, picturewriter::Jpeg(ColourImage()),
+                                         empty, &error));
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t keep) {
+  bytes.resize(std::min(keep, bytes.size()));
+  return bytes;
+}
+
+std::vector<uint8_t> Flipped(std::vector<uint8_t> bytes, size_t at) {
+  bytes.at(at) ^= 0x5a;
+  return bytes;
+}
+
+// Offset of a PNG chunk's data, by its type.
+size_t ChunkData(const std::vector<uint8_t>& png, const char* type) {
+  size_t at = 8;
+  while (at + 8 <= png.size()) {
+    const size_t length =
+        size_t{png[at]} << 24 | size_t{png[at + 1]} << 16 | size_t{png[at + 2]} << 8 | png[at + 3];
+    if (std::equal(type, type + 4, png.begin() + static_cast<long>(at) + 4)) return at + 8;
+    at += 12 + length;
+  }
+  return 0;
+}
+
+TEST(PictureReader, RefusesDamagedFilesWithAReasonAndLeavesNoSurface) {
+  const Image large = ColourImage(160, 120);
+  const auto png = picturewriter::Png(large);
+  const auto jpeg = picturewriter::Jpeg(large);
+  const auto progressive = picturewriter::Jpeg(large, {90, true});
+  const size_t idat = ChunkData(png, "IDAT");
+  ASSERT_GT(idat, 0u);
+  struct Case {
+    const char* name;
+    PictureFormat format;
+    std::vector<uint8_t> bytes;
+    bool headerReads;  // the size can still be read: only a decode finds the damage
+  };
+  const Case cases[] = {
+      {"empty PNG", PictureFormat::Png, {}, false},
+      {"empty JPEG", PictureFormat::Jpeg, {}, false},
+      {"a bitmap named .png", PictureFormat::Png, bmpwriter::Write(large, {}), false},
+      {"a PNG named .jpg", PictureFormat::Jpeg, png, false},
+      {"a JPEG named .png", PictureFormat::Png, jpeg, false},
+      {"PNG cut inside its header", PictureFormat::Png, Cut(png, 20), false},
+      {"PNG header checksum broken", PictureFormat::Png, Flipped(png, 20), false},
+      {"PNG cut after its header", PictureFormat::Png, Cut(png, idat), true},
+      {"PNG cut in its image data", PictureFormat::Png, Cut(png, idat + 100), true},
+      {"PNG image data changed", PictureFormat::Png, Flipped(png, idat + 100), true},
+      {"PNG without its end chunk", PictureFormat::Png, Cut(png, png.size() - 12), true},
+      {"JPEG cut before its scan", PictureFormat::Jpeg, Cut(jpeg, 100), false},
+      {"JPEG cut halfway", PictureFormat::Jpeg, Cut(jpeg, jpeg.size() / 2), true},
+      {"JPEG without its end marker", PictureFormat::Jpeg, Cut(jpeg, jpeg.size() - 2), true},
+      {"progressive JPEG cut halfway", PictureFormat::Jpeg,
+       Cut(progressive, progressive.size() / 2), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PictureReader::Size size;
+    std::string error;
+    EXPECT_EQ(PictureReader::ReadSize(c.format, c.bytes, size, &error), c.headerReads) << error;
+    error.clear();
+    EXPECT_FALSE(PictureReader::Check(c.format, c.bytes, &error));
+    EXPECT_FALSE(error.empty());
+    DibSurface s;
+    ASSERT_TRUE(s.Create(5, 5));
+    error.clear();
+    EXPECT_FALSE(PictureReader::Decode(c.format, c.bytes, s, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(s.IsValid());
+    // Damage below the part a small surface shows is found all the same.
+    DibSurface small;
+    ASSERT_TRUE(small.Create(4, 2));
+    EXPECT_FALSE(PictureReader::DecodeInto(c.format, c.bytes, small));
+  }
+}
+
+TEST(PictureReader, PicksTheDecoderByTheExtensionInAnyCase) {
+  struct Case {
+    const char* name;
+    PictureFormat format;
+  };
+  const Case cases[] = {
+      {"map.bmp", PictureFormat::Bmp},        {"MAP.BMP", PictureFormat::Bmp},
+      {"a.png", PictureFormat::Png},          {"A.Png", PictureFormat::Png},
+      {"a.jpg", PictureFormat::Jpeg},         {"a.JPEG", PictureFormat::Jpeg},
+      {"/x.png/a.jpeg", PictureFormat::Jpeg}, {"a.png.fix", PictureFormat::None},
+      {".png", PictureFormat::None},          {"/maps/.jpg", PictureFormat::None},
+      {"a.gif", PictureFormat::None},         {"ajpg", PictureFormat::None},
+      {"a.jpe", PictureFormat::None},         {"/maps.png/", PictureFormat::None},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PictureFormatOf(c.name), c.format) << c.name;
+
+  TempDir dir;
+  const Image image = ColourImage();
+  const auto png = picturewriter::Png(image);
+  const auto bmp = bmpwriter::Write(image, {});
+  WriteFileText(dir.File("a.PNG"), std::string(png.begin(), png.end()));
+  WriteFileText(dir.File("b.bmp"), std::string(bmp.begin(), bmp.end()));
+  WriteFileText(dir.File("c.gif"), std::string(png.begin(), png.end()));
+  WriteFileText(dir.File("d.jpg"), std::string(png.begin(), png.end()));
+  for (const char* name : {"a.PNG", "b.bmp"}) {
+    DibSurface s;
+    std::string error;
+    ASSERT_TRUE(PictureReader::Load(dir.File(name), s, &error)) << name << ": " << error;
+    ExpectPicture(s, image, name);
+    EXPECT_TRUE(PictureReader::Check(dir.File(name), &error)) << name << ": " << error;
+  }
+  DibSurface s;
+  std::string error;
+  EXPECT_FALSE(PictureReader::Load(dir.File("c.gif"), s, &error));
+  EXPECT_NE(error.find("not a map picture"), std::string::npos) << error;
+  // Contents that do not match the extension are refused by that extension's decoder.
+  EXPECT_FALSE(PictureReader::Load(dir.File("d.jpg"), s, &error));
+  EXPECT_NE(error.find(dir.File("d.jpg")), std::string::npos) << error;
+  PictureReader::Size size;
+  EXPECT_FALSE(PictureReader::ReadSize(dir.File("missing.png"), size, &error));
+  EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+}
+
+}  // namespace
