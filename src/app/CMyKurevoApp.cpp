@@ -46,7 +46,7 @@ CMyKurevoApp::CMyKurevoApp(AppOptions options)
   view_ = std::make_unique<CMyKurevoView>(document_, services);
   window->Attach(view_.get());
   dialogs_.SetOwner(frame_.get());
-  documentCommands_ = std::make_unique<DocumentCommands>(*view_, settings_, ui_);
+  documentCommands_ = std::make_unique<DocumentCommands>(*view_, settings_, ui_, clock_);
   AddCommands();
   router_.AddTable(view_->commands());
   router_.AddTable(documentCommands_->commands());
