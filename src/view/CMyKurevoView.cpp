@@ -242,6 +242,7 @@ Point CMyKurevoView::UnzoomedScrollPosition() const {
 }
 
 void CMyKurevoView::AddCommands() {
+  AddGpxCommands();
   commands_.Add(
       kShowTrack,
       [this] {

@@ -174,6 +174,8 @@ class CMyKurevoView {
 
  private:
   void AddCommands();
+  // GPX export and import of the track and the landmarks (GpxViewCommands.cpp).
+  void AddGpxCommands();
   // The first initial update of the run creates the back buffer and its font.
   void FirstUpdate();
   // Makes the back buffer's drawing context and selects the view's font into it.
