@@ -59,16 +59,24 @@ speed_t SpeedConstant(int32_t baud) {
   }
 }
 
-tcflag_t SizeFlag(uint8_t dataBits) {
+// The character size of a data-bit count; false for a count no line can carry, which must
+// fail the opening rather than quietly read the receiver as 8 bits.
+bool SizeFlag(uint8_t dataBits, tcflag_t& flag) {
   switch (dataBits) {
     case 5:
-      return CS5;
+      flag = CS5;
+      return true;
     case 6:
-      return CS6;
+      flag = CS6;
+      return true;
     case 7:
-      return CS7;
+      flag = CS7;
+      return true;
+    case 8:
+      flag = CS8;
+      return true;
     default:
-      return CS8;
+      return false;
   }
 }
 
@@ -98,6 +106,8 @@ std::string SerialChannel::DevicePath() const {
 }
 
 bool SerialChannel::ApplySettings(int fd) const {
+  tcflag_t size = 0;
+  if (!SizeFlag(dataBits, size)) return false;
   termios t{};
   if (tcgetattr(fd, &t) != 0) return false;
   // Raw bytes both ways: no line editing, echo, signals or CR/LF translation. Software flow
@@ -109,7 +119,7 @@ bool SerialChannel::ApplySettings(int fd) const {
   t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CMSPAR);
-  t.c_cflag |= SizeFlag(dataBits) | CREAD | CLOCAL;
+  t.c_cflag |= size | CREAD | CLOCAL;
   if (parity == 1) t.c_cflag |= PARENB | PARODD;
   if (parity == 2) t.c_cflag |= PARENB;
   if (stopBits != 0) t.c_cflag |= CSTOPB;  // a tty knows no one and a half: two

@@ -62,7 +62,7 @@ const ToolCommand kNmeaSnapshots{
     {"nmea-snapshots"},
     "FILE",
     "replays an NMEA log through the receiver state at the serial line's pace and prints one "
-    "JSON line per accepted $GPRMC",
+    "JSON line per accepted RMC sentence (of any talker: $GPRMC, $GNRMC, ...)",
     NmeaSnapshots};
 
 int NmeaSnapshots(const std::vector<std::string>& args) {

@@ -19,12 +19,12 @@
 #include "data/CMyKurevoDoc.h"
 #include "data/LandmarkFile.h"
 #include "data/TrackFile.h"
-#include "settings/MemorySettingsStore.h"
 #include "gps/MemoryByteSource.h"
 #include "gps/ReceiverReplay.h"
 #include "gps/ReceiverWorker.h"
-#include "maps/BmpReader.h"
+#include "maps/PictureReader.h"
 #include "platform/QtDrawingContext.h"
+#include "settings/MemorySettingsStore.h"
 #include "tool/ToolCommand.h"
 #include "view/CMyKurevoView.h"
 
@@ -156,10 +156,10 @@ int Render(const std::vector<std::string>& args) {
   SystemClock clock;
   SilentSoundPlayer sound;
   SilentSpeechOutput speech;
-  CMyKurevoView view(document, ViewServices{settings, ui, dialogs, drawing, window, clock, sound, speech,
-                                            DeviceFolders::FromEnvironment()});
+  CMyKurevoView view(document, ViewServices{settings, ui, dialogs, drawing, window, clock, sound,
+                                            speech, DeviceFolders::FromEnvironment()});
   if (!o.map.empty()) {
-    if (!BmpReader::Load(o.map, view.mapSurface, &error)) {
+    if (!PictureReader::Load(o.map, view.mapSurface, &error)) {
       std::fprintf(stderr, "pkurevo-tool render: %s: %s\n", o.map.c_str(), error.c_str());
       return 1;
     }

@@ -4,10 +4,37 @@
 #include <cerrno>
 #include <cstring>
 
+#include "alarms/SilentOutputs.h"
 #include "base/Text.h"
 #include "settings/Settings.h"
 #include "view/StatusPanels.h"
 #include "view/ViewMath.h"
+
+namespace {
+
+// The stand-ins for landmark services a headless view is built without. They hold no state.
+class NullShellOpener final : public ShellOpener {
+ public:
+  void Open(std::u16string_view) override {}
+};
+ShellOpener& NoShellOpener() {
+  static NullShellOpener none;
+  return none;
+}
+SoundPlayer& NoSound() {
+  static SilentSoundPlayer none;
+  return none;
+}
+VoiceRecorder& NoRecorder() {
+  static NoVoiceRecorder none;
+  return none;
+}
+SystemSound& NoSystemSound() {
+  static UnknownSystemSound none;
+  return none;
+}
+
+}  // namespace
 
 CMyKurevoView::CMyKurevoView(CMyKurevoDoc& document, const ViewServices& services)
     : catalogue(services.folders),
@@ -18,7 +45,19 @@ CMyKurevoView::CMyKurevoView(CMyKurevoDoc& document, const ViewServices& service
       dialogs_(services.dialogs),
       drawing_(services.drawing),
       window_(services.window),
-      clock_(services.clock) {
+      clock_(services.clock),
+      sound_(services.sound),
+      folders_(services.folders),
+      receiverChannel_(services.receiverChannel),
+      power_(services.power ? *services.power : noPower_),
+      mapSurfaces_(services.mapSurfaces ? *services.mapSurfaces : defaultSurfaces_),
+      events_(services.events ? *services.events : noEvents_),
+      alarms_(document, services.clock, services.settings,
+              services.shell ? *services.shell : NoShellOpener()),
+      shell_(services.shell ? *services.shell : NoShellOpener()),
+      uiSound_(services.uiSound ? *services.uiSound : NoSound()),
+      recorder_(services.recorder ? *services.recorder : NoRecorder()),
+      systemSound_(services.systemSound ? *services.systemSound : NoSystemSound()) {
   // The fields' own starting values are set above; the speech worker's and the catalogue's
   // threads start at the first initial update.
   LoadViewSettings();
@@ -84,9 +123,11 @@ void CMyKurevoView::FirstUpdate() {
     return;
   }
   viewFont_ = drawing_.CreateFont(u"MS ゴシック", 8);
-  if (!backBuffer.IsValid()) return;
-  AttachBackBuffer();
-  ClearBackBuffer();
+  if (backBuffer.IsValid()) {
+    AttachBackBuffer();
+    ClearBackBuffer();
+  }
+  StartRun();
 }
 
 void CMyKurevoView::ReportBackBufferFailure(Extent size) {
@@ -224,13 +265,14 @@ void CMyKurevoView::UpdateScrollRange() {
 }
 
 void CMyKurevoView::OnScrollBy(int32_t dx, int32_t dy, bool doScroll) {
+  // Moved first, then drawn: a frame drawn before the move would show the old place under
+  // the new scroll bars until the next redraw.
+  if (doScroll) {
+    const Point at = scroll_.position();
+    ScrollTo(Point{ClampToInt32(static_cast<int64_t>(at.x) + dx),
+                   ClampToInt32(static_cast<int64_t>(at.y) + dy)});
+  }
   Refresh(false);
-  if (!doScroll) return;
-  const Point at = scroll_.position();
-  scroll_.SetPosition(Point{ClampToInt32(static_cast<int64_t>(at.x) + dx),
-                            ClampToInt32(static_cast<int64_t>(at.y) + dy)},
-                      window_.ClientSize());
-  window_.ScrollStateChanged();
 }
 
 int32_t CMyKurevoView::ToZoomed(int32_t v) const { return ::ToZoomed(v, zoomPercent); }
@@ -242,6 +284,10 @@ Point CMyKurevoView::UnzoomedScrollPosition() const {
 }
 
 void CMyKurevoView::AddCommands() {
+  AddLandmarkCommands();
+  AddTrackRangeCommands();
+  AddGeneralSettingsCommands();
+  AddCycleCommands();
   AddGpxCommands();
   commands_.Add(
       kShowTrack,
@@ -286,4 +332,6 @@ void CMyKurevoView::AddCommands() {
         state.text = kTexts[std::clamp(statusMode, 0, 2)];
         state.checked = !mapMode;
       });
+  AddNavigationCommands();
+  AddReferencePointCommands();
 }

@@ -13,6 +13,7 @@ void CMyKurevoView::CenterOn(int32_t x, int32_t y) {
   ScrollTo(requested);
   // The position as asked for, before the scroll range limited it.
   WriteInt(settings_, setting::kLastScroll, PackScrollPosition(requested.x, requested.y));
+  events_.Centred(x, y);
   Refresh(false);
 }
 

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "settings/MemorySettingsStore.h"
-#include "settings/Settings.h"
 #include "gps/SerialChannel.h"
 #include "gps/SerialPortNames.h"
+#include "settings/MemorySettingsStore.h"
+#include "settings/Settings.h"
 #include "support/ProcessEntries.h"
 #include "support/PtyReceiver.h"
 #include "support/TempDir.h"
@@ -181,6 +181,37 @@ TEST(SerialChannel, OpensRawAtTheConfiguredSettings) {
     channel.Configure(baud, 0, 8, 1.0);
     channel.Open();
     EXPECT_TRUE(channel.IsOpen());
+  }
+}
+
+// A line carries 5 to 8 data bits; any other count fails the opening instead of reading
+// the receiver as 8 bits. Only the low 8 bits of the count are kept, as with every setting.
+TEST(SerialChannel, DataBitsOutsideFiveToEightFailTheOpening) {
+  struct Row {
+    const char* name;
+    int32_t bits;
+    bool opens;
+  } rows[] = {
+      {"5", 5, true},    {"7", 7, true},          {"8", 8, true},
+      {"0", 0, false},   {"4", 4, false},         {"9", 9, false},
+      {"16", 16, false}, {"264 is 8", 264, true}, {"-1 is 255", -1, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    PtyReceiver receiver;
+    SerialChannel channel;
+    channel.SetDevicePath(receiver.SlavePath());
+    channel.Configure(4800, 0, row.bits, 1.0);
+    channel.Open();
+    EXPECT_EQ(channel.IsOpen(), row.opens);
+    EXPECT_FALSE(channel.HasLineError());
+    if (row.opens) continue;
+    // The port was let go: another channel can take it at once.
+    SerialChannel other;
+    other.SetDevicePath(receiver.SlavePath());
+    other.Configure(4800, 0, 8, 1.0);
+    other.Open();
+    EXPECT_TRUE(other.IsOpen());
   }
 }
 

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/Ui.h"
+
+// Dialog 132 "基準点": one reference point of the map calibration, its pixel and its position
+// in degrees, minutes and seconds, in WGS84 and in the Tokyo datum, converted between the two
+// with "↓" and "↑". Only the WGS84 fields count on OK.
+//
+// The model holds both sides of the platform's data exchange: the numbers (the fields below)
+// and the texts of the edit controls. The widget shows FieldText(id) for every edit, hands
+// each typed text to SetFieldText, and does what the button actions answer: close with OK,
+// stay open, or show a message and put the focus on a field. Cancel is the widget's own: it
+// closes, and the caller ignores the fields.
+//
+// Use: construct, set longitude, latitude, pixelX and pixelY, Open(), run the dialog; on OK
+// read the same four fields back.
+class ReferencePointDialog {
+ public:
+  // Edit controls of template 132.
+  static constexpr int kPixelX = 1003;
+  static constexpr int kPixelY = 1004;
+  static constexpr int kWgsLatDeg = 1005;
+  static constexpr int kWgsLatMin = 1006;
+  static constexpr int kWgsLatSec = 1007;
+  static constexpr int kWgsLonDeg = 1008;
+  static constexpr int kWgsLonMin = 1009;
+  static constexpr int kWgsLonSec = 1010;
+  static constexpr int kTokyoLatDeg = 1011;
+  static constexpr int kTokyoLatMin = 1012;
+  static constexpr int kTokyoLatSec = 1013;
+  static constexpr int kTokyoLonDeg = 1014;
+  static constexpr int kTokyoLonMin = 1015;
+  static constexpr int kTokyoLonSec = 1016;
+  // Buttons.
+  static constexpr int kUpButton = 1018;    // "↑": Tokyo to WGS84
+  static constexpr int kDownButton = 1019;  // "↓": WGS84 to Tokyo
+  static constexpr int kOkButton = 1;
+  static constexpr int kCancelButton = 2;
+
+  // The edits in the order of the template (and of the tab key): pixel, WGS84 latitude and
+  // longitude, Tokyo latitude and longitude, each degrees, minutes, seconds.
+  static constexpr std::array<int, 14> kEdits = {
+      kPixelX,      kPixelY,      kWgsLatDeg,   kWgsLatMin,   kWgsLatSec,
+      kWgsLonDeg,   kWgsLonMin,   kWgsLonSec,   kTokyoLatDeg, kTokyoLatMin,
+      kTokyoLatSec, kTokyoLonDeg, kTokyoLonMin, kTokyoLonSec};
+
+  // The template's texts.
+  static constexpr char16_t kCaption[] = u"基準点";
+  static constexpr char16_t kPixelLabel[] = u"XY座標";
+  static constexpr char16_t kWgsLabel[] = u"WGS84測地系";
+  static constexpr char16_t kTokyoLabel[] = u"Tokyo測地系";
+  static constexpr char16_t kLatitudeLabel[] = u"緯度：";
+  static constexpr char16_t kLongitudeLabel[] = u"経度：";
+  static constexpr char16_t kUpText[] = u"↑";
+  static constexpr char16_t kDownText[] = u"↓";
+  static constexpr char16_t kOkText[] = u"OK";
+  static constexpr char16_t kCancelText[] = u"Cancel";
+
+  // The refusals of the data exchange, shown in a message box with a warning icon.
+  static constexpr char16_t kNotAnInteger[] = u"整数を入力してください。";
+  static constexpr char16_t kNotANumber[] = u"数値を入力してください。";
+  // Degrees and minutes are kept to this size, so that joining them can never overflow
+  // (a larger value is refused as "-99999 から 99999 までの整数を入力してください。").
+  static constexpr int32_t kDmsPartLimit = 99999;
+
+  // What the widget does after a button.
+  struct Outcome {
+    enum class Action {
+      Stay,     // the texts may have changed: show them all again
+      CloseOk,  // close the dialog with OK
+      Refuse,   // show message (warning icon), focus field; the dialog stays open
+    };
+    Action action = Action::Stay;
+    int field = 0;
+    std::u16string message;
+
+    bool operator==(const Outcome&) const = default;
+  };
+
+  // Every edit field 0; the texts empty until Open.
+  ReferencePointDialog() = default;
+
+  // The opening: splits latitude and longitude into the WGS84 fields, converts them to the
+  // Tokyo datum with height 0 into the Tokyo fields, and shows every field.
+  void Open();
+
+  // The text the edit control shows; empty for an id that is not an edit.
+  std::u16string FieldText(int id) const;
+  // The user typed into an edit; an id that is not an edit is ignored.
+  void SetFieldText(int id, std::u16string_view text);
+
+  // "↓": the WGS84 fields, converted with wgsHeight, into the Tokyo fields.
+  Outcome OnDown();
+  // "↑": the Tokyo fields, converted with tokyoHeight, into the WGS84 fields.
+  Outcome OnUp();
+  // OK: longitude and latitude from the WGS84 fields; the Tokyo fields do not count.
+  Outcome OnOk();
+  // Whatever the button: the action of a button id (OK, "↑", "↓"); others stay.
+  Outcome Press(int button);
+
+  // The fields, in their order.
+  double tokyoHeight = 0.0;  // belongs to the Tokyo values
+  double wgsHeight = 0.0;    // belongs to the WGS84 values; 0 at the opening
+  double longitude = 0.0;    // seconds of arc, WGS84: set by the caller, the result on OK
+  double latitude = 0.0;
+  int32_t wgsLatDeg = 0;
+  int32_t tokyoLatDeg = 0;
+  int32_t wgsLatMin = 0;
+  int32_t tokyoLatMin = 0;
+  double wgsLatSec = 0.0;
+  double tokyoLatSec = 0.0;
+  int32_t wgsLonDeg = 0;
+  int32_t tokyoLonDeg = 0;
+  int32_t wgsLonMin = 0;
+  int32_t tokyoLonMin = 0;
+  double wgsLonSec = 0.0;
+  int32_t pixelX = 0;  // map pixel column: set by the caller, the result on OK
+  int32_t pixelY = 0;  // map pixel row
+  double tokyoLonSec = 0.0;
+
+ private:
+  // The data exchange: every text into its field, or the first refusal in the exchange's
+  // order with nothing changed; and every field into its text.
+  Outcome TakeFields();
+  void ShowFields();
+  void SplitWgs();
+  void SplitTokyo(double tokyoLongitude, double tokyoLatitude);
+
+  std::array<std::u16string, kEdits.size()> texts_;
+};

@@ -1,0 +1,54 @@
+// The commands of the track range dialog and the general settings dialog.
+#include "data/LandmarkExchange.h"
+#include "dialogs/GeneralSettingsDialog.h"
+#include "dialogs/TrackRangeDialog.h"
+#include "view/CMyKurevoView.h"
+#include "view/TextFormat.h"
+
+namespace {
+
+// The track timer, started again with the period the dialog may have changed.
+constexpr int kTrackTimerId = 777;
+
+std::u16string RangeMenuText(int32_t start, int32_t cursor, int32_t count) {
+  return u"範囲" + FormatInt(start) + u"-" + FormatInt(cursor) + u"/" + FormatInt(count);
+}
+
+}  // namespace
+
+void CMyKurevoView::AddTrackRangeCommands() {
+  commands_.Add(
+      kTrackRange,
+      [this] {
+        TrackStore& track = document_.track;
+        TrackRangeDialog dialog(trackStart, trackCursor, track.trackCount);
+        if (!dialogs_.Run(dialog)) return;
+        const TrackRangeDialog::Outcome outcome = dialog.ApplyTo(track);
+        if (!outcome.valid) {
+          ui_.MessageBox(TrackRangeDialog::kInvalidRangeMessage, kMessageCaption,
+                         MessageButtons::Ok, MessageIcon::None);
+          return;
+        }
+        trackStart = outcome.start;
+        trackCursor = outcome.end;
+        Refresh(true);
+      },
+      [this](CommandState& state) {
+        // The range can be cut only while no recording changes the track.
+        state.enabled = receiver == nullptr && document_.track.trackCount != 0;
+        state.text = state.enabled
+                         ? RangeMenuText(trackStart, trackCursor, document_.track.trackCount)
+                         : u"範囲無効";
+      });
+}
+
+void CMyKurevoView::AddGeneralSettingsCommands() {
+  commands_.Add(kGeneralSettings, [this] {
+    GeneralSettingsDialog dialog(settings_, sound_, folders_);
+    dialog.Open();
+    dialogs_.Run(dialog);  // what follows runs whatever the result
+    LoadViewSettings();
+    if (receiver) ui_.SetTimer(kTrackTimerId, fiveSecondTrack != 0 ? 5000 : 10000);
+    catalogue.SetFolder(mapFolder);
+  });
+}

@@ -1,0 +1,201 @@
+// Commands 32798 (track range) and 32812 (general settings) on a headless view: the menu
+// state, the dialogs worked by scripted users, and what the view does after them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "base/Text.h"
+#include "dialogs/GeneralSettingsDialog.h"
+#include "dialogs/TrackRangeDialog.h"
+#include "settings/MemorySettingsStore.h"
+#include "settings/Settings.h"
+#include "support/FakeClock.h"
+#include "support/FakeViewWindow.h"
+#include "support/RecordingDrawingContext.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+#include "view/CMyKurevoView.h"
+
+namespace {
+
+class NoSound final : public SoundPlayer {
+ public:
+  void Play(std::u16string_view) override {}
+};
+
+class Mute final : public SpeechOutput {
+ public:
+  bool Start(std::u16string_view) override { return true; }
+  bool IsSpeaking() override { return false; }
+  void Cancel() override {}
+};
+
+class SettingsDialogCommands : public ::testing::Test {
+ protected:
+  SettingsDialogCommands() : document(Folders(), settings, ui) {
+    ::mkdir(temp.File("sounds").c_str(), 0755);
+    WriteFileText(temp.File("sounds/Alarm1.wav"), "RIFF");
+    view = std::make_unique<CMyKurevoView>(
+        document,
+        ViewServices{settings, ui, dialogs, drawing, window, clock, sound, speech, Folders()});
+  }
+  DeviceFolders Folders() const { return DeviceFolders{temp.path(), temp.File("sounds")}; }
+  void GiveTrack(int32_t count) {
+    for (int32_t i = 0; i < count; ++i) document.track.points[static_cast<size_t>(i)].time = i;
+    document.track.trackCount = count;
+    view->OnUpdate();  // the range follows the new track
+  }
+  void StartReceiver() {
+    view->receiver = std::make_unique<ReceiverWorker>(settings, [] { return nullptr; });
+  }
+
+  TempDir temp;
+  MemorySettingsStore settings;
+  ScriptedUi ui;
+  ScriptedDialogs dialogs;
+  CMyKurevoDoc document;
+  RecordingDrawingFactory drawing;
+  FakeWindow window;
+  FakeClock clock{0, 32400};
+  NoSound sound;
+  Mute speech;
+  std::unique_ptr<CMyKurevoView> view;
+};
+
+TEST_F(SettingsDialogCommands, TrackRangeMenuShowsTheRangeWhileItCanBeCut) {
+  GiveTrack(100);
+  CommandState state = view->commands().State(CMyKurevoView::kTrackRange);
+  EXPECT_TRUE(state.enabled);
+  EXPECT_EQ(state.text, u"範囲0-100/100");
+  view->trackStart = 7;
+  view->trackCursor = 42;
+  EXPECT_EQ(view->commands().State(CMyKurevoView::kTrackRange).text, u"範囲7-42/100");
+
+  StartReceiver();
+  state = view->commands().State(CMyKurevoView::kTrackRange);
+  EXPECT_FALSE(state.enabled);
+  EXPECT_EQ(state.text, u"範囲無効");
+
+  view->receiver.reset();
+  GiveTrack(0);
+  state = view->commands().State(CMyKurevoView::kTrackRange);
+  EXPECT_FALSE(state.enabled);
+  EXPECT_EQ(state.text, u"範囲無効");
+}
+
+TEST_F(SettingsDialogCommands, TrackRangeDialogOpensWithTheRangeAndCutsTheTrack) {
+  GiveTrack(100);
+  view->trackStart = 5;
+  dialogs.trackRange = [](TrackRangeDialog& d) {
+    EXPECT_EQ(d.start, 5);
+    EXPECT_EQ(d.end, 100);
+    EXPECT_EQ(d.CountText(), u"件数:100");
+    EXPECT_FALSE(d.TakeFields(u"10", u"50"));
+    d.deleteBefore = d.deleteAfter = true;
+    return true;
+  };
+  window.invalidations.clear();
+  EXPECT_TRUE(view->commands().Execute(CMyKurevoView::kTrackRange));
+  // The former points 10..49 are now 0..39; the end keeps its number.
+  EXPECT_EQ(document.track.trackCount, 40);
+  EXPECT_EQ(document.track.points[0].time, 10);
+  EXPECT_EQ(document.track.points[39].time, 49);
+  EXPECT_EQ(view->trackStart, 0);
+  EXPECT_EQ(view->trackCursor, 50);
+  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_EQ(dialogs.trackRangeRuns, 1);
+}
+
+TEST_F(SettingsDialogCommands, RefusedOrCancelledRangeChangesNothing) {
+  GiveTrack(100);
+  view->trackStart = 3;
+  view->trackCursor = 90;
+  dialogs.trackRange = [](TrackRangeDialog& d) {
+    d.start = 10;
+    d.end = 12;
+    d.deleteAfter = true;
+    return true;
+  };
+  view->commands().Execute(CMyKurevoView::kTrackRange);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, u"無効な範囲を指定しました");
+  EXPECT_EQ(ui.shown[0].buttons, MessageButtons::Ok);
+  EXPECT_EQ(document.track.trackCount, 100);
+  EXPECT_EQ(view->trackStart, 3);
+  EXPECT_EQ(view->trackCursor, 90);
+
+  dialogs.trackRange = [](TrackRangeDialog& d) {
+    d.start = 10;
+    d.end = 13;
+    d.deleteAfter = true;
+    return false;  // cancelled
+  };
+  view->commands().Execute(CMyKurevoView::kTrackRange);
+  EXPECT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(document.track.trackCount, 100);
+  EXPECT_EQ(view->trackCursor, 90);
+
+  // The end beyond the track is limited to it.
+  dialogs.trackRange = [](TrackRangeDialog& d) {
+    d.start = 10;
+    d.end = 500;
+    return true;
+  };
+  view->commands().Execute(CMyKurevoView::kTrackRange);
+  EXPECT_EQ(view->trackStart, 10);
+  EXPECT_EQ(view->trackCursor, 100);
+}
+
+TEST_F(SettingsDialogCommands, GeneralSettingsCancelledStillReloadsAndRescans) {
+  view->catalogue.Start();
+  const uint64_t scans = view->catalogue.completedScans();
+  // Changed behind the view's back: the reload after the dialog picks it up.
+  WriteText(settings, setting::kBmpFolder, Utf16FromUtf8(temp.path()));
+  WriteInt(settings, setting::kGpsTrace5, 1);
+  const size_t stored = settings.size();
+  dialogs.generalSettings = [](GeneralSettingsDialog& d) {
+    EXPECT_EQ(d.SoundText(), u"Alarm1.wav");  // opened before it is shown
+    d.restartIndex = 9;
+    return false;
+  };
+  view->commands().Execute(CMyKurevoView::kGeneralSettings);
+  EXPECT_EQ(dialogs.generalSettingsRuns, 1);
+  EXPECT_EQ(settings.size(), stored);  // cancel writes nothing
+  EXPECT_EQ(ReadInt(settings, setting::kPowerOn), 0);
+  EXPECT_EQ(view->mapFolder, Utf16FromUtf8(temp.path()));
+  EXPECT_EQ(view->fiveSecondTrack, 1);
+  EXPECT_EQ(view->catalogue.folder(), Utf16FromUtf8(temp.path()) + u"\\");
+  EXPECT_FALSE(ui.TimerRunning(777));  // the receiver is stopped
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (view->catalogue.completedScans() == scans && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_GT(view->catalogue.completedScans(), scans);
+}
+
+TEST_F(SettingsDialogCommands, GeneralSettingsRestartTheTrackTimerWithTheNewPeriod) {
+  StartReceiver();
+  struct Case {
+    bool fiveSeconds;
+    int periodMs;
+  };
+  for (const Case c : {Case{true, 5000}, Case{false, 10000}}) {
+    dialogs.generalSettings = [&](GeneralSettingsDialog& d) {
+      d.fiveSecondTrack = c.fiveSeconds;
+      d.restartIndex = 9;  // "1時間後再起動"
+      d.Confirm();
+      return true;
+    };
+    view->commands().Execute(CMyKurevoView::kGeneralSettings);
+    ASSERT_TRUE(ui.TimerRunning(777));
+    EXPECT_EQ(ui.timers[777], c.periodMs);
+    EXPECT_EQ(view->fiveSecondTrack, c.fiveSeconds ? 1 : 0);
+    EXPECT_EQ(view->restartIndex, 9);
+    EXPECT_EQ(ReadInt(settings, setting::kPowerOn), 9);
+  }
+}
+
+}  // namespace
