@@ -24,10 +24,10 @@ void CMyKurevoView::SaveCalibrationFile() {
 
 namespace {
 
-// The one place map pictures are read (bitmaps, PNG and JPEG, by their extension). Three
-// steps, so that a picture too large for memory can still be shown in part: its size from the
-// headers, a check that the whole file can be decoded (without keeping its pixels), and the
-// decoding of its top-left part into a surface of any size.
+// Map pictures are read in three steps, so that a picture too large for memory can still be
+// shown in part: its size from the headers, a check that the whole file decodes (without a
+// surface of its size), and the decoding of its top-left part into a surface of any size.
+// The reader goes by the name's extension (bitmaps, PNG, JPEG).
 bool ReadMapSize(const std::string& path, int32_t& width, int32_t& height) {
   PictureReader::Size size;
   if (!PictureReader::ReadSize(path, size)) return false;
@@ -102,7 +102,7 @@ void CMyKurevoView::DiscardMap() {
 
 void CMyKurevoView::ChooseAndLoadMap() {
   FileChooserRequest request;
-  // Beside the device's bitmaps, the PNG and JPEG maps this program also takes.
+  // The device took bitmaps only; PNG and JPEG maps are read beside them.
   request.filter = u"Bitmap (*.bmp *.png *.jpg *.jpeg)";
   const std::optional<std::u16string> chosen = ui_.ChooseFile(request);
   if (!chosen) return;

@@ -8,6 +8,7 @@
 #include "base/Text.h"
 #include "settings/Settings.h"
 #include "support/BmpWriter.h"
+#include "support/PictureWriter.h"
 #include "support/ViewHarness.h"
 
 namespace {
@@ -194,6 +195,19 @@ TEST_F(MapLoading, SurfaceShrinksUntilOneCanBeHad) {
     EXPECT_EQ(ui.shown[0].icon, MessageIcon::Information);
     EXPECT_TRUE(view->mapMode);
   }
+}
+
+TEST_F(MapLoading, PngMapIsCutLikeABitmap) {
+  const std::string path = temp.File("map.png");
+  ASSERT_TRUE(WriteFileAtomically(path, picturewriter::Png(Gradient(300, 200))));
+  FailingAllocator allocator(2);
+  ViewServices services = Services();
+  services.mapSurfaces = &allocator;
+  view = std::make_unique<CMyKurevoView>(document, services);
+  Load(Utf16FromUtf8(path));
+  ExpectPictureShown(280, 180);
+  ASSERT_EQ(ui.shown.size(), 1u);  // the size message
+  EXPECT_EQ(view->calibrationPath, Utf16FromUtf8(path + ".fix"));
 }
 
 TEST_F(MapLoading, NoSurfaceAtAllLeavesNoMapAndTheCalibration) {
