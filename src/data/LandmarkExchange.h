@@ -31,8 +31,10 @@ inline constexpr size_t kExchangeLineUnits = 500;
 TextFile EncodeLandmarkExchange(int32_t count, const LandmarkSlots& slots);
 
 // Writes the exchange file of the table to path (replacing it atomically) and shows
-// "書き出しました"; a file that cannot be written ends silently. Returns whether it was written.
-bool ExportLandmarks(const std::string& path, int32_t count, const LandmarkSlots& slots, Ui& ui);
+// "書き出しました"; a file that cannot be written ends silently (error, when given, says why).
+// Returns whether it was written.
+bool ExportLandmarks(const std::string& path, int32_t count, const LandmarkSlots& slots, Ui& ui,
+                     std::string* error = nullptr);
 
 enum class ImportEnd { NoFile, Finished, Cancelled, TableFull };
 
@@ -48,6 +50,10 @@ struct ImportResult {
 // skip it, No: compare on, Cancel: stop). A full table shows "120件以上を登録しようとしました"
 // and stops; otherwise the end shows "%d件追加しました". The table only: no file is written.
 ImportResult ImportLandmarks(TextFile& file, int32_t& count, LandmarkSlots& slots, Ui& ui);
+// One landmark of an import, after the duplicate question against the table (Yes: Skipped,
+// Cancel: Cancelled); a full table shows "120件以上を登録しようとしました" (TableFull).
+enum class AddedLandmark { Added, Skipped, Cancelled, TableFull };
+AddedLandmark AddImportedLandmark(Landmark landmark, int32_t& count, LandmarkSlots& slots, Ui& ui);
 // The same from a file on disk; a file that cannot be read ends silently (NoFile).
 ImportResult ImportLandmarks(const std::string& path, int32_t& count, LandmarkSlots& slots, Ui& ui);
 
