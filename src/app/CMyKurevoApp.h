@@ -6,6 +6,8 @@
 
 #include "alarms/ShellOpener.h"
 #include "alarms/SoundPlayer.h"
+#include "alarms/SystemSound.h"
+#include "alarms/VoiceRecorder.h"
 #include "alarms/SpeechOutput.h"
 #include "app/QtDialogHost.h"
 #include "app/QtUi.h"
@@ -80,6 +82,8 @@ class CMyKurevoApp {
   std::unique_ptr<SoundPlayer> uiSound_;  // sounds the user asks for, on the UI thread
   std::unique_ptr<ShellOpener> shell_;
   std::unique_ptr<PowerControl> power_;
+  std::unique_ptr<SystemSound> systemSound_;
+  std::unique_ptr<VoiceRecorder> recorder_;  // over the main frame
   CMyKurevoDoc document_;
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<CMyKurevoView> view_;
