@@ -18,7 +18,9 @@ inline void EnsureApplication() {
   static int argc = 1;
   static char name[] = "test_app";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
+  // Never destroyed: input devices made for synthetic key and mouse events are registered in
+  // a list that goes before a static application at exit, and its end would then crash.
+  new QApplication(argc, argv);
 }
 
 // Runs step, answering with OK every message box it opens; returns their texts.
