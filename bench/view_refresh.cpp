@@ -111,6 +111,7 @@ void StatusMode(benchmark::State& state) {
   r.status = 0;
   r.rmcValid = true;
   r.satsInView = 12;
+  r.satelliteRows = 12;
   for (size_t i = 0; i < 12; ++i) {
     r.prn[i] = static_cast<int32_t>(i + 1);
     r.elevation[i] = static_cast<int32_t>(7 * i);

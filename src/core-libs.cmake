@@ -4,4 +4,5 @@ target_compile_definitions(pkurevo_core PRIVATE
 # Map pictures beside bitmaps: PNG through libpng, JPEG through libjpeg-turbo.
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
-target_link_libraries(pkurevo_core PRIVATE PNG::PNG JPEG::JPEG)
+find_package(ZLIB REQUIRED)
+target_link_libraries(pkurevo_core PRIVATE PNG::PNG JPEG::JPEG ZLIB::ZLIB)

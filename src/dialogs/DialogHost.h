@@ -9,6 +9,7 @@ class GeneralSettingsDialog;
 class LandmarkEditor;
 class DetailSettingsDialog;
 class FileBrowserDialog;
+class AboutBox;
 
 class DialogHost {
  public:
@@ -22,6 +23,7 @@ class DialogHost {
   virtual bool Run(LandmarkEditor& dialog) = 0;
   virtual bool Run(DetailSettingsDialog& dialog) = 0;
   virtual bool Run(FileBrowserDialog& dialog) = 0;
+  virtual bool Run(AboutBox& dialog) = 0;
 };
 
 // A host without windows: every dialog is cancelled at once (headless commands).
@@ -33,4 +35,5 @@ class CancellingDialogHost final : public DialogHost {
   bool Run(LandmarkEditor&) override { return false; }
   bool Run(DetailSettingsDialog&) override { return false; }
   bool Run(FileBrowserDialog&) override { return false; }
+  bool Run(AboutBox&) override { return false; }
 };

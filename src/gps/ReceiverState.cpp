@@ -1,5 +1,6 @@
 #include "gps/ReceiverState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -15,6 +16,20 @@ int32_t TruncateToInt32(double v) {
   if (v >= 2147483647.0) return INT32_MAX;
   if (v <= -2147483648.0) return INT32_MIN;
   return static_cast<int32_t>(v);
+}
+
+// The fields of the sentence at s, up to its checksum or line end (SplitFields may go on).
+int SentenceFieldCount(const char* s) {
+  int count = 1;
+  for (const char* p = s; *p != '\0' && *p != '*' && *p != '\r' && *p != '\n'; ++p) {
+    if (*p == ',') ++count;
+  }
+  return count;
+}
+
+// The system of the talker after the "$" at s; the decoders may be handed a short text.
+GnssSystem TalkerSystem(const char* s) {
+  return s[1] != '\0' ? SystemOfTalker(s[1], s[2]) : GnssSystem::kUnknown;
 }
 
 }  // namespace
@@ -80,18 +95,19 @@ void ReceiverState::DecodeNextSentence() {
   const ptrdiff_t length = cr - dollar;
   // Longer than a copy can hold: line ends were lost and this is not one sentence.
   lastDecoded = Decoded::kSkipped;
-  if (length < kCopySize && length >= 6) {
-    if (std::memcmp(dollar, "$GPGGA", 6) == 0) {
+  if (length < kCopySize && length >= 6 && IsNmeaTalker(dollar[1], dollar[2])) {
+    const char* type = dollar + 3;
+    if (std::memcmp(type, "GGA", 3) == 0) {
       DecodeGga(dollar);
       CopySentence(lastGga, dollar, cr);
       lastDecoded = Decoded::kGga;
-    } else if (std::memcmp(dollar, "$GPGSA", 6) == 0) {
+    } else if (std::memcmp(type, "GSA", 3) == 0) {
       DecodeGsa(dollar);
       lastDecoded = Decoded::kGsa;
-    } else if (std::memcmp(dollar, "$GPGSV", 6) == 0) {
+    } else if (std::memcmp(type, "GSV", 3) == 0) {
       DecodeGsv(dollar);
       lastDecoded = Decoded::kGsv;
-    } else if (std::memcmp(dollar, "$GPRMC", 6) == 0) {
+    } else if (std::memcmp(type, "RMC", 3) == 0) {
       lastDecoded = DecodeRmc(dollar) ? Decoded::kRmc : Decoded::kRmcIgnored;
       CopySentence(lastRmc, dollar, cr);
     }
@@ -102,6 +118,15 @@ void ReceiverState::DecodeNextSentence() {
   std::memmove(text, cr, static_cast<size_t>(textFill - removed));
   textFill -= removed;
   text[textFill] = '\0';
+}
+
+void ReceiverState::DecodeCycle() {
+  DecodeNextSentence();
+  for (int extra = 0; extra < kCatchUpSentences && textFill > kCatchUpBytes; ++extra) {
+    const int32_t before = textFill;
+    DecodeNextSentence();
+    if (textFill == before) return;  // the rest is incomplete: it waits for more bytes
+  }
 }
 
 void ReceiverState::CopySentence(char (&copy)[kCopySize], const char* dollar, const char* cr) {
@@ -135,6 +160,7 @@ double ReceiverState::FieldReal(int index) const { return CAtof(fields[index]); 
 // $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47
 //        1      2        3 4         5 6 7  8   9
 bool ReceiverState::DecodeGga(const char* s) {
+  gsaEpochOpen = false;  // a position sentence ends the epoch's GSA sentences
   SplitFields(s);
   if (HasField(9)) altitude = FieldReal(9);
   if (HasField(6)) quality = FieldInt(6);
@@ -143,45 +169,147 @@ bool ReceiverState::DecodeGga(const char* s) {
 
 // $GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39
 //        1 2 3..14 used satellites
+// $GNGSA,A,3,80,71,73,79,69,,,,,,,,1.83,1.09,1.47,2*xx
+//                                  15 16   17   18: NMEA 4.10's system id
 bool ReceiverState::DecodeGsa(const char* s) {
   SplitFields(s);
-  if (HasField(2)) fixMode = FieldInt(2);
-  for (int i = 0; i < kSatellites; ++i) {
+  const GnssSystem system = GsaSystem(s);
+  const uint32_t bit = system == GnssSystem::kUnknown ? 0 : 1u << static_cast<unsigned>(system);
+  // Another system's GSA of the same epoch joins it; an unknown system always does.
+  const bool joins = gsaEpochOpen && (bit == 0 || (gsaEpochSystems & bit) == 0);
+  gsaEpochOpen = true;
+  if (!joins) {
+    gsaEpochSystems = bit;
+    if (HasField(2)) fixMode = FieldInt(2);
+    for (int i = 0; i < kUsedSlots; ++i) {
+      const int index = 3 + i;
+      usedPrn[i] = (HasField(index) && *fields[index] != ',') ? FieldInt(index) : -1;
+    }
+    return true;
+  }
+  gsaEpochSystems |= bit;
+  // A 3-D fix in one system is a 3-D fix.
+  if (HasField(2)) fixMode = std::max(fixMode.load(), FieldInt(2));
+  int slot = kUsedSlots;
+  while (slot > 0 && usedPrn[slot - 1] == -1) --slot;
+  for (int i = 0; i < kUsedSlots && slot < kUsedSlots; ++i) {
     const int index = 3 + i;
-    usedPrn[i] = (HasField(index) && *fields[index] != ',') ? FieldInt(index) : -1;
+    if (HasField(index) && *fields[index] != ',' && *fields[index] != '*') {
+      usedPrn[slot++] = FieldInt(index);
+    }
   }
   return true;
 }
 
+// Which system a GSA speaks of: its system id, else the numbers of its satellites, else its
+// talker ("GN" tells nothing).
+GnssSystem ReceiverState::GsaSystem(const char* s) const {
+  if (SentenceFieldCount(s) == 19 && HasField(18) && *fields[18] != '*') {
+    const GnssSystem system = SystemOfNmeaId(FieldInt(18));
+    if (system != GnssSystem::kUnknown) return system;
+  }
+  for (int i = 0; i < kUsedSlots; ++i) {
+    const int index = 3 + i;
+    if (HasField(index) && *fields[index] != ',' && *fields[index] != '*') {
+      return SystemOfSatelliteNumber(FieldInt(index));
+    }
+  }
+  return TalkerSystem(s);
+}
+
 // $GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74
 //        1 2 3  then prn, elevation, azimuth, snr for up to four satellites
+// $GLGSV,2,2,07,79,21,312,31,80,31,262,37,81,05,046,,1*4B
+//                                                    signal id (NMEA 4.10), after the last
 bool ReceiverState::DecodeGsv(const char* s) {
   SplitFields(s);
   if (!HasField(2)) return true;
+  const GnssSystem system = TalkerSystem(s);
+  SystemSatellites& table = systems[static_cast<size_t>(system)];
+  const int32_t capacity = system == GnssSystem::kGps ? kGpsSatellites : kSystemSatellites;
+
+  // The signal id is one hexadecimal digit after the last whole satellite.
+  const int count = SentenceFieldCount(s);
+  int groups = 4;
+  int32_t signal = 0;
+  if (count >= 5 && count <= kFieldCount && (count - 4) % 4 == 1) {
+    const char* last = fields[count - 1];
+    const bool hexDigit = (*last >= '0' && *last <= '9') || (*last >= 'A' && *last <= 'F');
+    if (hexDigit && (last[1] == ',' || last[1] == '*' || last[1] == '\r' || last[1] == '\0')) {
+      signal = *last <= '9' ? *last - '0' : *last - 'A' + 10;
+      groups = (count - 5) / 4;
+    }
+  }
+  if (table.signal >= 0 && table.signal != signal) return true;  // another signal's sequence
+  table.signal = signal;
+  table.reported = true;
+
   const int32_t m = FieldInt(2);
-  if (m >= 1 && m <= 3) {
-    if (HasField(3)) satsInView = FieldInt(3);
-    for (int i = 0; i < 4; ++i) {
+  if (m >= 1 && m <= capacity / 4) {
+    if (HasField(3)) table.inView = FieldInt(3);
+    for (int i = 0; i < groups; ++i) {
       const int k = (m - 1) * 4 + i;
-      if (k >= satsInView) break;
-      auto set = [&](std::atomic<int32_t>& value, int index) {
+      if (k >= table.inView) break;
+      auto set = [&](int32_t& value, int index) {
         if (HasField(index)) value = FieldInt(index);
       };
-      set(prn[k], 4 + 4 * i);
-      set(elevation[k], 5 + 4 * i);
-      set(azimuth[k], 6 + 4 * i);
-      set(snr[k], 7 + 4 * i);
+      set(table.prn[k], 4 + 4 * i);
+      set(table.elevation[k], 5 + 4 * i);
+      set(table.azimuth[k], 6 + 4 * i);
+      set(table.snr[k], 7 + 4 * i);
     }
   }
   // Entries beyond the satellites in view are cleared; a negative count clears them all.
-  const int32_t inView = satsInView;
-  for (int k = inView < 0 ? 0 : inView; k < kSatellites; ++k) {
-    prn[k] = 0;
-    elevation[k] = 0;
-    azimuth[k] = 0;
-    snr[k] = 0;
+  for (int k = table.inView < 0 ? 0 : table.inView; k < capacity; ++k) {
+    table.prn[k] = 0;
+    table.elevation[k] = 0;
+    table.azimuth[k] = 0;
+    table.snr[k] = 0;
   }
+  PublishSatellites();
   return true;
+}
+
+// The systems' tables one after the other into the one the panels read: GPS first, the
+// satellites of "GN" sequences last, each row with its system.
+void ReceiverState::PublishSatellites() {
+  static constexpr GnssSystem kOrder[] = {
+      GnssSystem::kGps,  GnssSystem::kGlonass, GnssSystem::kGalileo, GnssSystem::kBeidou,
+      GnssSystem::kQzss, GnssSystem::kNavic,   GnssSystem::kUnknown};
+  int32_t rows = 0;
+  int reported = 0;
+  int64_t inViewSum = 0;
+  int32_t onlyInView = 0;
+  for (GnssSystem system : kOrder) {
+    const SystemSatellites& table = systems[static_cast<size_t>(system)];
+    if (!table.reported) continue;
+    ++reported;
+    onlyInView = table.inView;
+    if (table.inView > 0) inViewSum += table.inView;
+    const int32_t capacity = system == GnssSystem::kGps ? kGpsSatellites : kSystemSatellites;
+    const int32_t n = std::clamp(table.inView, 0, capacity);
+    for (int32_t k = 0; k < n && rows < kSatellites; ++k, ++rows) {
+      const size_t row = static_cast<size_t>(rows);
+      prn[row] = table.prn[k];
+      elevation[row] = table.elevation[k];
+      azimuth[row] = table.azimuth[k];
+      snr[row] = table.snr[k];
+      this->system[row] =
+          system == GnssSystem::kUnknown ? SystemOfSatelliteNumber(table.prn[k]) : system;
+    }
+  }
+  for (int32_t k = rows; k < kSatellites; ++k) {
+    const size_t row = static_cast<size_t>(k);
+    prn[row] = 0;
+    elevation[row] = 0;
+    azimuth[row] = 0;
+    snr[row] = 0;
+    this->system[row] = GnssSystem::kUnknown;
+  }
+  // One system's count as sent (even a corrupt negative one); several add up.
+  satsInView =
+      reported == 1 ? onlyInView : static_cast<int32_t>(std::min<int64_t>(inViewSum, INT32_MAX));
+  satelliteRows = rows;
 }
 
 void ReceiverState::DecodeAngle(int index, char positive, std::atomic<int32_t>& deg,
@@ -198,6 +326,7 @@ void ReceiverState::DecodeAngle(int index, char positive, std::atomic<int32_t>& 
 // $GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A
 //        1      2 3        4 5         6 7     8     9
 bool ReceiverState::DecodeRmc(const char* s) {
+  gsaEpochOpen = false;
   SplitFields(s);
   if (!HasField(9) || !HasField(1)) return false;
   const int32_t date = FieldInt(9);
@@ -237,9 +366,4 @@ std::string ReceiverState::LastRmcText() {
 std::string ReceiverState::LastGgaText() {
   std::lock_guard<std::mutex> guard(lock);
   return std::string(lastGga);
-}
-
-int32_t ReceiverState::SatelliteRows() const {
-  const int32_t n = satsInView;
-  return n < 0 ? 0 : (n > kSatellites ? kSatellites : n);
 }

@@ -8,11 +8,12 @@
 
 #include "gps/ByteSource.h"
 #include "gps/FixSnapshot.h"
+#include "gps/GnssSystem.h"
 
 // The latest values decoded from the receiver's NMEA text, and the text still waiting.
 //
 // The receiver worker owns one state: each cycle it calls FillText (no lock) and then
-// DecodeNextSentence with `lock` held. The user-interface thread takes positions only through
+// DecodeCycle with `lock` held. The user-interface thread takes positions only through
 // TakeSnapshot, which takes `lock` itself, so a snapshot never mixes two sentences.
 //
 // The display fields (altitude .. status below) are read by the status panels without the
@@ -21,6 +22,21 @@
 // every 800 ms does not mind. Read them with .load() or by plain conversion. The sentence
 // copies lastRmc and lastGga cannot be read atomically: read them through LastRmcText() and
 // LastGgaText(), which take the lock.
+//
+// RMC, GGA, GSA and GSV sentences are decoded whatever their talker ("$GP", "$GN", "$GL",
+// "$GA", "$GB", "$BD", "$GQ", "$QZ", any two capital letters but a proprietary "$P"), so that
+// receivers of several satellite systems are read as GPS-only ones always were:
+//  - GSA: a receiver sends one per system in each epoch. The GSA sentences between two
+//    position sentences (RMC or GGA) form one epoch: the first sets the fix mode and the
+//    satellites used, the others of further systems raise the fix mode to the best reported
+//    and add their satellites to the free slots. A GSA of a system the epoch already holds
+//    starts a new one, so a GPS-only stream reads exactly as before.
+//  - GSV: each system's "m of n" sequence fills a table of its own, so GLONASS messages never
+//    overwrite GPS rows; the satellite table shown is GPS, GLONASS, Galileo, BeiDou, QZSS,
+//    NavIC and then the "GN" ones, with each row's system. GPS keeps its 12 rows (messages 1
+//    to 3); the other systems take messages 1 to 9. NMEA 4.10's signal id at the end of a
+//    GSV is read: a system's table shows the first signal it was reported on, and its
+//    sequences of other signals (the same satellites again, on L2 or L5) are left out.
 //
 // Decoding follows the receiver, not the standard: no checksum is verified and fields are
 // read in place as atol/atof would read them. What the text cannot hold is cut short:
@@ -36,7 +52,11 @@ class ReceiverState {
   static constexpr int32_t kTextLimit = 7000;
   static constexpr int32_t kCopySize = 400;
   static constexpr int32_t kFieldCount = 200;
-  static constexpr int32_t kSatellites = 12;
+  static constexpr int32_t kUsedSlots = 12;  // satellites used, as GSA lists them
+  // The satellite table: room for four full systems.
+  static constexpr int32_t kSatellites = 64;
+  static constexpr int32_t kGpsSatellites = 12;     // GPS rows: messages 1 to 3, as ever
+  static constexpr int32_t kSystemSatellites = 36;  // other systems: messages 1 to 9
 
   // What the last DecodeNextSentence did (for replays and tests; the panels never look).
   enum class Decoded { kNothing, kSkipped, kGga, kGsa, kGsv, kRmc, kRmcIgnored };
@@ -49,6 +69,15 @@ class ReceiverState {
   void FillText(ByteSource& source);
   // Decodes at most one sentence and removes it from `text`; the caller holds `lock`.
   void DecodeNextSentence();
+  // One worker cycle's decoding, the caller holding `lock`: one sentence, and while more than
+  // kCatchUpBytes are held, the further whole sentences (at most kCatchUpSentences). A
+  // receiver of several systems sends more sentences a second than the ten a one-per-cycle
+  // decoder takes (a u-blox on USB: a dozen and more), and would otherwise fall ever further
+  // behind until the held text overflows and is dropped. A GPS-only receiver at 4800 baud
+  // delivers less than a sentence a cycle and never reaches the mark.
+  void DecodeCycle();
+  static constexpr int32_t kCatchUpBytes = 512;
+  static constexpr int kCatchUpSentences = 50;
   // Fills `fields` for the sentence starting at s (its "$").
   void SplitFields(const char* s);
   bool DecodeGga(const char* s);
@@ -67,8 +96,8 @@ class ReceiverState {
   int32_t textFill = 0;
   char text[kTextSize];  // NUL at index textFill
   std::mutex lock;
-  char lastRmc[kCopySize];  // last "$GPRMC" sentence without its line end, NUL-terminated
-  char lastGga[kCopySize];  // the same for "$GPGGA"
+  char lastRmc[kCopySize];  // last RMC sentence without its line end, NUL-terminated
+  char lastGga[kCopySize];  // the same for GGA
   std::array<const char*, kFieldCount> fields{};  // field starts; null beyond the last
   Decoded lastDecoded = Decoded::kNothing;        // written with the lock held
 
@@ -76,12 +105,15 @@ class ReceiverState {
   std::atomic<double> altitude{0.0};  // metres
   std::atomic<int32_t> quality{-1};   // GGA fix quality: 0 invalid, 1 GPS, 2 differential
   std::atomic<int32_t> fixMode{0};    // GSA: 1 none, 2 two-dimensional, 3 three-dimensional
-  std::array<std::atomic<int32_t>, kSatellites> usedPrn{};  // -1 marks an empty slot
-  std::atomic<int32_t> satsInView{0};  // as sent; may exceed 12 (the table holds 12)
+  std::array<std::atomic<int32_t>, kUsedSlots> usedPrn{};  // -1 marks an empty slot
+  // As sent; with several systems the sum of theirs. May exceed the rows of the table.
+  std::atomic<int32_t> satsInView{0};
+  std::atomic<int32_t> satelliteRows{0};  // entries of the table worth showing
   std::array<std::atomic<int32_t>, kSatellites> prn{};
   std::array<std::atomic<int32_t>, kSatellites> elevation{};  // degrees
   std::array<std::atomic<int32_t>, kSatellites> azimuth{};    // degrees from true north
   std::array<std::atomic<int32_t>, kSatellites> snr{};        // 0 when not tracked
+  std::array<std::atomic<GnssSystem>, kSatellites> system{};  // unknown in a table made by hand
   std::atomic<bool> rmcValid{false};  // status of the last RMC began with "A"
   std::atomic<int32_t> fixTime{0};    // calendar time of the last accepted RMC
   std::atomic<int32_t> latDeg{0};     // the six position parts carry the sign of the value
@@ -94,17 +126,32 @@ class ReceiverState {
   std::atomic<double> course{0.0};      // degrees from true north
   std::atomic<int32_t> status{-1};      // -1 no communication, 0 RMC sentences arrive
 
-  // Entries of the satellite table worth showing: min(satsInView, 12), never below 0.
-  int32_t SatelliteRows() const;
+  // Entries of the satellite table worth showing (one GPS-only receiver: min(satsInView, 12)).
+  int32_t SatelliteRows() const { return satelliteRows.load(); }
 
  private:
+  // One system's satellites as its GSV sequence last reported them.
+  struct SystemSatellites {
+    bool reported = false;
+    int32_t inView = 0;
+    int32_t signal = -1;  // the signal its rows show: NMEA 4.10's id, 0 without one; -1 none yet
+    std::array<int32_t, kSystemSatellites> prn{}, elevation{}, azimuth{}, snr{};
+  };
+
   bool HasField(int index) const { return index < kFieldCount && fields[index] != nullptr; }
   int32_t FieldInt(int index) const;
   double FieldReal(int index) const;
   void CopySentence(char (&copy)[kCopySize], const char* dollar, const char* cr);
+  GnssSystem GsaSystem(const char* s) const;
+  void PublishSatellites();
   // Angle ddmm.mmmm in field index, hemisphere in index + 1, positive when it is `positive`.
   void DecodeAngle(int index, char positive, std::atomic<int32_t>& deg, std::atomic<int32_t>& min,
                    std::atomic<double>& sec);
+
+  // Worker-thread state of the decoding: the GSA epoch and each system's GSV table.
+  bool gsaEpochOpen = false;
+  uint32_t gsaEpochSystems = 0;  // bit per GnssSystem
+  std::array<SystemSatellites, kGnssSystemCount> systems{};
 };
 
 // The calendar time of a broken-down UTC date and time of the receiver, through the

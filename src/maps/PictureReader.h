@@ -34,7 +34,8 @@ class PictureReader {
   static bool LoadInto(const std::string& path, DibSurface& surface, std::string* error = nullptr);
   // Whether the whole picture decodes, without making a surface for it (the catalogue's
   // test that a map it offers can be loaded). Bitmaps go into a one-pixel surface, JPEG
-  // pictures are read at an eighth of their size, PNG pictures row by row.
+  // pictures are decoded at an eighth of their size, PNG pictures have their chunks'
+  // checksums checked.
   static bool Check(const std::string& path, std::string* error = nullptr);
 
   // The same on bytes in memory, in the format given (fuzz targets and tests).

@@ -1,11 +1,13 @@
 #include "maps/PngReader.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "maps/PictureFile.h"
 
@@ -144,6 +146,8 @@ bool Run(Job& job) {
       }
     }
   }
+  // The chunks after the image data up to the end marker: a file cut there is damaged too.
+  png_read_end(png, nullptr);
   if (job.wide) {
     for (png_uint_32 y = 0; y < shownRows; ++y) {
       std::memcpy(job.surface->Row(static_cast<int32_t>(y)), job.wide + rowBytes * y, shownBytes);
@@ -177,6 +181,102 @@ bool CreateFor(const PngReader::Size& size, DibSurface& surface, std::string* er
   return Fail(error, "not enough memory for a " + std::to_string(size.width) + " x " +
                          std::to_string(size.height) + " picture");
 }
+
+// The file as a chain of chunks (length, type, data, CRC-32 of type and data): the signature,
+// IHDR first, at least one IDAT, IEND last, every checksum right. Bytes are fed by the
+// caller in pieces of any size.
+class ChunkWalk {
+ public:
+  // False as soon as the bytes cannot be a whole PNG file.
+  bool Feed(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size;) {
+      if (failed_) return false;
+      if (ended_) return true;  // what follows the end marker is never read
+      if (at_ < 8) {            // the signature
+        if (data[i++] != kSignature[at_++]) return Fail("not a PNG file");
+        continue;
+      }
+      if (headerFill_ < 8) {  // length and type of the next chunk
+        header_[headerFill_++] = data[i++];
+        if (headerFill_ == 8) StartChunk();
+        if (failed_) return false;
+        continue;
+      }
+      if (dataLeft_ > 0) {  // chunk data, into the checksum
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(dataLeft_, size - i));
+        crc_ = crc32(crc_, data + i, static_cast<uInt>(n));
+        dataLeft_ -= n;
+        i += n;
+        continue;
+      }
+      stored_ = stored_ << 8 | data[i++];
+      if (++crcFill_ == 4) EndChunk();
+      if (failed_) return false;
+    }
+    return !failed_;
+  }
+  // True when the bytes fed were one whole file.
+  bool Finish() {
+    if (failed_) return false;
+    if (!ended_) return Fail(sawData_ ? "the file ends early" : "no image data");
+    return true;
+  }
+  const char* message() const { return message_; }
+
+ private:
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+  bool Fail(const char* text) {
+    if (!failed_) message_ = text;
+    failed_ = true;
+    return false;
+  }
+  bool Is(const char* type) const { return std::memcmp(header_ + 4, type, 4) == 0; }
+  void StartChunk() {
+    const uint32_t length = uint32_t{header_[0]} << 24 | uint32_t{header_[1]} << 16 |
+                            uint32_t{header_[2]} << 8 | header_[3];
+    if (length > 0x7fffffffu) {
+      Fail("damaged PNG chunk length");
+      return;
+    }
+    if (chunks_ == 0 && !Is("IHDR")) {
+      Fail("no PNG header");
+      return;
+    }
+    if (Is("IDAT")) sawData_ = true;
+    dataLeft_ = length;
+    crc_ = crc32(crc32(0L, Z_NULL, 0), header_ + 4, 4);
+    stored_ = 0;
+    crcFill_ = 0;
+  }
+  void EndChunk() {
+    // A damaged ancillary chunk (text, time...) is dropped by the decoder, not refused.
+    const bool ancillary = (header_[4] & 0x20) != 0;
+    if (stored_ != crc_ && !ancillary) {
+      Fail(sawData_ ? "damaged PNG data (checksum)" : "damaged PNG chunk (checksum)");
+      return;
+    }
+    ++chunks_;
+    if (Is("IEND")) {
+      if (!sawData_) Fail("no image data");
+      ended_ = true;
+    }
+    headerFill_ = 0;
+  }
+
+  size_t at_ = 0;
+  uint8_t header_[8] = {};
+  size_t headerFill_ = 0;
+  uint64_t dataLeft_ = 0;
+  uLong crc_ = 0;
+  uint32_t stored_ = 0;
+  int crcFill_ = 0;
+  uint64_t chunks_ = 0;
+  bool sawData_ = false;
+  bool ended_ = false;
+  bool failed_ = false;
+  const char* message_ = "";
+};
 
 }  // namespace
 
@@ -225,14 +325,31 @@ bool PngReader::DecodeInto(std::span<const uint8_t> bytes, DibSurface& surface,
   return RunOnBytes(bytes, job, error);
 }
 
+// Decoding a large PNG costs a quarter of a second; the catalogue checks every picture of
+// the folder, so it walks the chunks instead: a file cut short or changed anywhere fails its
+// structure or a checksum, at the cost of reading it once.
 bool PngReader::Check(const std::string& path, std::string* error) {
-  Job job;
-  job.mode = Mode::Check;
-  return RunOnFile(path, job, error);
+  Size size;
+  if (!ReadSize(path, size, error)) return false;
+  PictureFilePtr file = OpenPictureFile(path, error);
+  if (!file) return false;
+  ChunkWalk walk;
+  std::vector<uint8_t> buffer(size_t{1} << 16);
+  while (true) {
+    const size_t n = std::fread(buffer.data(), 1, buffer.size(), file.get());
+    if (n == 0) break;
+    if (!walk.Feed(buffer.data(), n)) break;
+  }
+  if (std::ferror(file.get())) return Fail(error, "cannot read " + path);
+  if (!walk.Finish()) return Fail(error, path + ": " + walk.message());
+  return true;
 }
 
 bool PngReader::Check(std::span<const uint8_t> bytes, std::string* error) {
-  Job job;
-  job.mode = Mode::Check;
-  return RunOnBytes(bytes, job, error);
+  Size size;
+  if (!ReadSize(bytes, size, error)) return false;
+  ChunkWalk walk;
+  walk.Feed(bytes.data(), bytes.size());
+  if (!walk.Finish()) return Fail(error, walk.message());
+  return true;
 }

@@ -36,8 +36,10 @@ class PngReader {
   static bool DecodeInto(std::span<const uint8_t> bytes, DibSurface& surface,
                          std::string* error = nullptr);
 
-  // Decodes the whole file row by row into one row of scratch memory, without a surface:
-  // true when a load would succeed.
+  // Whether the file is whole: its headers read, and its chunks follow one another to the
+  // end marker with every checksum right. Reads every byte but decodes nothing, so it is
+  // far cheaper than a load; a file it passes decodes unless its writer itself made
+  // broken compressed data with right checksums.
   static bool Check(const std::string& path, std::string* error = nullptr);
   static bool Check(std::span<const uint8_t> bytes, std::string* error = nullptr);
 };

@@ -104,10 +104,35 @@ void QtDrawingContext::LineTo(int32_t x, int32_t y) {
     if (pen_.width <= 1) {
       ThinLine(position_, Point{x, y});
     } else {
-      painter_.drawLine(position_.x, position_.y, x, y);
+      const int32_t reach = pen_.width / 2 + 1;  // the round caps stand out by half the width
+      const QPoint from(position_.x, position_.y), to(x, y);
+      InRowBands(std::min(position_.y, y) - reach, std::max(position_.y, y) + reach,
+                 [&] { painter_.drawLine(from, to); });
     }
   }
   position_ = {x, y};
+}
+
+template <typename Draw>
+void QtDrawingContext::InRowBands(int64_t top, int64_t bottom, Draw draw) {
+  // Qt's raster engine hands a fill of 96 spans or more in one call to its own thread pool
+  // (a wide line 96 rows high is one), so a one-frame drawing would start threads that live
+  // on after it. Clipped to bands of kBandRows rows, each call fills at most two spans a row
+  // (a wide outline's two sides) and stays on this thread; the pixels are the same, since
+  // clipping an aliased fill only leaves rows out.
+  constexpr int64_t kBandRows = 32;
+  top = std::max<int64_t>(top, 0);
+  bottom = std::min<int64_t>(bottom, memory_.height);
+  if (bottom - top <= kBandRows) {
+    if (top < bottom) draw();
+    return;
+  }
+  for (int64_t y = top; y < bottom; y += kBandRows) {
+    const int64_t rows = std::min(kBandRows, bottom - y);
+    painter_.setClipRect(QRect(0, static_cast<int>(y), memory_.width, static_cast<int>(rows)));
+    draw();
+  }
+  painter_.setClipping(false);
 }
 
 void QtDrawingContext::ThinLine(Point from, Point to) {
@@ -157,20 +182,30 @@ void QtDrawingContext::ThinLine(Point from, Point to) {
 void QtDrawingContext::Ellipse(const Rect& r) {
   if (!painter_.isActive() || r.right - r.left < 1 || r.bottom - r.top < 1) return;
   // An aliased QRect outline covers width + 1 pixels; the device's covers right - left.
-  painter_.drawEllipse(QRect(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1));
+  const QRect box(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1);
+  if (pen_.width <= 1) {
+    painter_.drawEllipse(box);  // Qt's own midpoint ellipse: a few spans at a time
+    return;
+  }
+  const int32_t reach = pen_.width / 2 + 1;
+  InRowBands(int64_t{r.top} - reach, int64_t{r.bottom} + reach, [&] { painter_.drawEllipse(box); });
 }
 
 void QtDrawingContext::Rectangle(const Rect& r) {
   if (!painter_.isActive() || r.right - r.left < 1 || r.bottom - r.top < 1) return;
-  if (brush_.hollow && pen_.width <= 1) {
-    // A thin outline is four one-pixel bands, written exactly.
+  if (pen_.width <= 1) {
+    // The fill and a thin outline of four one-pixel bands, written exactly (the painter would
+    // fill a large one on its thread pool).
+    if (!brush_.hollow) FillRect(r, brush_.colour);
     FillRect(Rect{r.left, r.top, r.right, r.top + 1}, pen_.colour);
     FillRect(Rect{r.left, r.bottom - 1, r.right, r.bottom}, pen_.colour);
     FillRect(Rect{r.left, r.top, r.left + 1, r.bottom}, pen_.colour);
     FillRect(Rect{r.right - 1, r.top, r.right, r.bottom}, pen_.colour);
     return;
   }
-  painter_.drawRect(QRect(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1));
+  const QRect box(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1);
+  const int32_t reach = pen_.width / 2 + 1;
+  InRowBands(int64_t{r.top} - reach, int64_t{r.bottom} + reach, [&] { painter_.drawRect(box); });
 }
 
 void QtDrawingContext::FillRect(const Rect& r, Colour colour) {

@@ -58,6 +58,10 @@ class QtDrawingContext final : public DrawingContext {
   void Begin();
   // A line of the thin pen, straight into the memory.
   void ThinLine(Point from, Point to);
+  // Runs a painter drawing that covers rows top..bottom (exclusive) so that Qt fills it on
+  // this thread.
+  template <typename Draw>
+  void InRowBands(int64_t top, int64_t bottom, Draw draw);
   void ApplyPen();
   void ApplyBrush();
   const QFont& CurrentFont() const;

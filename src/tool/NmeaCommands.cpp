@@ -62,7 +62,7 @@ const ToolCommand kNmeaSnapshots{
     {"nmea-snapshots"},
     "FILE",
     "replays an NMEA log through the receiver state at the serial line's pace and prints one "
-    "JSON line per accepted $GPRMC",
+    "JSON line per accepted RMC sentence (of any talker: $GPRMC, $GNRMC, ...)",
     NmeaSnapshots};
 
 int NmeaSnapshots(const std::vector<std::string>& args) {
@@ -70,8 +70,7 @@ int NmeaSnapshots(const std::vector<std::string>& args) {
   std::string error;
   const auto bytes = ReadWholeFile(args[0], size_t{1} << 30, &error);
   if (!bytes) {
-    std::fprintf(stderr, "pkurevo-tool: cannot read %s: %s\n", args[0].c_str(),
-                 error.empty() ? "unreadable" : error.c_str());
+    std::fprintf(stderr, "pkurevo-tool: %s\n", error.c_str());  // it names the path
     return 1;
   }
   // The log arrives as a 4800-baud line delivers it, so the worker's one sentence per

@@ -48,6 +48,12 @@ CMyKurevoView::CMyKurevoView(CMyKurevoDoc& document, const ViewServices& service
       clock_(services.clock),
       sound_(services.sound),
       folders_(services.folders),
+      receiverChannel_(services.receiverChannel),
+      power_(services.power ? *services.power : noPower_),
+      mapSurfaces_(services.mapSurfaces ? *services.mapSurfaces : defaultSurfaces_),
+      events_(services.events ? *services.events : noEvents_),
+      alarms_(document, services.clock, services.settings,
+              services.shell ? *services.shell : NoShellOpener()),
       shell_(services.shell ? *services.shell : NoShellOpener()),
       uiSound_(services.uiSound ? *services.uiSound : NoSound()),
       recorder_(services.recorder ? *services.recorder : NoRecorder()),
@@ -117,9 +123,11 @@ void CMyKurevoView::FirstUpdate() {
     return;
   }
   viewFont_ = drawing_.CreateFont(u"MS ゴシック", 8);
-  if (!backBuffer.IsValid()) return;
-  AttachBackBuffer();
-  ClearBackBuffer();
+  if (backBuffer.IsValid()) {
+    AttachBackBuffer();
+    ClearBackBuffer();
+  }
+  StartRun();
 }
 
 void CMyKurevoView::ReportBackBufferFailure(Extent size) {
@@ -257,13 +265,14 @@ void CMyKurevoView::UpdateScrollRange() {
 }
 
 void CMyKurevoView::OnScrollBy(int32_t dx, int32_t dy, bool doScroll) {
+  // Moved first, then drawn: a frame drawn before the move would show the old place under
+  // the new scroll bars until the next redraw.
+  if (doScroll) {
+    const Point at = scroll_.position();
+    ScrollTo(Point{ClampToInt32(static_cast<int64_t>(at.x) + dx),
+                   ClampToInt32(static_cast<int64_t>(at.y) + dy)});
+  }
   Refresh(false);
-  if (!doScroll) return;
-  const Point at = scroll_.position();
-  scroll_.SetPosition(Point{ClampToInt32(static_cast<int64_t>(at.x) + dx),
-                            ClampToInt32(static_cast<int64_t>(at.y) + dy)},
-                      window_.ClientSize());
-  window_.ScrollStateChanged();
 }
 
 int32_t CMyKurevoView::ToZoomed(int32_t v) const { return ::ToZoomed(v, zoomPercent); }
@@ -278,6 +287,7 @@ void CMyKurevoView::AddCommands() {
   AddLandmarkCommands();
   AddTrackRangeCommands();
   AddGeneralSettingsCommands();
+  AddCycleCommands();
   commands_.Add(
       kShowTrack,
       [this] {
@@ -321,4 +331,6 @@ void CMyKurevoView::AddCommands() {
         state.text = kTexts[std::clamp(statusMode, 0, 2)];
         state.checked = !mapMode;
       });
+  AddNavigationCommands();
+  AddReferencePointCommands();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "alarms/LandmarkAlarms.h"
 #include "alarms/ShellOpener.h"
 #include "alarms/SoundPlayer.h"
 #include "alarms/SpeechOutput.h"
@@ -13,6 +14,7 @@
 #include "alarms/VoiceRecorder.h"
 #include "base/Clock.h"
 #include "base/DeviceFolders.h"
+#include "base/PowerControl.h"
 #include "base/Ui.h"
 #include "data/CMyKurevoDoc.h"
 #include "dialogs/DialogHost.h"
@@ -21,11 +23,13 @@
 #include "gps/ReceiverWorker.h"
 #include "maps/DibSurface.h"
 #include "maps/MapCatalog.h"
+#include "maps/SurfaceAllocator.h"
 #include "view/CommandTable.h"
 #include "view/DrawingContext.h"
 #include "view/MapRenderer.h"
 #include "view/Picture.h"
 #include "view/ScrollState.h"
+#include "view/ViewEvents.h"
 #include "view/ViewWindow.h"
 
 // What the view is built on. Everything must outlive the view.
@@ -39,8 +43,16 @@ struct ViewServices {
   SoundPlayer& sound;     // for the speech worker's thread
   SpeechOutput& speech;   // the same
   DeviceFolders folders;  // where the map catalogue finds device paths
-  // The landmark menus and the editor: what opens file references, what plays sound files
-  // on the user-interface thread, the voice recorder and the desktop's sound setting. Left
+  // Where the receiver's sentences come from; empty: the serial port that COMM/PORT names.
+  ReceiverWorker::ChannelFactory receiverChannel = {};
+  // The machine's power; none: nothing is kept awake or scheduled.
+  PowerControl* power = nullptr;
+  // Makes the map's surface; none: DibSurface::Create.
+  SurfaceAllocator* mapSurfaces = nullptr;
+  // Told what the periodic work did; none: nobody is.
+  ViewEvents* events = nullptr;
+  // The landmark passes, menus and the editor: what opens file references, what plays
+  // sound files on the user-interface thread, the voice recorder and the desktop's sound setting. Left
   // null (headless runs), nothing opens, plays or records and the sound setting is unknown.
   ShellOpener* shell = nullptr;
   SoundPlayer* uiSound = nullptr;
@@ -71,15 +83,57 @@ class CMyKurevoView {
   static constexpr int kToggleRange = 32840;        // "範囲を表示"
   static constexpr int kToggleHideName = 32841;     // "名前を非表示"
   static constexpr int kPlayLandmark = 32842;       // "音声合成", "画像表示", ...
-  static constexpr int kSearchMap = 32828;          // "地図の検索"
   static constexpr int kFileExecution = 32868;      // "ファイルを実行"
   static constexpr int kSoundOff = 32869;           // "音消し"
   static constexpr int kImportLandmarks = 32851;    // "読み込み"
   static constexpr int kExportLandmarks = 32852;    // "書き出し"
 
+  // Navigation and input (ViewInput.cpp).
+  static constexpr int kZoomIn = 32795;           // "拡大"
+  static constexpr int kZoomOut = 32796;          // "縮小"
+  static constexpr int kFirstFivePoints = 32801;  // "軌跡 5"
+  static constexpr int kPenStroke = 32813;        // "地図を動かす", posted by a pen release
+  static constexpr int kArrowKeyMode = 32837;     // "方向キー切替"
+  static constexpr int kActionMenu = 32838;       // posted by the action button
+  static constexpr int kActionKey = 32844;        // "アクションキー"
+  static constexpr int kStrokeTimer = 999;        // the scrolling of a pen stroke (one-shot)
+  // The device's virtual-key codes that the view handles.
+  static constexpr int kVkReturn = 0x0D;
+  static constexpr int kVkLeft = 0x25;
+  static constexpr int kVkUp = 0x26;
+  static constexpr int kVkRight = 0x27;
+  static constexpr int kVkDown = 0x28;
+
+  // Reference point commands (ReferencePoints.cpp).
+  static constexpr int kBasePointMode = 32814;  // "地図基点設定"
+  static constexpr int kHereToRef1 = 32781;     // "ここ＝＞基点１"
+  static constexpr int kHereToRef2 = 32779;     // "ここ＝＞基点２"
+  static constexpr int kStartToRef1 = 32784;    // "開始＝＞基点１"
+  static constexpr int kEndToRef2 = 32782;      // "終了＝＞基点２"
+  // The nudges of "基１" and "基２": "上", "下", "左", "右".
+  static constexpr int kRef1Up = 32787;
+  static constexpr int kRef1Down = 32788;
+  static constexpr int kRef1Left = 32789;
+  static constexpr int kRef1Right = 32790;
+  static constexpr int kRef2Up = 32791;
+  static constexpr int kRef2Down = 32792;
+  static constexpr int kRef2Left = 32793;
+  static constexpr int kRef2Right = 32794;
+
   // The track range and general settings dialogs (SettingsDialogCommands.cpp).
   static constexpr int kTrackRange = 32798;       // "軌跡範囲..."
   static constexpr int kGeneralSettings = 32812;  // "一般設定..."
+  // Receiver and map commands (AddCycleCommands).
+  static constexpr int kStartReceiver = 32771;       // "GPS開始"
+  static constexpr int kInitialiseReceiver = 32804;  // the about box's "レシーバ初期化"
+  static constexpr int kLoadMap = 32775;             // "地図 読取"
+  static constexpr int kDiscardMap = 32783;          // "地図 破棄"
+  static constexpr int kSearchMap = 32828;           // "地図の検索"
+  // The view's timers and their periods.
+  static constexpr int kStatusTimer = 4132;  // status panels, every 800 ms
+  static constexpr int kTrackTimer = 777;    // track recording and power, every 10 s (5 s)
+  static constexpr int kSampleTimer = 888;   // the sampling cycle, one-shot 1 s, re-armed
+  static constexpr int kScrollTimer = 998;   // scroll restore and redraw, one-shot
 
   CMyKurevoView(CMyKurevoDoc& document, const ViewServices& services);
   // Stops the receiver first, then releases the surfaces, the speech worker, the catalogue
@@ -113,14 +167,30 @@ class CMyKurevoView {
   PaintSource PaintWindow();
   // The scroll range from the document extent and the zoom.
   void UpdateScrollRange();
-  // The platform's scroll request: the frame is redrawn, then scrolled by (dx, dy).
+  // The scroll state's link with the widget. The core calls ViewWindow::ScrollStateChanged
+  // whenever it changes the range or the position (scroll()); the widget then sets its
+  // scroll bars from scroll().total(), page(), line() and position() and shows the back
+  // buffer again. The user's own scrolling comes back through one of these two, never by
+  // setting scroll() directly: the view limits the position, redraws the frame there and
+  // reports the result through ScrollStateChanged (the widget must not take that report as
+  // another request of the user: setting a scroll bar to the value it has is quiet).
+  //   OnScrollBy: a step (arrows of the scroll bar, a page, the wheel) by (dx, dy) zoomed
+  //               pixels; with doScroll false only the frame is redrawn.
+  //   OnScrollTo: a scroll bar dragged to a position, in zoomed pixels.
+  // Neither writes LAST/SCROLL: only centring does.
   void OnScrollBy(int32_t dx, int32_t dy, bool doScroll);
+  void OnScrollTo(Point position);
 
   // Input from the widget, in client pixels. Keys are the device's virtual-key codes
-  // (0x25..0x28 arrows, 0x0D the action button) with their repeat count.
+  // (0x25..0x28 arrows, 0x0D the action button) with their repeat count: 1 for a single
+  // press, more when the widget folds held-down repeats into one event. The widget does its
+  // own default handling of every key and pen event after these.
   void OnKeyDown(int virtualKey, int repeatCount);
+  // Pen press and release: the release posts kPenStroke, which decides whether the stroke
+  // moves the map (after kStrokeTimer).
   void OnPenDown(Point client);
   void OnPenUp(Point client);
+  // Centres on the tapped map pixel.
   void OnDoubleTap(Point client);
   // The tap-and-hold gesture (right button or long press).
   void OnTapAndHold(Point client);
@@ -148,11 +218,49 @@ class CMyKurevoView {
   // from the device's settings) as a path of this machine.
   std::string LocalPath(const std::u16string& path) const;
 
+  // The receiver (command 32771): started with its three timers when stopped, stopped with
+  // them when running; then a full redraw.
+  void StartStopReceiver();
+  // Command 32804: the receiver's initialisation, or a message while it is stopped.
+  void InitialiseReceiverCommand();
+  // Timer 888: the landmark alarms, following the position, the automatic map choice and a
+  // redraw, once a second while a map is loaded and the receiver has a fix.
+  void SampleTick();
+  // Timer 777: records the fix as a track point, then keeps the machine on or schedules the
+  // program's restart.
+  void TrackTick();
+  // Switches to the most detailed catalogued map holding the position (seconds of arc).
+  void ChooseMapAutomatically(double latitude, double longitude);
+  // The power step of TrackTick.
+  void PowerStep();
+  // Timer 998: the scroll position of the previous run once, then a redraw.
+  void OnScrollTimer();
+
+  // Loads the picture mapPath names with its calibration file and shows it in map mode. A
+  // picture that cannot be read is reported and the previous map stays.
+  void LoadMapBitmap();
+  // Command 32783: the map is released; its paths and calibration stay.
+  void DiscardMap();
+  // Command 32775: a picture chosen by the user becomes the map and BMP/LAST.
+  void ChooseAndLoadMap();
+  // Command 32828: offers the catalogued maps holding the current or the pointed position.
+  void SearchMap();
+
   // Conversions between map pixels and zoomed pixels at the current zoom.
   int32_t ToZoomed(int32_t v) const;
   int32_t ToUnzoomed(int32_t v) const;
   // The scroll position in map pixels.
   Point UnzoomedScrollPosition() const;
+
+  // The zoom steps: 100 → 200 → 300 → 100 in, 100 → 50 → 25 → 100 out; the map pixel in
+  // the middle of the client area stays there.
+  void ZoomIn();
+  void ZoomOut();
+  // Timer 999: the map follows the last pen stroke.
+  void OnStrokeTimer();
+  // The map pixel under pointedPosition (the last tap-and-hold or double tap) at the current
+  // scroll position and zoom.
+  Point TappedMapPixel() const;
 
   const CommandTable& commands() const { return commands_; }
   ScrollState& scroll() { return scroll_; }
@@ -209,6 +317,12 @@ class CMyKurevoView {
   bool mapMode = false;
   std::unique_ptr<ReceiverWorker> receiver;
 
+  // Positions followed since the last centring; 10 at program start, so the first one is
+  // centred. There is one view in a run of the program, so the view holds the run's count.
+  int32_t followCounter = 10;
+  // The scroll position of the previous run is still to be restored (timer 998).
+  bool scrollRestorePending = true;
+
   // The track markers (resources 140 and 139).
   Picture startMarker;
   Picture endMarker;
@@ -218,6 +332,15 @@ class CMyKurevoView {
 
  private:
   void AddCommands();
+  void AddNavigationCommands();
+  void AddReferencePointCommands();
+  // Keys in map mode: scroll the map, or walk along the track.
+  void ScrollByKey(int virtualKey, int32_t stepPixels);
+  void WalkTrack(int virtualKey);
+  // The reference point commands' shared steps.
+  void SetReferenceFromDialog(ReferencePoint& point);
+  void SetReferenceFromTrack(ReferencePoint& point, int32_t trackIndex);
+  void NudgeReference(int32_t& coordinate, int32_t step);
   void AddLandmarkCommands();
   // Runs an opened landmark editor and brings the document's count up to the editor's.
   int RunLandmarkEditor(LandmarkEditor& editor);
@@ -228,6 +351,14 @@ class CMyKurevoView {
   void ChooseExchangeFile(bool save);
   void AddTrackRangeCommands();
   void AddGeneralSettingsCommands();
+  void AddCycleCommands();
+  // The first initial update's steps after the back buffer: workers, last map, receiver
+  // start, catalogue scan and timer 998.
+  void StartRun();
+  // CenterOn without its redraw, for callers that redraw right after anyway.
+  void ScrollToCentre(int32_t x, int32_t y);
+  // The fix of the running receiver; false while it is stopped or has none.
+  bool TakeFix(FixSnapshot& fix);
   // The first initial update of the run creates the back buffer and its font.
   void FirstUpdate();
   // Makes the back buffer's drawing context and selects the view's font into it.
@@ -245,6 +376,14 @@ class CMyKurevoView {
   const Clock& clock_;
   SoundPlayer& sound_;  // "♪" of the general settings
   const DeviceFolders folders_;
+  ReceiverWorker::ChannelFactory receiverChannel_;
+  NoPowerControl noPower_;
+  PowerControl& power_;
+  SurfaceAllocator defaultSurfaces_;
+  SurfaceAllocator& mapSurfaces_;
+  ViewEvents noEvents_;
+  ViewEvents& events_;
+  LandmarkAlarms alarms_;
   ScrollState scroll_;
   CommandTable commands_;
   std::shared_ptr<const Font> viewFont_;

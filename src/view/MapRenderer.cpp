@@ -83,6 +83,21 @@ std::u16string LandmarkLabel(const Landmark& landmark) {
   return landmark.name;
 }
 
+// A start or end marker at a track point: the framed box (white transparent) and its label
+// in the view font, centred in the box, so that it reads like every other text of the view.
+void DrawMarker(DrawingContext& dc, const Picture& marker, Point at, std::u16string_view label) {
+  const int32_t left = at.x - 1, top = at.y - 1;
+  dc.TransparentImage(left, top, 33, 16, marker.View(), kWhite);
+  const Rect box = picture::kMarkerLabelBox;
+  const Extent e = dc.TextExtent(label);
+  const Colour text = dc.SetTextColour(picture::kMarkerInk);
+  const Background background = dc.SetBackground(Background::Transparent);
+  dc.TextOut(left + box.left + (box.right - box.left - e.width) / 2,
+             top + box.top + (box.bottom - box.top - e.height) / 2, label);
+  dc.SetBackground(background);
+  dc.SetTextColour(text);
+}
+
 }  // namespace
 
 bool ZoomSourceRect(int32_t zoomPercent, Point u, int32_t width, int32_t height, Rect& source) {
@@ -285,10 +300,10 @@ void DrawTrackLayer(MapFrame& frame) {
     const TrackPoint& p0 = track.points[0];
     const TrackPoint& pn = track.points[static_cast<size_t>(count - 1)];
     if (ClientOfPosition(frame, u, p0.latitude, p0.longitude, start)) {
-      dc.TransparentImage(start.x - 1, start.y - 1, 33, 16, frame.startMarker.View(), kWhite);
+      DrawMarker(dc, frame.startMarker, start, u"開始");
     }
     if (ClientOfPosition(frame, u, pn.latitude, pn.longitude, last)) {
-      dc.TransparentImage(last.x - 1, last.y - 1, 33, 16, frame.endMarker.View(), kWhite);
+      DrawMarker(dc, frame.endMarker, last, u"終了");
     }
   }
 }

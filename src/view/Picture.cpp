@@ -1,6 +1,5 @@
 #include "view/Picture.h"
 
-#include <array>
 #include <string_view>
 
 Picture::Picture(int32_t width, int32_t height, Colour fill)
@@ -111,56 +110,23 @@ Picture MakeSatellite(bool signal) {
   return satellite;
 }
 
-// Glyphs of the two labels, 24 x 11.
-constexpr std::array<std::string_view, 11> kStartGlyphs{
-    "..............#....#....",  //
-    ".##########...#....#.#..",  //
-    ".#........#..####..#.#..",  //
-    ".#...##...#...#.#.#...#.",  //
-    ".##########...#.########",  //
-    ".#.######.#...#.#.......",  //
-    ".#..#..#..#..#..#.#####.",  //
-    ".#.######.#..###..#...#.",  //
-    ".#..#..#..#....##.#...#.",  //
-    ".#.##..#..#...#...#####.",  //
-    ".#.......##..#....#...#.",  //
-};
-constexpr std::array<std::string_view, 11> kEndGlyphs{
-    "...#...#................",  //
-    "...#...####...#########.",  //
-    ".##.#..#..#.........##..",  //
-    "..##..##.#.........##...",  //
-    "...##...##........#.....",  //
-    ".#####..###.......#.....",  //
-    "...#..##...#......#.....",  //
-    ".#.##...##........#.....",  //
-    ".#.#.#.#..........#.....",  //
-    ".#.#....##........#.....",  //
-    "...#......#.....###.....",  //
-};
-
-// A pointer line from the top-left corner (the track point) to a framed label.
-Picture MakeMarker(const std::array<std::string_view, 11>& glyphs, Colour fill) {
+// A pointer line from the top-left corner (the track point) to a framed label box.
+Picture MakeMarker(Colour fill) {
   Picture marker(33, 16, Rgb(255, 255, 255));
-  const Colour ink = Rgb(32, 32, 32);
-  for (int32_t i = 0; i < 3; ++i) marker.SetPixel(i, i, ink);
-  for (int32_t x = 3; x <= 32; ++x) {
-    marker.SetPixel(x, 3, ink);
+  const Colour ink = picture::kMarkerInk;
+  // The frame's top edge at row 2 leaves the label box the view font's 12 rows.
+  for (int32_t i = 0; i < 2; ++i) marker.SetPixel(i, i, ink);
+  for (int32_t x = 2; x <= 32; ++x) {
+    marker.SetPixel(x, 2, ink);
     marker.SetPixel(x, 15, ink);
   }
-  for (int32_t y = 3; y <= 15; ++y) {
-    marker.SetPixel(3, y, ink);
+  for (int32_t y = 2; y <= 15; ++y) {
+    marker.SetPixel(2, y, ink);
     marker.SetPixel(32, y, ink);
   }
-  for (int32_t y = 4; y <= 14; ++y) {
-    for (int32_t x = 4; x <= 31; ++x) marker.SetPixel(x, y, fill);
-  }
-  int32_t y = 4;
-  for (std::string_view row : glyphs) {
-    for (size_t i = 0; i < row.size(); ++i) {
-      if (row[i] == '#') marker.SetPixel(6 + static_cast<int32_t>(i), y, ink);
-    }
-    ++y;
+  const Rect box = picture::kMarkerLabelBox;
+  for (int32_t y = box.top; y < box.bottom; ++y) {
+    for (int32_t x = box.left; x < box.right; ++x) marker.SetPixel(x, y, fill);
   }
   return marker;
 }
@@ -178,9 +144,9 @@ Picture LoadPictureResource(int id) {
     case picture::kSatelliteDim:
       return MakeSatellite(false);
     case picture::kStartMarker:
-      return MakeMarker(kStartGlyphs, Rgb(200, 255, 200));
+      return MakeMarker(Rgb(200, 255, 200));
     case picture::kEndMarker:
-      return MakeMarker(kEndGlyphs, Rgb(255, 210, 210));
+      return MakeMarker(Rgb(255, 210, 210));
     default:
       return Picture();
   }

@@ -34,8 +34,9 @@ class Picture {
 //   138 red flag, landmark never passed (8 x 16, black transparent)
 //   141 blue flag, landmark passed (8 x 16, black transparent)
 //   142 satellite with signal, 143 without (16 x 16, black transparent)
-//   140 start marker "開始", 139 end marker "終了" (33 x 16, white transparent; a pointer line
-//       runs from the top-left corner, which sits on the track point)
+//   140 start marker, 139 end marker (33 x 16, white transparent): a pointer line from the
+//       top-left corner, which sits on the track point, to a framed label box; the label
+//       ("開始", "終了") is written into the box with the view font when the marker is drawn
 // Any other id gives an empty picture.
 namespace picture {
 inline constexpr int kFlag = 138;
@@ -44,6 +45,9 @@ inline constexpr int kStartMarker = 140;
 inline constexpr int kFlagPassed = 141;
 inline constexpr int kSatellite = 142;
 inline constexpr int kSatelliteDim = 143;
+// Inside the frame of a marker, where its label goes, and the colour it is written in.
+inline constexpr Rect kMarkerLabelBox{3, 3, 32, 15};
+inline constexpr Colour kMarkerInk = Rgb(32, 32, 32);
 }  // namespace picture
 
 Picture LoadPictureResource(int id);

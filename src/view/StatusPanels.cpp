@@ -1,5 +1,6 @@
 #include "view/StatusPanels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <string>
@@ -53,10 +54,34 @@ std::u16string FixModeLine(const ReceiverState& r) {
   return line;
 }
 
-std::u16string SatelliteLine(const ReceiverState& r, size_t i) {
-  return u"GSV " + FormatInt(r.prn[i].load(), 3) + u" " + FormatInt(r.elevation[i].load(), 3) +
-         u" " + FormatInt(r.azimuth[i].load(), 3) + u" " + FormatInt(r.snr[i].load(), 3);
+// Whether the table shows satellites of a system other than GPS: then every number gets its
+// system's letter. A GPS-only receiver's numbers stay bare.
+bool OtherSystemsInView(const ReceiverState& r, int32_t rows) {
+  for (int32_t i = 0; i < rows; ++i) {
+    const GnssSystem system = r.system[static_cast<size_t>(i)].load();
+    if (system != GnssSystem::kGps && system != GnssSystem::kUnknown) return true;
+  }
+  return false;
 }
+
+// "R" for a GLONASS satellite, "G" for a GPS one beside other systems, nothing otherwise.
+std::u16string SystemPrefix(const ReceiverState& r, size_t i, bool lettered) {
+  const GnssSystem system = r.system[i].load();
+  const char letter = SystemLetter(system);
+  if (letter == '\0' || (system == GnssSystem::kGps && !lettered)) return u"";
+  return std::u16string(1, static_cast<char16_t>(letter));
+}
+
+std::u16string SatelliteLine(const ReceiverState& r, size_t i, bool lettered) {
+  return u"GSV " + SystemPrefix(r, i, lettered) + FormatInt(r.prn[i].load(), 3) + u" " +
+         FormatInt(r.elevation[i].load(), 3) + u" " + FormatInt(r.azimuth[i].load(), 3) + u" " +
+         FormatInt(r.snr[i].load(), 3);
+}
+
+// The sky plot's horizon radius, which the north arrow's length repeats: as wide as the
+// smaller of the client's width and height allows, so that a landscape window shows the
+// circles whole (on a portrait window it is the width, as on the device).
+int32_t HorizonRadius(Extent client) { return std::min(client.width, client.height) / 2 - 10; }
 
 }  // namespace
 
@@ -97,7 +122,7 @@ void DrawNorthArrow(StatusPanelView& view) {
   const int32_t w = view.client.width / 2;
   const int32_t h = view.client.height / 2;
   Pen previous = view.dc.SelectPen(Pen{3, kRed});
-  DrawArrow(view.dc, 360.0 - view.receiver->course.load(), w, h, w - 10);
+  DrawArrow(view.dc, 360.0 - view.receiver->course.load(), w, h, HorizonRadius(view.client));
   view.dc.SelectPen(previous);
 }
 
@@ -121,9 +146,10 @@ void DrawStatusText(StatusPanelView& view) {
   if (view.statusMode > 1) {
     dc.TextOut(0, 6 * h, FixModeLine(r));
     const int32_t rows = r.SatelliteRows();
+    const bool lettered = OtherSystemsInView(r, rows);
     for (int32_t i = 0; i < rows; ++i) {
       const int32_t y = 7 * h + i * h;
-      const std::u16string line = SatelliteLine(r, static_cast<size_t>(i));
+      const std::u16string line = SatelliteLine(r, static_cast<size_t>(i), lettered);
       // A white outline keeps the lines readable over the sky plot.
       dc.SetTextColour(kWhite);
       dc.TextOut(0, y - 1, line);
@@ -144,7 +170,7 @@ void DrawSkyPlot(StatusPanelView& view) {
   ReceiverState& r = *view.receiver;
   const int32_t cx = view.client.width / 2;
   const int32_t cy = view.client.height / 2;
-  const int32_t radius = cx - 10;
+  const int32_t radius = HorizonRadius(view.client);
 
   Pen previousPen = dc.SelectPen(Pen{1, Rgb(128, 128, 128)});
   dc.Ellipse(Rect{cx - 5, cy - 5, cx + 6, cy + 6});  // the zenith, in the current brush
@@ -156,6 +182,7 @@ void DrawSkyPlot(StatusPanelView& view) {
   dc.SelectPen(Pen{1, kWhite});
   const double course = r.course.load();
   const int32_t rows = r.SatelliteRows();
+  const bool lettered = OtherSystemsInView(r, rows);
   for (int32_t i = 0; i < rows; ++i) {
     const size_t k = static_cast<size_t>(i);
     const int32_t level = SignalLevel(r.snr[k].load());
@@ -173,7 +200,7 @@ void DrawSkyPlot(StatusPanelView& view) {
     const Picture& icon = level != 0 ? view.satelliteIcon : view.satelliteIconDim;
     dc.TransparentImage(sx - 7, sy - 7, 16, 16, icon.View(), kBlack);
 
-    const std::u16string number = FormatInt(r.prn[k].load());
+    const std::u16string number = SystemPrefix(r, k, lettered) + FormatInt(r.prn[k].load());
     dc.SetTextColour(kWhite);
     dc.TextOut(sx + 2, sy + 3, number);
     dc.TextOut(sx + 3, sy + 2, number);

@@ -26,11 +26,14 @@ struct StatusPanelView {
 
 // The whole status frame, into a cleared back buffer.
 void DrawStatusPanels(StatusPanelView& view);
-// Points north on the heading-up plot: its length is the plot's horizon radius.
+// Points north on the heading-up plot: its length is the plot's horizon radius, half the
+// smaller side of the client rectangle less 10.
 void DrawNorthArrow(StatusPanelView& view);
 // The status lines with the sky plot; drawn at most once per frame that reached the screen.
 void DrawStatusText(StatusPanelView& view);
-// The satellites of the table, heading-up: the direction of travel is at the top.
+// The satellites of the table, heading-up: the direction of travel is at the top. Beside
+// other systems each number carries its system's letter (G GPS, R GLONASS, E Galileo,
+// C BeiDou, J QZSS, I NavIC); a GPS-only sky shows bare numbers.
 void DrawSkyPlot(StatusPanelView& view);
 // The blinking message over the map while the receiver delivers no position; true when a
 // message was drawn. The receiver must be running.

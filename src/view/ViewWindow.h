@@ -14,7 +14,8 @@ class ViewWindow {
   // Posts a menu command to the main window, to be handled after the current event.
   virtual void PostCommand(int id) = 0;
   // The core changed the scroll range or position (ScrollState); the widget shows them in
-  // its scroll bars and scrolls its contents.
+  // its scroll bars and scrolls its contents. The user's own scrolling goes back to the view
+  // through CMyKurevoView::OnScrollBy and OnScrollTo.
   virtual void ScrollStateChanged() = 0;
 };
 

@@ -321,16 +321,43 @@ TEST(ReceiverStateTest, GsvMissingAndEmptyFields) {
   EXPECT_EQ(state.prn[3], 4);
 }
 
-TEST(ReceiverStateTest, SkipsOtherTalkersAndSentences) {
+// Receivers of several systems send the same sentences under other talkers.
+TEST(ReceiverStateTest, EveryTalkerIsDecodedAsGps) {
+  const char* talkers[] = {"GP", "GN", "GL", "GA", "GB", "BD", "GQ", "QZ", "XY"};
+  for (const char* talker : talkers) {
+    SCOPED_TRACE(talker);
+    const std::string t = talker;
+    const std::string gga = Sentence(t + "GGA,123519,3540.1,N,13945.5,E,1,08,0.9,545.4,M,46.9,M,,");
+    const std::string rmc =
+        Sentence(t + "RMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,");
+    ReceiverState state;
+    Feed(state, gga + Sentence(t + "GSA,A,3,04,05,,09") + rmc);
+    EXPECT_EQ(state.altitude, 545.4);
+    EXPECT_EQ(state.quality, 1);
+    EXPECT_EQ(state.fixMode, 3);
+    EXPECT_EQ(state.usedPrn[3], 9);
+    EXPECT_EQ(state.status, 0);
+    EXPECT_NEAR(state.latSec, 7.404, 1e-9);
+    EXPECT_EQ(state.LastGgaText(), gga.substr(0, gga.size() - 2));  // as received
+    EXPECT_EQ(state.LastRmcText(), rmc.substr(0, rmc.size() - 2));
+    FixSnapshot out;
+    EXPECT_TRUE(state.TakeSnapshot(out));
+  }
+}
+
+TEST(ReceiverStateTest, SkipsProprietaryAndOtherSentences) {
   ReceiverState state;
-  Feed(state, Sentence("GNGGA,123519,3540.1,N,13945.5,E,1,08,0.9,545.4,M,46.9,M,,") +
+  Feed(state, Sentence("PGRMC,123519,A,3540.1,N,13945.5,E,1,2,230304,,") +  // proprietary
+                  Sentence("PUBX,00,123519,3540.1,N,13945.5,E,545.4,G3") +
                   Sentence("GPVTG,054.7,T,034.4,M,005.5,N,010.2,K") +
                   Sentence("gpgga,123519,3540.1,N,13945.5,E,1,08,0.9,545.4,M,46.9,M,,") +
-                  Sentence("GNRMC,123519,A,3540.1,N,13945.5,E,1,2,230304,,") + Sentence("GPGS") +
-                  "$\r\n");
+                  Sentence("G1GGA,123519,3540.1,N,13945.5,E,1,08,0.9,545.4,M,46.9,M,,") +
+                  Sentence("GNgsa,A,3,04") + Sentence("GNGLL,3540.1,N,13945.5,E,123519,A,A") +
+                  Sentence("GPGS") + "$\r\n");
   EXPECT_EQ(state.altitude, 0.0);
   EXPECT_EQ(state.quality, -1);
   EXPECT_EQ(state.status, -1);
+  EXPECT_EQ(state.fixMode, 0);
   EXPECT_EQ(state.latDeg, 0);
   EXPECT_STREQ(state.lastGga, "");
   EXPECT_STREQ(state.lastRmc, "");
@@ -429,6 +456,11 @@ TEST(ReceiverStateTest, ManyCommasDoNotOverflowTheFieldTable) {
   Feed(state, "$" + commas.substr(0, 350) + "\r\n");
   EXPECT_EQ(state.satsInView, 12);
   EXPECT_EQ(state.textFill, 0);
+  // A last field beyond the table that looks like NMEA 4.10's signal id, and a system id.
+  Feed(state, "$GPGSV,3,1,13" + std::string(201, ',') + "1\r\n");
+  EXPECT_EQ(state.satsInView, 13);
+  Feed(state, "$GNGSA,A,3" + std::string(230, ',') + "2\r\n");
+  EXPECT_EQ(state.fixMode, 3);
 }
 
 TEST(ReceiverStateTest, FillTextLimits) {

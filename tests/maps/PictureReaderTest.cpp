@@ -233,6 +233,7 @@ TEST(PictureReader, RefusesDamagedFilesWithAReasonAndLeavesNoSurface) {
       {"PNG cut after its header", PictureFormat::Png, Cut(png, idat), true},
       {"PNG cut in its image data", PictureFormat::Png, Cut(png, idat + 100), true},
       {"PNG image data changed", PictureFormat::Png, Flipped(png, idat + 100), true},
+      {"PNG without its end chunk", PictureFormat::Png, Cut(png, png.size() - 12), true},
       {"JPEG cut before its scan", PictureFormat::Jpeg, Cut(jpeg, 100), false},
       {"JPEG cut halfway", PictureFormat::Jpeg, Cut(jpeg, jpeg.size() / 2), true},
       {"JPEG without its end marker", PictureFormat::Jpeg, Cut(jpeg, jpeg.size() - 2), true},

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "platform/QtDrawingContext.h"
@@ -232,6 +235,101 @@ TEST(QtDrawingContext, PicturesAndOutlinesAreClippedToTheMemory) {
   dc.Flush();
   EXPECT_EQ(memory.Art(kRed), (std::vector<std::string>{"#...", "....", "...#"}));
   EXPECT_EQ(memory.Art(Rgb(0, 0, 255)), (std::vector<std::string>{"....", "....", "...."}));
+}
+
+// Shapes large enough that Qt's raster engine would share their fill out to its thread pool
+// if handed them whole.
+struct LargeShape {
+  const char* name;
+  int width;  // of the pen
+  bool filled;
+  std::function<void(DrawingContext&)> draw;
+  std::function<void(QPainter&)> reference;  // the same on a plain painter
+};
+
+const std::vector<LargeShape>& LargeShapes() {
+  static const std::vector<LargeShape> shapes = {
+      {"wide line downwards", 3, false,
+       [](DrawingContext& dc) { dc.MoveTo(20, 5), dc.LineTo(300, 690); },
+       [](QPainter& p) { p.drawLine(20, 5, 300, 690); }},
+      {"wide line upwards and leftwards", 5, false,
+       [](DrawingContext& dc) { dc.MoveTo(390, 650), dc.LineTo(10, 40); },
+       [](QPainter& p) { p.drawLine(390, 650, 10, 40); }},
+      {"wide line past the top and bottom", 2, false,
+       [](DrawingContext& dc) { dc.MoveTo(200, -300), dc.LineTo(210, 1000); },
+       [](QPainter& p) { p.drawLine(200, -300, 210, 1000); }},
+      {"wide outline of a filled ellipse", 3, true,
+       [](DrawingContext& dc) {
+         dc.Ellipse(Rect{10, 10, 390, 690});
+       },
+       [](QPainter& p) { p.drawEllipse(QRect(10, 10, 379, 679)); }},
+      {"wide outline of a filled rectangle", 4, true,
+       [](DrawingContext& dc) {
+         dc.Rectangle(Rect{15, 20, 380, 680});
+       },
+       [](QPainter& p) { p.drawRect(QRect(15, 20, 364, 659)); }},
+      {"thin outline of a filled ellipse", 1, true,
+       [](DrawingContext& dc) {
+         dc.Ellipse(Rect{0, 0, 400, 700});
+       },
+       [](QPainter& p) { p.drawEllipse(QRect(0, 0, 399, 699)); }},
+      {"thin outline of a filled rectangle", 1, true,
+       [](DrawingContext& dc) {
+         dc.Rectangle(Rect{1, 2, 399, 698});
+       },
+       [](QPainter& p) { p.drawRect(QRect(1, 2, 397, 695)); }},
+  };
+  return shapes;
+}
+
+Memory DrawnLarge(const LargeShape& shape) {
+  Memory memory(400, 700);
+  QtDrawingContext dc(memory.View());
+  dc.SelectPen(Pen{shape.width, kRed});
+  dc.SelectBrush(shape.filled ? Brush::Solid(Rgb(0, 0, 255)) : Brush::Hollow());
+  shape.draw(dc);
+  dc.Flush();
+  return memory;
+}
+
+size_t ThreadsOfThisProcess() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/self/task")) {
+    ++n;
+  }
+  return n;
+}
+
+// A frame is drawn on the calling thread alone: pool threads would outlive it and race with
+// the program's exit.
+TEST(QtDrawingContext, LargeShapesAreDrawnOnThisThread) {
+  const size_t threadsBefore = ThreadsOfThisProcess();
+  for (const LargeShape& shape : LargeShapes()) {
+    DrawnLarge(shape);
+    EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore) << shape.name;
+  }
+}
+
+TEST(QtDrawingContext, LargeShapesKeepThePaintersOwnPixels) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the plain painter of the reference fills on Qt's uninstrumented thread pool";
+#endif
+  for (const LargeShape& shape : LargeShapes()) {
+    SCOPED_TRACE(shape.name);
+    const Memory drawn = DrawnLarge(shape);
+    Memory expected(400, 700);
+    QImage image(expected.bytes.data(), 400, 700, expected.stride, QImage::Format_BGR888);
+    QPainter painter(&image);
+    painter.setPen(shape.width <= 1
+                       ? QPen(Qt::red, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin)
+                       : QPen(Qt::red, shape.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(shape.filled ? QBrush(Qt::blue) : QBrush(Qt::NoBrush));
+    shape.reference(painter);
+    painter.end();
+    EXPECT_TRUE(drawn.bytes == expected.bytes);
+    EXPECT_GT(std::count(drawn.bytes.begin(), drawn.bytes.end(), 0), 1000);  // drew something
+  }
 }
 
 TEST(QtDrawingContext, EmptyMemoryDrawsNothing) {

@@ -22,6 +22,7 @@ class ScriptedDialogs final : public DialogHost {
     return Call(detailSettings, d, detailSettingsRuns);
   }
   bool Run(FileBrowserDialog& d) override { return Call(fileBrowser, d, fileBrowserRuns); }
+  bool Run(AboutBox& d) override { return Call(aboutBox, d, aboutBoxRuns); }
 
   Hook<ReferencePointDialog> referencePoint;
   Hook<TrackRangeDialog> trackRange;
@@ -29,8 +30,9 @@ class ScriptedDialogs final : public DialogHost {
   Hook<LandmarkEditor> landmarkEditor;
   Hook<DetailSettingsDialog> detailSettings;
   Hook<FileBrowserDialog> fileBrowser;
-  int referencePointRuns = 0, trackRangeRuns = 0, generalSettingsRuns = 0,
-      landmarkEditorRuns = 0, detailSettingsRuns = 0, fileBrowserRuns = 0;
+  Hook<AboutBox> aboutBox;
+  int referencePointRuns = 0, trackRangeRuns = 0, generalSettingsRuns = 0, landmarkEditorRuns = 0,
+      detailSettingsRuns = 0, fileBrowserRuns = 0, aboutBoxRuns = 0;
 
  private:
   template <class Dialog>

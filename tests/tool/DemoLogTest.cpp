@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "gps/GnssSystem.h"
 #include "gps/MemoryByteSource.h"
 #include "gps/ReceiverReplay.h"
 #include "gps/ReceiverState.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -24,6 +26,32 @@ std::vector<std::string> Lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// Every line a sentence of at most 82 characters with its right checksum.
+void ExpectWellFormed(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    ASSERT_GE(line.size(), 10u);
+    ASSERT_EQ(line[0], '$');
+    ASSERT_EQ(line.back(), '\r');
+    ASSERT_LE(line.size(), 83u);  // 82 characters and the carriage return
+    const size_t star = line.find('*');
+    ASSERT_EQ(star, line.size() - 4);
+    unsigned sum = 0;
+    for (size_t i = 1; i < star; ++i) sum ^= static_cast<unsigned char>(line[i]);
+    EXPECT_EQ(std::strtoul(line.substr(star + 1, 2).c_str(), nullptr, 16), sum);
+  }
+}
+
+std::string MakeDemoLog(const TempDir& dir, const std::string& name, bool gnss) {
+  const std::string made = dir.File(name);
+  std::vector<std::string> args;
+  if (gnss) args.push_back("--gnss");
+  args.push_back(made);
+  const ProgramResult run = RunProgram(PK_MAKE_DEMO_NMEA, args);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  return made;
 }
 
 TEST(DemoLogTest, CommittedLogIsWhatTheGeneratorWrites) {
@@ -40,17 +68,8 @@ TEST(DemoLogTest, CommittedLogIsWhatTheGeneratorWrites) {
 TEST(DemoLogTest, SentencesAreWellFormed) {
   const std::vector<std::string> lines = Lines(ReadFileText(kLogPath));
   int rmc = 0, statusV = 0, minInView = 99, maxInView = 0;
+  ExpectWellFormed(lines);
   for (const std::string& line : lines) {
-    SCOPED_TRACE(line);
-    ASSERT_GE(line.size(), 10u);
-    ASSERT_EQ(line[0], '$');
-    ASSERT_EQ(line.back(), '\r');
-    ASSERT_LE(line.size(), 83u);  // 82 characters and the carriage return
-    const size_t star = line.find('*');
-    ASSERT_EQ(star, line.size() - 4);
-    unsigned sum = 0;
-    for (size_t i = 1; i < star; ++i) sum ^= static_cast<unsigned char>(line[i]);
-    EXPECT_EQ(std::strtoul(line.substr(star + 1, 2).c_str(), nullptr, 16), sum);
     if (line.compare(0, 6, "$GPRMC") == 0) {
       ++rmc;
       if (line.compare(16, 3, ",V,") == 0) ++statusV;
@@ -92,6 +111,62 @@ TEST(DemoLogTest, ReceiverKeepsUpWithTheLog) {
   EXPECT_TRUE(ordered);
   EXPECT_GT(snapshots, 1780);
   EXPECT_EQ(maxInView, 14);
+}
+
+// The same walk as a GPS + GLONASS + Galileo receiver reports it: the same snapshots as the
+// GPS-only log, and as the same log with every talker rewritten to GP.
+TEST(DemoLogTest, MultiGnssLogGivesTheSnapshotsOfTheGpsOnlyLog) {
+  TempDir dir;
+  const std::string gnssPath = MakeDemoLog(dir, "walk-gnss.nmea", true);
+  const std::string gnss = ReadFileText(gnssPath);
+  const std::vector<std::string> lines = Lines(gnss);
+  ExpectWellFormed(lines);
+  std::string rewritten;
+  int talkers = 0;
+  for (std::string line : lines) {
+    if (line.compare(0, 3, "$GP") != 0) {
+      ++talkers;
+      line.replace(1, 2, "GP");  // the checksum goes wrong, which the decoder never minds
+    }
+    rewritten += line + "\n";
+  }
+  EXPECT_GT(talkers, 1800 * 6);  // GGA, three GSA, GLONASS and Galileo GSV, RMC
+  WriteFileText(dir.File("walk-gp.nmea"), rewritten);
+
+  const ProgramResult fromGnss = RunProgram(PK_TOOL, {"nmea-snapshots", gnssPath});
+  const ProgramResult fromRewritten =
+      RunProgram(PK_TOOL, {"nmea-snapshots", dir.File("walk-gp.nmea")});
+  const ProgramResult fromGpsOnly = RunProgram(PK_TOOL, {"nmea-snapshots", kLogPath});
+  ASSERT_EQ(fromGnss.exitCode, 0) << fromGnss.err;
+  const std::vector<std::string> snapshots = Lines(fromGnss.out);
+  ASSERT_EQ(snapshots.size(), 1800u);
+  EXPECT_EQ(std::count_if(snapshots.begin(), snapshots.end(),
+                          [](const std::string& s) {
+                            return s.find("\"snapshot\":true") != std::string::npos;
+                          }),
+            1800 - 6);
+  EXPECT_TRUE(fromGnss.out == fromRewritten.out);
+  EXPECT_TRUE(fromGnss.out == fromGpsOnly.out);
+}
+
+// At the end of the walk the sky holds all three systems, GPS first.
+TEST(DemoLogTest, MultiGnssLogFillsTheSkyWithEverySystem) {
+  TempDir dir;
+  MemoryByteSource source(ReadFileText(MakeDemoLog(dir, "walk-gnss.nmea", true)));
+  auto state = std::make_unique<ReceiverState>();
+  int maxRows = 0;
+  ReplayReceiver(*state, source,
+                 [&](ReceiverState& s) { maxRows = std::max(maxRows, s.SatelliteRows()); });
+  const int rows = state->SatelliteRows();
+  EXPECT_EQ(rows, state->satsInView);
+  EXPECT_GE(maxRows, 14 + 8 + 7 - 6);
+  std::vector<GnssSystem> order;
+  for (int k = 0; k < rows; ++k) {
+    if (order.empty() || order.back() != state->system[k]) order.push_back(state->system[k]);
+  }
+  EXPECT_EQ(order, (std::vector<GnssSystem>{GnssSystem::kGps, GnssSystem::kGlonass,
+                                            GnssSystem::kGalileo}));
+  EXPECT_EQ(state->fixMode, 3);
 }
 
 }  // namespace

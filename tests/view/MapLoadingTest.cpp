@@ -1,14 +1,20 @@
 // Loading, discarding and searching maps, and the calibration file beside each map.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "base/FileIo.h"
 #include "base/Text.h"
+#include "settings/Settings.h"
 #include "support/BmpWriter.h"
+#include "support/PictureWriter.h"
 #include "support/ViewHarness.h"
 
 namespace {
 
-// A picture whose pixel (x, y) has red x, green y and blue 7: every pixel tells where it is.
+// A picture whose pixel (x, y) has red x, green y and blue 7 (both modulo 256): every pixel
+// tells where it is.
 bmpwriter::Image Gradient(int32_t width, int32_t height) {
   bmpwriter::Image image{width, height, {}};
   for (int32_t y = 0; y < height; ++y) {
@@ -19,23 +25,72 @@ bmpwriter::Image Gradient(int32_t width, int32_t height) {
   return image;
 }
 
-Calibration TwoPoints() {
+// A map whose top-left corner lies at (latitude, longitude) and that shows `scale` pixels per
+// second of arc both ways.
+Calibration CalibrationAt(double latitude, double longitude, int32_t width, int32_t height,
+                          double scale = 1.0) {
   Calibration c = Calibration::Unset();
-  c.ref1 = ReferencePoint{128400.0, 502800.0, 10, 20};
-  c.ref2 = ReferencePoint{128300.0, 502900.0, 110, 220};
+  c.ref1 = ReferencePoint{latitude, longitude, 0, 0};
+  c.ref2 = ReferencePoint{latitude - height / scale, longitude + width / scale, height, width};
   c.Recompute();
   return c;
 }
 
+Calibration TwoPoints() { return CalibrationAt(128400.0, 502800.0, 200, 100); }
+
+// Fails the first `failures` requests, as a machine short of memory would.
+class FailingAllocator final : public SurfaceAllocator {
+ public:
+  explicit FailingAllocator(int failures) : failures_(failures) {}
+  bool Create(DibSurface& surface, int32_t width, int32_t height) override {
+    requests.push_back(Extent{width, height});
+    if (failures_ > 0) {
+      --failures_;
+      surface.Release();
+      return false;
+    }
+    return surface.Create(width, height);
+  }
+  std::vector<Extent> requests;
+
+ private:
+  int failures_;
+};
+
 class MapLoading : public ::testing::Test, protected ViewHarness {
  protected:
-  void SetUp() override { view = MakeView(); }
+  void SetUp() override {
+    window.size = Extent{240, 268};
+    view = MakeView();
+  }
+  void TearDown() override { view.reset(); }
 
-  std::string WriteMap(const std::string& name, int32_t width, int32_t height) {
+  // The map picture and, when given, its calibration file; the path as the view holds it.
+  std::u16string WriteMap(const std::string& name, int32_t width, int32_t height,
+                          const Calibration* calibration = nullptr) {
     const std::string path = temp.File(name);
-    const auto bytes = bmpwriter::Write(Gradient(width, height), bmpwriter::Options{});
-    EXPECT_TRUE(WriteFileAtomically(path, bytes));
-    return path;
+    EXPECT_TRUE(WriteFileAtomically(path, bmpwriter::Write(Gradient(width, height), {})));
+    if (calibration) {
+      const auto bytes = calibration->ToBytes();
+      EXPECT_TRUE(WriteFileAtomically(path + ".fix", bytes));
+    }
+    return Utf16FromUtf8(path);
+  }
+  void Load(const std::u16string& path) {
+    view->mapPath = path;
+    view->LoadMapBitmap();
+  }
+  // The map's pixel matches the picture's at a few places of the surface.
+  void ExpectPictureShown(int32_t width, int32_t height) {
+    ASSERT_TRUE(view->mapSurface.IsValid());
+    EXPECT_EQ(view->mapSurface.width(), width);
+    EXPECT_EQ(view->mapSurface.height(), height);
+    for (Point p : {Point{0, 0}, Point{width - 1, 0}, Point{0, height - 1},
+                    Point{width - 1, height - 1}, Point{width / 2, height / 3}}) {
+      EXPECT_EQ(view->mapSurface.PixelAt(p.x, p.y),
+                Rgb(static_cast<uint8_t>(p.x), static_cast<uint8_t>(p.y), 7))
+          << p.x << "," << p.y;
+    }
   }
 
   std::unique_ptr<CMyKurevoView> view;
@@ -76,6 +131,307 @@ TEST_F(MapLoading, UnwritableCalibrationFileIsLeftAloneSilently) {
   view->SaveCalibrationFile();
   EXPECT_TRUE(ui.shown.empty());
   EXPECT_FALSE(FileExists(temp.File("no-such-folder/a.bmp.fix")));
+}
+
+TEST_F(MapLoading, WholePictureLoadsSilentlyIntoMapMode) {
+  view->OnInitialUpdate();
+  const Calibration calibration = TwoPoints();
+  const std::u16string path = WriteMap("a.bmp", 300, 200, &calibration);
+  Load(path);
+  EXPECT_TRUE(ui.shown.empty());
+  ExpectPictureShown(300, 200);
+  EXPECT_TRUE(view->mapMode);
+  EXPECT_EQ(view->calibrationPath, path + u".fix");
+  EXPECT_EQ(view->calibration, calibration);
+  EXPECT_EQ(view->documentExtent, (Extent{370, 300}));
+  EXPECT_EQ(view->scroll().total(), (Extent{370, 300}));
+  // Loading again in map mode leaves it on.
+  Load(path);
+  EXPECT_TRUE(view->mapMode);
+  EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(MapLoading, CalibrationFileIsReadAsFarAsItGoes) {
+  const std::u16string path = WriteMap("a.bmp", 30, 20);
+  view->calibration = TwoPoints();
+  Load(path);  // no calibration file: all zero, not calibrated
+  EXPECT_EQ(view->calibration, Calibration{});
+  EXPECT_FALSE(view->calibration.IsValid());
+
+  const auto full = TwoPoints().ToBytes();
+  WriteFileAtomically(ToUtf8(path) + ".fix", std::span<const uint8_t>(full.data(), 40));
+  Load(path);
+  Calibration expected;
+  expected.ref1 = TwoPoints().ref1;
+  expected.ref2.latitude = TwoPoints().ref2.latitude;
+  expected.ref2.longitude = TwoPoints().ref2.longitude;
+  EXPECT_EQ(view->calibration, expected);  // the second half stays zero
+}
+
+TEST_F(MapLoading, SurfaceShrinksUntilOneCanBeHad) {
+  struct Case {
+    const char* name;
+    int failures;
+  };
+  for (const Case& c : {Case{"one reduction", 1}, Case{"three", 3}, Case{"the last try", 200}}) {
+    SCOPED_TRACE(c.name);
+    FailingAllocator allocator(c.failures);
+    ViewServices services = Services();
+    services.mapSurfaces = &allocator;
+    view = std::make_unique<CMyKurevoView>(document, services);
+    ui.shown.clear();
+    const int32_t w = 2100, h = 2050;
+    const std::u16string path = WriteMap("big.bmp", w, h);
+    Load(path);
+    const int32_t k = c.failures;
+    ASSERT_EQ(allocator.requests.size(), static_cast<size_t>(k + 1));
+    EXPECT_EQ(allocator.requests.back(), (Extent{w - 10 * k, h - 10 * k}));
+    ExpectPictureShown(w - 10 * k, h - 10 * k);  // the top-left part
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, u"ビットマップサイズが大きすぎます。\n横:2100->" +
+                                    Utf16FromUtf8(std::to_string(w - 10 * k)) + u"\n縦:2050->" +
+                                    Utf16FromUtf8(std::to_string(h - 10 * k)) +
+                                    u"\nで読み取りました");
+    EXPECT_EQ(ui.shown[0].icon, MessageIcon::Information);
+    EXPECT_TRUE(view->mapMode);
+  }
+}
+
+TEST_F(MapLoading, PngMapIsCutLikeABitmap) {
+  const std::string path = temp.File("map.png");
+  ASSERT_TRUE(WriteFileAtomically(path, picturewriter::Png(Gradient(300, 200))));
+  FailingAllocator allocator(2);
+  ViewServices services = Services();
+  services.mapSurfaces = &allocator;
+  view = std::make_unique<CMyKurevoView>(document, services);
+  Load(Utf16FromUtf8(path));
+  ExpectPictureShown(280, 180);
+  ASSERT_EQ(ui.shown.size(), 1u);  // the size message
+  EXPECT_EQ(view->calibrationPath, Utf16FromUtf8(path + ".fix"));
+}
+
+TEST_F(MapLoading, NoSurfaceAtAllLeavesNoMapAndTheCalibration) {
+  const Calibration calibration = TwoPoints();
+  const std::u16string first = WriteMap("first.bmp", 50, 40, &calibration);
+  Load(first);
+  view->mapMode = false;
+
+  FailingAllocator allocator(201);
+  ViewServices services = Services();
+  services.mapSurfaces = &allocator;
+  CMyKurevoView starved(document, services);
+  starved.mapMode = false;
+  starved.calibration = calibration;
+  starved.calibrationPath = first + u".fix";
+  starved.mapPath = WriteMap("second.bmp", 60, 50);
+  starved.LoadMapBitmap();
+  EXPECT_EQ(allocator.requests.size(), 201u);
+  EXPECT_EQ(allocator.requests.back(), (Extent{60 - 2000, 50 - 2000}));
+  EXPECT_FALSE(starved.mapSurface.IsValid());
+  EXPECT_EQ(starved.calibration, calibration);
+  EXPECT_EQ(starved.calibrationPath, first + u".fix");
+  EXPECT_FALSE(starved.mapMode);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, u"取込に失敗しました");
+}
+
+TEST_F(MapLoading, UnreadablePictureKeepsThePreviousMap) {
+  const Calibration calibration = TwoPoints();
+  const std::u16string good = WriteMap("good.bmp", 40, 30, &calibration);
+  Load(good);
+  view->mapMode = false;  // a failed load does not switch map mode on
+
+  // A picture whose header reads but whose compressed data ends early: it is refused
+  // before the previous map is given up.
+  bmpwriter::Options rle;
+  rle.bits = 8;
+  rle.coding = bmpwriter::Coding::Rle;
+  for (uint32_t i = 0; i < 4; ++i) rle.palette.push_back(Rgb(static_cast<uint8_t>(i * 60), 0, 0));
+  bmpwriter::Image image{64, 64, std::vector<uint32_t>(64 * 64, rle.palette[1])};
+  std::vector<uint8_t> truncated = bmpwriter::Write(image, rle);
+  truncated.resize(truncated.size() - 40);
+  WriteFileAtomically(temp.File("cut.bmp"), truncated);
+  WriteFileText(temp.File("text.bmp"), "not a picture");
+
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  for (const Case& c :
+       {Case{"missing", temp.File("none.bmp")}, Case{"not a picture", temp.File("text.bmp")},
+        Case{"truncated RLE", temp.File("cut.bmp")}}) {
+    SCOPED_TRACE(c.name);
+    ui.shown.clear();
+    Load(Utf16FromUtf8(c.file));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, u"読取に失敗しました");
+    ExpectPictureShown(40, 30);
+    EXPECT_EQ(view->calibration, calibration);
+    EXPECT_EQ(view->calibrationPath, good + u".fix");
+    EXPECT_FALSE(view->mapMode);
+    EXPECT_EQ(view->mapPath, Utf16FromUtf8(c.file));  // named all the same
+  }
+}
+
+TEST_F(MapLoading, LoadCentresOnTheLastTrackPoint) {
+  view->OnInitialUpdate();
+  const Calibration calibration = CalibrationAt(128400.0, 502800.0, 1000, 800);
+  TrackStore& track = document.track;
+  track.trackCount = 3;
+  track.points[2].latitude = 128400.0 - 500;  // map pixel (600, 500)
+  track.points[2].longitude = 502800.0 + 600;
+  view->trackCursor = 3;
+  Load(WriteMap("a.bmp", 1000, 800, &calibration));
+  // (600, 500) in the middle of a 240 x 268 client area.
+  EXPECT_EQ(view->scroll().position(), (Point{600 - 120, 500 - 134}));
+  int32_t x = 0, y = 0;
+  UnpackScrollPosition(ReadInt(settings, setting::kLastScroll), x, y);
+  EXPECT_EQ((Point{x, y}), (Point{480, 366}));
+}
+
+TEST_F(MapLoading, LoadCommandAsksForAPicture) {
+  view->OnInitialUpdate();
+  WriteText(settings, setting::kBmpLast, u"/old.bmp");
+  view->mapPath = u"/old.bmp";
+  EXPECT_TRUE(view->commands().Execute(CMyKurevoView::kLoadMap));  // cancelled
+  ASSERT_EQ(ui.fileRequests.size(), 1u);
+  EXPECT_FALSE(ui.fileRequests[0].save);
+  EXPECT_EQ(ui.fileRequests[0].filter, u"Bitmap (*.bmp *.png *.jpg *.jpeg)");
+  EXPECT_EQ(ui.fileRequests[0].defaultExtension, u"");
+  EXPECT_EQ(ui.fileRequests[0].initialPath, u"");
+  EXPECT_EQ(view->mapPath, u"/old.bmp");
+  EXPECT_EQ(ReadText(settings, setting::kBmpLast), u"/old.bmp");
+  EXPECT_FALSE(view->mapSurface.IsValid());
+
+  const std::u16string path = WriteMap("chosen.bmp", 20, 10);
+  ui.fileAnswers.push_back(path);
+  view->commands().Execute(CMyKurevoView::kLoadMap);
+  EXPECT_EQ(view->mapPath, path);
+  EXPECT_EQ(ReadText(settings, setting::kBmpLast), path);
+  ExpectPictureShown(20, 10);
+}
+
+TEST_F(MapLoading, DiscardKeepsTheNamesAndDisablesItself) {
+  view->OnInitialUpdate();
+  const Calibration calibration = TwoPoints();
+  const std::u16string path = WriteMap("a.bmp", 400, 300, &calibration);
+  EXPECT_FALSE(view->commands().State(CMyKurevoView::kDiscardMap).enabled);
+  Load(path);
+  EXPECT_TRUE(view->commands().State(CMyKurevoView::kDiscardMap).enabled);
+  view->commands().Execute(CMyKurevoView::kDiscardMap);
+  EXPECT_FALSE(view->mapSurface.IsValid());
+  EXPECT_FALSE(view->commands().State(CMyKurevoView::kDiscardMap).enabled);
+  EXPECT_EQ(view->documentExtent, (Extent{240, 268}));
+  EXPECT_EQ(view->mapPath, path);
+  EXPECT_EQ(view->calibrationPath, path + u".fix");
+  EXPECT_EQ(view->calibration, calibration);
+  // The reference point commands no longer write the calibration file.
+  std::remove((ToUtf8(path) + ".fix").c_str());
+  view->SaveCalibrationFile();
+  EXPECT_FALSE(FileExists(ToUtf8(path) + ".fix"));
+}
+
+TEST_F(MapLoading, FirstUpdateRestoresTheLastMapWhenSoSet) {
+  const std::u16string path = WriteMap("last.bmp", 30, 20);
+  WriteText(settings, setting::kBmpLast, path);
+  view = MakeView();  // RESTOREBMP 0
+  view->OnInitialUpdate();
+  EXPECT_FALSE(view->mapSurface.IsValid());
+
+  WriteInt(settings, setting::kRestoreBmp, 1);
+  view = MakeView();
+  view->OnInitialUpdate();
+  ExpectPictureShown(30, 20);
+  EXPECT_TRUE(view->mapMode);
+  // Only the first update of the run restores it.
+  view->DiscardMap();
+  view->OnInitialUpdate();
+  EXPECT_FALSE(view->mapSurface.IsValid());
+}
+
+// Map search over a catalogue of three maps around one place.
+class MapSearch : public MapLoading {
+ protected:
+  void SetUp() override {
+    MapLoading::SetUp();
+    const Calibration wide = CalibrationAt(128500.0, 502700.0, 400, 300);  // holds the place
+    const Calibration near = CalibrationAt(128450.0, 502750.0, 200, 200);  // holds it too
+    const Calibration away = CalibrationAt(100000.0, 400000.0, 200, 200);
+    wideMap = WriteMap("a-wide.bmp", 400, 300, &wide);
+    nearMap = WriteMap("b-near.bmp", 200, 200, &near);
+    WriteMap("c-away.bmp", 200, 200, &away);
+    WriteText(settings, setting::kBmpFolder, Utf16FromUtf8(temp.path()));
+    view = MakeView();
+    view->OnInitialUpdate();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (view->catalogue.completedScans() == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(view->catalogue.count(), 3);
+  }
+
+  std::u16string wideMap, nearMap;
+};
+
+TEST_F(MapSearch, OffersOtherMapsHoldingThePointedPlace) {
+  Load(wideMap);
+  // Map pixel (100, 150) of the wide map: 128350, 502800, inside both maps.
+  view->pointedPosition = Point{100, 150};
+  ui.shown.clear();
+  ui.answers = {MessageResult::No};
+  view->commands().Execute(CMyKurevoView::kSearchMap);
+  ASSERT_EQ(ui.shown.size(), 2u);  // the current map is skipped without asking
+  EXPECT_EQ(ui.shown[0].text, u"見つけました。\n" + nearMap + u"\n切り替えますか？");
+  EXPECT_EQ(ui.shown[0].buttons, MessageButtons::YesNo);
+  EXPECT_EQ(ui.shown[1].text, u"見つかりません");
+  EXPECT_EQ(view->mapPath, wideMap);
+
+  ui.shown.clear();
+  ui.answers = {MessageResult::Yes};
+  view->commands().Execute(CMyKurevoView::kSearchMap);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(view->mapPath, nearMap);
+  EXPECT_EQ(ReadText(settings, setting::kBmpLast), nearMap);
+  ExpectPictureShown(200, 200);
+  // Centred on the place in the new map: its pixel (50, 100), limited by the scroll range.
+  int32_t x = 0, y = 0;
+  UnpackScrollPosition(ReadInt(settings, setting::kLastScroll), x, y);
+  EXPECT_EQ((Point{x, y}), (Point{50 - 120, 100 - 134}));
+}
+
+TEST_F(MapSearch, TheRunningReceiversFixComesFirst) {
+  ViewServices services = Services();
+  services.receiverChannel = [] { return nullptr; };  // the test fills the receiver state
+  view = std::make_unique<CMyKurevoView>(document, services);
+  view->OnInitialUpdate();
+  view->commands().Execute(CMyKurevoView::kStartReceiver);
+  ReceiverState& state = view->receiver->state;
+  state.rmcValid = true;
+  state.fixMode = 3;
+  state.latDeg = 27;  // 99990" N, 400010" E: only the map far away holds it
+  state.latMin = 46;
+  state.latSec = 30.0;
+  state.lonDeg = 111;
+  state.lonMin = 6;
+  state.lonSec = 50.0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (view->catalogue.completedScans() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  view->pointedPosition = Point{100, 150};  // not used while there is a fix
+  ui.shown.clear();
+  ui.answers = {MessageResult::Yes};
+  view->commands().Execute(CMyKurevoView::kSearchMap);
+  ASSERT_FALSE(ui.shown.empty());
+  EXPECT_NE(ui.shown[0].text.find(u"c-away.bmp"), std::u16string::npos);
+}
+
+TEST_F(MapSearch, NothingHoldsThePlace) {
+  view->calibration = Calibration::Unset();  // no map: the pointed place is (0, 0)
+  view->commands().Execute(CMyKurevoView::kSearchMap);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, u"見つかりません");
+  EXPECT_EQ(ui.shown[0].buttons, MessageButtons::Ok);
 }
 
 }  // namespace

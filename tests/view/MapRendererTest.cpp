@@ -178,6 +178,16 @@ TEST_F(MapLayers, StartAndEndMarkersFromSixPoints) {
     EXPECT_EQ(images[1].imageBits, end.View().bits);
     EXPECT_EQ(images[1].rect.right - images[1].rect.left, 33);
     EXPECT_EQ(images[1].colour, Rgb(255, 255, 255));
+    // The labels in the view font, centred in the boxes (29 x 12 inside the frame; the
+    // recording font is 6 x 12 a character).
+    std::vector<DrawCall> texts = Of(DrawCall::Kind::Text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, u"開始");
+    EXPECT_EQ(texts[0].from, (Point{9 + 3 + 8, 19 + 3}));
+    EXPECT_EQ(texts[1].text, u"終了");
+    EXPECT_EQ(texts[1].from, (Point{14 + 3 + 8, 19 + 3}));
+    EXPECT_EQ(texts[1].colour, Rgb(32, 32, 32));
+    EXPECT_EQ(dc.textColour(), Rgb(0, 0, 0));
   }
 }
 
@@ -206,6 +216,8 @@ TEST_F(MapLayers, TimeLabelsWhileStopped) {
     MapFrame frame = Frame();
     DrawTrackLayer(frame);
     std::vector<DrawCall> texts = Of(DrawCall::Kind::Text);
+    ASSERT_GE(texts.size(), 2u);
+    texts.resize(texts.size() - 2);  // the start and end markers' labels come last
     ASSERT_EQ(texts.size(), c.texts.size());
     for (size_t k = 0; k < texts.size(); ++k) {
       EXPECT_EQ(texts[k].from, c.texts[k].first);

@@ -24,16 +24,23 @@ class Panels : public ::testing::Test {
   }
 
   StatusPanelView View(ReceiverState* r) {
-    return StatusPanelView{dc,           Extent{240, 268}, r,    statusMode, trackCount,
-                           framePainted, blinkPhase,       icon, dim,        clock};
+    return StatusPanelView{dc,           client,     r,    statusMode, trackCount,
+                           framePainted, blinkPhase, icon, dim,        clock};
   }
-  void AddSatellite(int prn, int elevation, int azimuth, int snr) {
-    size_t i = static_cast<size_t>(receiver.satsInView.load());
+  void AddSatellite(int prn, int elevation, int azimuth, int snr,
+                    GnssSystem system = GnssSystem::kUnknown) {
+    size_t i = static_cast<size_t>(receiver.satelliteRows.load());
     receiver.prn[i] = prn;
     receiver.elevation[i] = elevation;
     receiver.azimuth[i] = azimuth;
     receiver.snr[i] = snr;
+    receiver.system[i] = system;
     receiver.satsInView = receiver.satsInView + 1;
+    receiver.satelliteRows = receiver.satelliteRows + 1;
+  }
+  void ClearSatellites() {
+    receiver.satsInView = 0;
+    receiver.satelliteRows = 0;
   }
   // Satellite marks: the small ellipses filled with a signal colour (not white).
   std::vector<DrawCall> Marks() const {
@@ -61,6 +68,7 @@ class Panels : public ::testing::Test {
   }
 
   std::vector<DrawCall> calls;
+  Extent client{240, 268};
   RecordingDrawingContext dc;
   ReceiverState receiver;
   Picture icon = LoadPictureResource(picture::kSatellite);
@@ -93,7 +101,7 @@ TEST_F(Panels, SkyPlotPlacesSatellitesHeadingUp) {
   for (const SkyCase& c : kSkyCases) {
     SCOPED_TRACE(c.name);
     calls.clear();
-    receiver.satsInView = 0;
+    ClearSatellites();
     receiver.course = c.course;
     AddSatellite(5, c.elevation, c.azimuth, 40);
     StatusPanelView view = View(&receiver);
@@ -150,7 +158,7 @@ TEST_F(Panels, SignalColourAndPicture) {
   for (const SignalCase& c : kSignals) {
     SCOPED_TRACE(c.name);
     calls.clear();
-    receiver.satsInView = 0;
+    ClearSatellites();
     AddSatellite(12, 30, 100, c.snr);
     StatusPanelView view = View(&receiver);
     DrawSkyPlot(view);
@@ -183,6 +191,74 @@ TEST_F(Panels, PlotDirectionNeverStallsOnCorruptCourses) {
   DrawSkyPlot(view);
   ASSERT_EQ(Marks().size(), 1u);
   EXPECT_EQ(Marks()[0].rect.left, 117);  // not-a-number direction: drawn at the centre
+}
+
+// A landscape window: the circles and the arrow fit its height, centred as before.
+TEST_F(Panels, LandscapeWindowShowsTheCirclesWhole) {
+  client = Extent{800, 600};
+  receiver.course = 90.0;
+  AddSatellite(5, 0, 90, 40);  // on the horizon straight ahead: the top of the circle
+  StatusPanelView view = View(&receiver);
+  DrawNorthArrow(view);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0].to, (Point{110, 300}));  // pointing left, 290 long
+  calls.clear();
+  DrawSkyPlot(view);
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[0].rect, (Rect{395, 295, 406, 306}));
+  EXPECT_EQ(calls[1].rect, (Rect{110, 10, 691, 591}));  // radius 600 / 2 - 10
+  EXPECT_EQ(calls[2].rect, (Rect{159, 59, 642, 542}));  // 290 * 75 / 90 = 241
+  ASSERT_EQ(Marks().size(), 1u);
+  EXPECT_EQ(Marks()[0].rect.top + 4, 10);
+}
+
+// Satellites of other systems carry their system's letter; GPS gets its own beside them.
+TEST_F(Panels, SystemsAreToldApartBesideGps) {
+  struct Sat {
+    int prn;
+    GnssSystem system;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Sat> sky;
+    std::vector<std::u16string> numbers;  // in the sky plot
+    std::vector<std::u16string> lines;    // GSV lines
+  } cases[] = {
+      {"GPS alone as ever",
+       {{5, GnssSystem::kGps}, {17, GnssSystem::kGps}},
+       {u"5", u"17"},
+       {u"GSV   5  30  10  40", u"GSV  17  30  10  40"}},
+      {"GPS beside GLONASS and Galileo",
+       {{5, GnssSystem::kGps}, {65, GnssSystem::kGlonass}, {11, GnssSystem::kGalileo}},
+       {u"G5", u"R65", u"E11"},
+       {u"GSV G  5  30  10  40", u"GSV R 65  30  10  40", u"GSV E 11  30  10  40"}},
+      {"GLONASS alone", {{65, GnssSystem::kGlonass}}, {u"R65"}, {u"GSV R 65  30  10  40"}},
+      {"BeiDou, QZSS and NavIC",
+       {{201, GnssSystem::kBeidou}, {193, GnssSystem::kQzss}, {3, GnssSystem::kNavic}},
+       {u"C201", u"J193", u"I3"},
+       {u"GSV C201  30  10  40", u"GSV J193  30  10  40", u"GSV I  3  30  10  40"}},
+      {"unknown systems stay bare",
+       {{5, GnssSystem::kUnknown}, {300, GnssSystem::kUnknown}},
+       {u"5", u"300"},
+       {u"GSV   5  30  10  40", u"GSV 300  30  10  40"}},
+  };
+  statusMode = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearSatellites();
+    for (const Sat& sat : c.sky) AddSatellite(sat.prn, 30, 10, 40, sat.system);
+    calls.clear();
+    framePainted = true;
+    StatusPanelView view = View(&receiver);
+    DrawStatusText(view);
+    std::vector<std::u16string> numbers, lines;
+    for (const DrawCall& t : Texts()) {
+      if (t.colour != Rgb(255, 255, 255) && t.colour != Rgb(0, 0, 0)) numbers.push_back(t.text);
+      if (t.text.starts_with(u"GSV") && t.colour == Rgb(0, 0, 0)) lines.push_back(t.text);
+    }
+    EXPECT_EQ(numbers, c.numbers);
+    EXPECT_EQ(lines, c.lines);
+  }
 }
 
 TEST_F(Panels, TwelveOfFourteenSatellitesAreShown) {

@@ -1,0 +1,83 @@
+#include "app/CMainFrame.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include "app/CommandBarImages.h"
+#include "app/MapWidget.h"
+#include "app/MenuBuilder.h"
+#include "view/CommandRouter.h"
+#include "view/MenuTables.h"
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), map_(new MapWidget(this)) {
+  setCentralWidget(map_);
+  setWindowIcon(ApplicationIcon());
+  // About the device's screen in its proportions, larger; the user resizes at will.
+  resize(480, 640);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::BuildMenus(const CommandRouter& router) {
+  actions_ = new ActionSet(router, this);
+  actions_->afterCommand = [this](int) { RefreshCommandBar(); };
+  for (const MenuEntry& popup : MainMenu()) {
+    QMenu* menu = menuBar()->addMenu(QString::fromStdU16String(popup.text));
+    actions_->Fill(*menu, popup.children);
+  }
+
+  commandBar_ = addToolBar(QStringLiteral("Command bar"));
+  commandBar_->setObjectName("commandBar");
+  commandBar_->setMovable(false);
+  commandBar_->setIconSize(QSize(32, 30));
+  for (int id : CommandBarButtons()) {
+    if (id == 0) {
+      commandBar_->addSeparator();
+      continue;
+    }
+    QAction* action = actions_->Action(id, QString::fromStdU16String(MenuText(id)));
+    action->setIcon(CommandBarImage(id));
+    commandBar_->addAction(action);
+  }
+
+  // The device's accelerators that name commands of this program.
+  struct Shortcut {
+    int id;
+    QKeySequence keys;
+  };
+  const Shortcut shortcuts[] = {{menu::kFileNew, QKeySequence(Qt::CTRL | Qt::Key_N)},
+                                {menu::kFileOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
+                                {menu::kFileSave, QKeySequence(Qt::CTRL | Qt::Key_S)}};
+  for (const Shortcut& shortcut : shortcuts) {
+    if (QAction* action = actions_->Find(shortcut.id)) {
+      action->setShortcut(shortcut.keys);
+      // The shortcut works whether or not its menu was opened once.
+      addAction(action);
+    }
+  }
+  RefreshCommandBar();
+}
+
+void CMainFrame::RefreshCommandBar() {
+  if (!actions_) return;
+  for (int id : CommandBarButtons()) {
+    if (id != 0) actions_->Update(id);
+  }
+  for (int id : {menu::kFileNew, menu::kFileOpen, menu::kFileSave}) actions_->Update(id);
+}
+
+void CMainFrame::BringToFront() {
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  show();
+  raise();
+  activateWindow();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (canClose && !canClose()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}

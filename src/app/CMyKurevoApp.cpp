@@ -1,0 +1,97 @@
+#include "app/CMyKurevoApp.h"
+
+#include "alarms/CommandSpeechOutput.h"
+#include "alarms/SilentOutputs.h"
+#include "app/CMainFrame.h"
+#include "app/MapWidget.h"
+#include "app/MenuBuilder.h"
+#include "dialogs/AboutBox.h"
+#include "platform/PulseSoundPlayer.h"
+#include "platform/SpeechProgram.h"
+#include "view/CMyKurevoView.h"
+#include "view/DocumentCommands.h"
+
+namespace {
+
+QtSettingsStore MakeSettings(const QString& file) {
+  return file.isEmpty() ? QtSettingsStore() : QtSettingsStore(file);
+}
+
+}  // namespace
+
+CMyKurevoApp::CMyKurevoApp(AppOptions options)
+    : options_(std::move(options)),
+      settings_(MakeSettings(options_.settingsFile)),
+      document_(options_.folders, settings_, ui_) {
+  if (options_.silent) {
+    sound_ = std::make_unique<SilentSoundPlayer>();
+    speech_ = std::make_unique<SilentSpeechOutput>();
+  } else {
+    sound_ = std::make_unique<PulseSoundPlayer>(options_.folders);
+    speech_ = std::make_unique<CommandSpeechOutput>(SpeechProgram(settings_));
+  }
+  frame_ = std::make_unique<CMainFrame>();
+  MapWidget* window = frame_->mapWidget();
+  view_ = std::make_unique<CMyKurevoView>(
+      document_, ViewServices{settings_, ui_, dialogs_, drawing_, *window, clock_, *sound_,
+                              *speech_, options_.folders, options_.receiverChannel});
+  window->Attach(view_.get());
+  dialogs_.SetOwner(frame_.get());
+  documentCommands_ = std::make_unique<DocumentCommands>(*view_, settings_, ui_);
+  AddCommands();
+  router_.AddTable(view_->commands());
+  router_.AddTable(documentCommands_->commands());
+  router_.AddTable(commands_);
+
+  ui_.Attach(window->viewport(), &router_, [this](int id) {
+    view_->OnTimer(id);
+    frame_->RefreshCommandBar();
+  });
+  ui_.commandRan = [this] { AfterCommand(); };
+  window->onPostedCommand = [this](int id) { ExecuteCommand(id); };
+  window->afterInput = [this] { frame_->RefreshCommandBar(); };
+  documentCommands_->documentChanged = [this] {
+    frame_->setWindowTitle(QString::fromStdU16String(documentCommands_->WindowTitle()));
+  };
+  frame_->BuildMenus(router_);
+  frame_->actions()->afterCommand = [this](int) { AfterCommand(); };
+  frame_->canClose = [this] { return documentCommands_->CanCloseFrame(); };
+  frame_->setWindowTitle(QString::fromUtf16(DocumentCommands::kTitle));
+}
+
+CMyKurevoApp::~CMyKurevoApp() {
+  // The view goes before its window, stopping the receiver worker first; the document goes
+  // last and stores the set time.
+  frame_->mapWidget()->Detach();
+  ui_.Attach(nullptr, nullptr, nullptr);
+  documentCommands_.reset();
+  view_.reset();
+  frame_.reset();
+}
+
+void CMyKurevoApp::AddCommands() {
+  commands_.Add(kAbout, [this] { ShowAbout(); });
+  commands_.Add(kExit, [this] { frame_->close(); });
+}
+
+bool CMyKurevoApp::InitInstance() {
+  // The view's first update comes before the window has a client area; its back buffer
+  // follows with the first size, when the window shows.
+  if (!documentCommands_->StartDocument(options_.trackFile)) return false;
+  frame_->show();
+  frame_->RefreshCommandBar();
+  return true;
+}
+
+bool CMyKurevoApp::ExecuteCommand(int id) {
+  const bool handled = router_.Execute(id);
+  AfterCommand();
+  return handled;
+}
+
+void CMyKurevoApp::AfterCommand() { frame_->RefreshCommandBar(); }
+
+void CMyKurevoApp::ShowAbout() {
+  AboutBox box(settings_, *frame_->mapWidget());
+  dialogs_.Run(box);
+}

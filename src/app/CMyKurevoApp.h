@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "alarms/SoundPlayer.h"
+#include "alarms/SpeechOutput.h"
+#include "app/QtDialogHost.h"
+#include "app/QtUi.h"
+#include "base/Clock.h"
+#include "base/DeviceFolders.h"
+#include "data/CMyKurevoDoc.h"
+#include "gps/ReceiverWorker.h"
+#include "platform/QtDrawingContext.h"
+#include "platform/QtSettingsStore.h"
+#include "view/CommandRouter.h"
+#include "view/CommandTable.h"
+
+class CMainFrame;
+class CMyKurevoView;
+class DocumentCommands;
+
+// What one run of the program works on.
+struct AppOptions {
+  QString settingsFile;  // empty: the user's ($XDG_CONFIG_HOME/JEK/pKurevo.conf)
+  DeviceFolders folders = DeviceFolders::FromEnvironment();
+  ReceiverWorker::ChannelFactory receiverChannel;  // empty: the serial port of COMM/PORT
+  std::string trackFile;                           // empty: a new document
+  bool silent = false;  // announcements neither played nor spoken (tests)
+};
+
+// The application object: builds the document, the main frame and the view in the start-up
+// order, routes the commands (view, document, application) and takes them down in the
+// shutdown order: the frame asks the document, the view goes first (the receiver stopping
+// before anything else), the document last (storing the set time).
+class CMyKurevoApp {
+ public:
+  static constexpr int kAbout = 57664;
+  static constexpr int kExit = 57665;
+
+  explicit CMyKurevoApp(AppOptions options);
+  ~CMyKurevoApp();
+  CMyKurevoApp(const CMyKurevoApp&) = delete;
+  CMyKurevoApp& operator=(const CMyKurevoApp&) = delete;
+
+  // Creates the document (new, or the command line's track file) and shows the main
+  // window. False when the document could not be created (the file's problem was shown).
+  bool InitInstance();
+
+  // A command as if chosen from the menu; false when nothing handles it.
+  bool ExecuteCommand(int id);
+
+  CMainFrame& frame() { return *frame_; }
+  CMyKurevoView& view() { return *view_; }
+  CMyKurevoDoc& document() { return document_; }
+  DocumentCommands& documentCommands() { return *documentCommands_; }
+  const CommandRouter& router() const { return router_; }
+  QtUi& ui() { return ui_; }
+  QtDialogHost& dialogs() { return dialogs_; }
+  SettingsStore& settings() { return settings_; }
+
+ private:
+  void AddCommands();
+  void ShowAbout();
+  void AfterCommand();
+
+  AppOptions options_;
+  QtSettingsStore settings_;
+  QtUi ui_;
+  QtDialogHost dialogs_;
+  QtDrawingContextFactory drawing_;
+  SystemClock clock_;
+  std::unique_ptr<SoundPlayer> sound_;
+  std::unique_ptr<SpeechOutput> speech_;
+  CMyKurevoDoc document_;
+  std::unique_ptr<CMainFrame> frame_;
+  std::unique_ptr<CMyKurevoView> view_;
+  std::unique_ptr<DocumentCommands> documentCommands_;
+  CommandTable commands_;
+  CommandRouter router_;
+};

@@ -1,0 +1,61 @@
+#include "app/DemoSetup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include "platform/QtSettingsStore.h"
+#include "settings/Settings.h"
+
+namespace {
+
+constexpr const char* kMaps[] = {"demo-area.bmp", "demo-area.bmp.fix", "demo-centre.bmp",
+                                 "demo-centre.bmp.fix"};
+constexpr char kLandmarks[] = "Kurevo_LM.mm4";
+
+// Replaces target with source (the landmarks start fresh with every demo).
+bool CopyOver(const QString& source, const QString& target) {
+  QFile::remove(target);
+  return QFile::copy(source, target);
+}
+
+}  // namespace
+
+DemoSetup DemoSetup::Prepare(const QString& dataFolder) {
+  DemoSetup demo;
+  demo.root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+              "/pkurevo/demo";
+  demo.documents = demo.root + "/Documents";
+  demo.settingsFile = demo.root + "/JEK/pKurevo.conf";
+  const QString shipped = dataFolder + "/demo";
+  demo.walkLog = shipped + "/walk.nmea";
+  if (!QDir().mkpath(demo.documents) || !QDir().mkpath(demo.root + "/JEK")) {
+    demo.error = "cannot make the demo folder " + demo.root;
+    return demo;
+  }
+  for (const char* name : kMaps) {
+    const QString target = demo.documents + "/" + name;
+    if (QFile::exists(target) && QFile(target).size() == QFile(shipped + "/" + name).size()) {
+      continue;
+    }
+    if (!CopyOver(shipped + "/" + name, target)) {
+      demo.error = "cannot copy the demo map " + shipped + "/" + name;
+      return demo;
+    }
+  }
+  if (!CopyOver(shipped + "/" + kLandmarks, demo.documents + "/" + kLandmarks)) {
+    demo.error = "cannot copy the demo landmarks " + shipped + "/" + kLandmarks;
+    return demo;
+  }
+  if (!QFile::exists(demo.walkLog)) {
+    demo.error = "the demo walk " + demo.walkLog + " is missing";
+    return demo;
+  }
+  QtSettingsStore settings(demo.settingsFile);
+  WriteInt(settings, setting::kAutoChoiceBmp, 1);
+  WriteInt(settings, setting::kStartGps, 1);
+  WriteInt(settings, setting::kRestoreBmp, 1);
+  WriteText(settings, setting::kBmpFolder, u"\\My Documents\\");
+  WriteText(settings, setting::kBmpLast, u"\\My Documents\\demo-area.bmp");
+  return demo;
+}

@@ -1,1 +1,0 @@
-// Placeholder so the UI library exists before its first widget.

@@ -1,0 +1,185 @@
+#include "app/MapWidget.h"
+
+#include <QContextMenuEvent>
+#include <QGestureEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTapAndHoldGesture>
+#include <QTimer>
+#include <algorithm>
+
+#include "view/CMyKurevoView.h"
+
+namespace {
+
+Point ClientPoint(const QPointF& position) {
+  const QPoint p = position.toPoint();
+  return Point{p.x(), p.y()};
+}
+
+}  // namespace
+
+MapWidget::MapWidget(QWidget* parent) : QAbstractScrollArea(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The back buffer covers the whole viewport: nothing to erase before a paint.
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  viewport()->grabGesture(Qt::TapAndHoldGesture);
+}
+
+void MapWidget::Attach(CMyKurevoView* view) { view_ = view; }
+
+int MapWidget::VirtualKey(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Left:
+      return 0x25;
+    case Qt::Key_Up:
+      return 0x26;
+    case Qt::Key_Right:
+      return 0x27;
+    case Qt::Key_Down:
+      return 0x28;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return 0x0D;
+    default:
+      return 0;
+  }
+}
+
+Extent MapWidget::ClientSize() const {
+  // A window not shown yet has no client area; the view makes its buffer at the first size.
+  if (!isVisible()) return Extent{};
+  const QSize size = viewport()->size();
+  return Extent{size.width(), size.height()};
+}
+
+void MapWidget::Invalidate(bool) {
+  // The paint copies the whole back buffer, so there is never a background to erase.
+  viewport()->update();
+}
+
+void MapWidget::PostCommand(int id) {
+  QTimer::singleShot(0, this, [this, id] {
+    if (onPostedCommand) onPostedCommand(id);
+  });
+}
+
+void MapWidget::ScrollStateChanged() {
+  if (!view_) return;
+  const ScrollState& scroll = view_->scroll();
+  const Extent client{viewport()->width(), viewport()->height()};
+  mirroring_ = true;
+  QScrollBar* h = horizontalScrollBar();
+  QScrollBar* v = verticalScrollBar();
+  h->setRange(0, std::max(0, scroll.total().width - client.width));
+  v->setRange(0, std::max(0, scroll.total().height - client.height));
+  h->setPageStep(std::max(1, client.width));
+  v->setPageStep(std::max(1, client.height));
+  h->setSingleStep(std::max(1, scroll.line().width));
+  v->setSingleStep(std::max(1, scroll.line().height));
+  h->setValue(scroll.position().x);
+  v->setValue(scroll.position().y);
+  mirroring_ = false;
+}
+
+void MapWidget::scrollContentsBy(int dx, int dy) {
+  // Qt reports how far the contents move; the view is told how far its position moves.
+  if (mirroring_ || !view_) return;
+  view_->OnScrollBy(-dx, -dy, true);
+  view_->Refresh(false);
+  viewport()->update();
+}
+
+bool MapWidget::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::Gesture) {
+    GestureEvent(static_cast<QGestureEvent*>(event));
+    return true;
+  }
+  return QAbstractScrollArea::viewportEvent(event);
+}
+
+void MapWidget::GestureEvent(QGestureEvent* event) {
+  auto* hold = static_cast<QTapAndHoldGesture*>(event->gesture(Qt::TapAndHoldGesture));
+  if (!hold || hold->state() != Qt::GestureFinished || !view_) return;
+  event->accept(hold);
+  view_->OnTapAndHold(ClientPoint(viewport()->mapFromGlobal(hold->position())));
+  AfterInput();
+}
+
+void MapWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  if (!view_) {
+    painter.fillRect(viewport()->rect(), Qt::white);
+    return;
+  }
+  const CMyKurevoView::PaintSource source = view_->PaintWindow();
+  if (source.size.width <= 0 || source.size.height <= 0 || !source.image.bits) {
+    painter.fillRect(viewport()->rect(), Qt::white);
+    return;
+  }
+  // The back buffer's memory, read in place (24-bit BGR rows padded to 4 bytes).
+  const QImage frame(source.image.bits, source.image.width, source.image.height,
+                     static_cast<qsizetype>(source.image.stride), QImage::Format_BGR888);
+  painter.drawImage(QPoint(0, 0), frame, QRect(0, 0, source.size.width, source.size.height));
+  // Whatever the buffer does not cover (a size not followed yet) stays white.
+  const QRect covered(0, 0, source.size.width, source.size.height);
+  const QRect all = viewport()->rect();
+  if (all.width() > covered.width()) {
+    painter.fillRect(QRect(covered.width(), 0, all.width() - covered.width(), all.height()),
+                     Qt::white);
+  }
+  if (all.height() > covered.height()) {
+    painter.fillRect(QRect(0, covered.height(), covered.width(), all.height() - covered.height()),
+                     Qt::white);
+  }
+}
+
+void MapWidget::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  if (!view_) return;
+  view_->OnSize(Extent{viewport()->width(), viewport()->height()});
+  ScrollStateChanged();
+}
+
+void MapWidget::keyPressEvent(QKeyEvent* event) {
+  const int key = VirtualKey(event->key());
+  if (key == 0 || !view_) {
+    QAbstractScrollArea::keyPressEvent(event);
+    return;
+  }
+  view_->OnKeyDown(key, std::max(1, event->count()));
+  AfterInput();
+}
+
+void MapWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !view_) return;
+  view_->OnPenDown(ClientPoint(event->position()));
+  AfterInput();
+}
+
+void MapWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !view_) return;
+  view_->OnPenUp(ClientPoint(event->position()));
+  AfterInput();
+}
+
+void MapWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !view_) return;
+  view_->OnDoubleTap(ClientPoint(event->position()));
+  AfterInput();
+}
+
+void MapWidget::contextMenuEvent(QContextMenuEvent* event) {
+  if (!view_) return;
+  event->accept();
+  view_->OnTapAndHold(Point{event->pos().x(), event->pos().y()});
+  AfterInput();
+}
+
+void MapWidget::AfterInput() {
+  if (afterInput) afterInput();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <functional>
+
+#include "view/ViewWindow.h"
+
+class CMyKurevoView;
+class QGestureEvent;
+
+// The map view's window: a scroll area whose viewport shows the view's back buffer. Paint,
+// size, keys, pen (mouse or touch), the tap-and-hold gesture (right button, context-menu key
+// or a long press) and the scroll bars go to the view; the view's scroll state shows in the
+// scroll bars. The view draws at the viewport's logical size, one back-buffer pixel per
+// device-independent pixel, so a scaled screen shows it as large as on a plain one.
+class MapWidget final : public QAbstractScrollArea, public ViewWindow {
+  Q_OBJECT
+
+ public:
+  explicit MapWidget(QWidget* parent = nullptr);
+
+  // The view this window shows; events before it reach nothing. view must outlive the
+  // widget's use of it (Detach before destroying the view).
+  void Attach(CMyKurevoView* view);
+  void Detach() { Attach(nullptr); }
+
+  // ViewWindow
+  Extent ClientSize() const override;
+  void Invalidate(bool erase) override;
+  void PostCommand(int id) override;
+  void ScrollStateChanged() override;
+
+  // Where posted commands go (the frame's router).
+  std::function<void(int)> onPostedCommand;
+  // Told after input that may have changed what the command bar shows.
+  std::function<void()> afterInput;
+
+  // Virtual-key code of a Qt key, 0 for keys the view does not take.
+  static int VirtualKey(int qtKey);
+
+ protected:
+  bool viewportEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  void GestureEvent(QGestureEvent* event);
+  void AfterInput();
+
+  CMyKurevoView* view_ = nullptr;
+  bool mirroring_ = false;  // the scroll bars are being set from the view
+};

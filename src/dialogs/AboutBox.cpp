@@ -1,0 +1,29 @@
+#include "dialogs/AboutBox.h"
+
+#include "base/Text.h"
+#include "gps/SerialPortNames.h"
+#include "settings/Settings.h"
+#include "view/ViewWindow.h"
+
+AboutBox::AboutBox(SettingsStore& settings, ViewWindow& mainWindow)
+    : settings_(settings), mainWindow_(mainWindow) {}
+
+std::vector<std::u16string> AboutBox::PortItems() const {
+  std::vector<std::u16string> items{u"選択"};
+  for (int32_t n = 1; n <= kPortCount; ++n) {
+    items.push_back(Utf16FromUtf8(SerialPortLabel(n) + " " + SerialDeviceForPort(n, &settings_)));
+  }
+  return items;
+}
+
+void AboutBox::OnInitDialog() {
+  portIndex = ReadInt(settings_, setting::kCommPort);
+  if (portIndex < 0 || portIndex > kPortCount) portIndex = -1;
+}
+
+void AboutBox::OnInitialiseReceiver() { mainWindow_.PostCommand(kInitialiseReceiver); }
+
+void AboutBox::OnOk() {
+  if (portIndex < 0 || portIndex > kPortCount) return;
+  WriteInt(settings_, setting::kCommPort, portIndex);
+}

@@ -1,0 +1,194 @@
+#include "view/DocumentCommands.h"
+
+#include <algorithm>
+
+#include "base/Text.h"
+#include "view/CMyKurevoView.h"
+#include "view/MenuTables.h"
+
+namespace {
+
+bool SamePoint(const TrackPoint& a, const TrackPoint& b) {
+  return a.time == b.time && a.latitude == b.latitude && a.longitude == b.longitude &&
+         a.altitude == b.altitude;
+}
+
+std::u16string FileName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return Utf16FromUtf8(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+std::u16string Reason(const std::string& error) {
+  return error.empty() ? std::u16string() : u"\n" + Utf16FromUtf8(error);
+}
+
+}  // namespace
+
+DocumentCommands::DocumentCommands(CMyKurevoView& view, SettingsStore& settings, Ui& ui)
+    : view_(view), ui_(ui), recent_(settings) {
+  AddCommands();
+}
+
+void DocumentCommands::AddCommands() {
+  commands_.Add(menu::kFileNew, [this] {
+    if (SaveModified()) NewDocument();
+  });
+  commands_.Add(menu::kFileOpen, [this] { Open(); });
+  commands_.Add(menu::kFileSave, [this] { DoSave(path_); });
+  commands_.Add(menu::kFileSaveAs, [this] { DoSave(std::string()); });
+  commands_.Add(menu::kAppendTrack, [this] { AppendTrack(); });
+  for (int i = 0; i < menu::kRecentCount; ++i) {
+    commands_.Add(
+        menu::kRecentFirst + i, [this, i] { OpenRecent(static_cast<size_t>(i)); },
+        [this, i](CommandState& state) {
+          const auto& entries = recent_.entries();
+          if (static_cast<size_t>(i) < entries.size()) {
+            state.text = RecentFileMenuText(i, entries[static_cast<size_t>(i)]);
+          } else {
+            // The placeholder stands grayed while the list is empty.
+            state.enabled = false;
+          }
+        });
+  }
+}
+
+bool DocumentCommands::StartDocument(const std::string& commandLineFile) {
+  if (commandLineFile.empty()) {
+    NewDocument();
+    return true;
+  }
+  return OpenDocumentFile(commandLineFile);
+}
+
+void DocumentCommands::NewDocument() {
+  view_.document().OnNewDocument();
+  path_.clear();
+  MarkSaved();
+  view_.OnInitialUpdate();
+  Changed();
+}
+
+bool DocumentCommands::OpenDocumentFile(const std::string& path) {
+  CMyKurevoDoc& document = view_.document();
+  if (!document.OnOpenDocument(path)) {
+    ui_.MessageBox(u"ファイル " + Utf16FromUtf8(path) + u" を開けません。" +
+                       Reason(document.lastError()),
+                   kTitle, MessageButtons::Ok, MessageIcon::Warning);
+    return false;
+  }
+  path_ = path;
+  recent_.Add(Utf16FromUtf8(path));
+  MarkSaved();
+  view_.OnInitialUpdate();
+  Changed();
+  return true;
+}
+
+void DocumentCommands::Open() {
+  if (!SaveModified()) return;
+  const std::u16string chosen = ChooseTrackFile(false);
+  if (!chosen.empty()) OpenDocumentFile(Utf8FromUtf16(chosen));
+}
+
+void DocumentCommands::OpenRecent(size_t index) {
+  if (index >= recent_.entries().size()) return;
+  const std::u16string path = recent_.entries()[index];
+  if (!SaveModified()) return;
+  // A file that cannot be opened any more leaves the list, as the platform does.
+  if (!OpenDocumentFile(Utf8FromUtf16(path))) {
+    const auto& entries = recent_.entries();
+    auto it = std::find(entries.begin(), entries.end(), path);
+    if (it != entries.end()) recent_.Remove(static_cast<size_t>(it - entries.begin()));
+    Changed();
+  }
+}
+
+bool DocumentCommands::DoSave(const std::string& path) {
+  std::string target = path;
+  if (target.empty()) {
+    const std::u16string chosen = ChooseTrackFile(true);
+    if (chosen.empty()) return false;
+    target = Utf8FromUtf16(chosen);
+  }
+  CMyKurevoDoc& document = view_.document();
+  if (!document.OnSaveDocument(target)) {
+    ui_.MessageBox(u"ファイル " + Utf16FromUtf8(target) + u" を保存できません。" +
+                       Reason(document.lastError()),
+                   kTitle, MessageButtons::Ok, MessageIcon::Warning);
+    return false;
+  }
+  path_ = target;
+  recent_.Add(Utf16FromUtf8(target));
+  MarkSaved();
+  Changed();
+  return true;
+}
+
+void DocumentCommands::AppendTrack() {
+  const std::u16string chosen = ChooseTrackFile(false);
+  if (chosen.empty()) return;
+  // A file that cannot be read changes nothing, silently.
+  if (!view_.document().AppendTrack(Utf8FromUtf16(chosen))) return;
+  view_.OnUpdate();
+}
+
+std::u16string DocumentCommands::ChooseTrackFile(bool save) {
+  FileChooserRequest request;
+  request.save = save;
+  request.filter = kFilter;
+  request.defaultExtension = kExtension;
+  if (!path_.empty()) {
+    request.initialPath = Utf16FromUtf8(path_);
+  } else {
+    request.initialPath = Utf16FromUtf8(view_.document().folders().documents);
+  }
+  return ui_.ChooseFile(request).value_or(std::u16string());
+}
+
+bool DocumentCommands::IsTrackModified() const {
+  const TrackStore& track = view_.document().track;
+  if (track.trackCount != savedCount_) return true;
+  const int32_t count = std::clamp(track.trackCount, 0, TrackStore::kCapacity);
+  for (int32_t i = 0; i < count; ++i) {
+    if (!SamePoint(track.points[static_cast<size_t>(i)], savedPoints_[static_cast<size_t>(i)])) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void DocumentCommands::MarkSaved() {
+  const TrackStore& track = view_.document().track;
+  savedCount_ = track.trackCount;
+  savedPoints_ = track.points;
+}
+
+bool DocumentCommands::SaveModified() {
+  if (!IsTrackModified()) return true;
+  switch (ui_.MessageBox(DocumentName() + u" への変更を保存しますか?", kTitle,
+                         MessageButtons::YesNoCancel, MessageIcon::Warning)) {
+    case MessageResult::Yes:
+      return DoSave(path_);
+    case MessageResult::No:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool DocumentCommands::CanCloseFrame() {
+  if (!SaveModified()) return false;
+  return view_.document().CanCloseFrame();
+}
+
+std::u16string DocumentCommands::DocumentName() const {
+  return path_.empty() ? std::u16string(kUntitled) : FileName(path_);
+}
+
+std::u16string DocumentCommands::WindowTitle() const {
+  return path_.empty() ? std::u16string(kTitle) : FileName(path_) + u" - " + kTitle;
+}
+
+void DocumentCommands::Changed() {
+  if (documentChanged) documentChanged();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "base/Ui.h"
+#include "data/RecentFileList.h"
+#include "data/TrackStore.h"
+#include "view/CommandTable.h"
+
+class CMyKurevoView;
+class SettingsStore;
+
+// The document's file commands as the platform's single-document framework runs them: new
+// (57600), open (57601 and the recent files 57616..57619), save (57603), save as (57604)
+// and "追加で開く..." (32808), the document's path and title, and the question before a
+// changed track is thrown away. The track is saved only on request, so a track that
+// differs from what was last opened, saved or made new is asked about on new, open and exit.
+class DocumentCommands {
+ public:
+  // The template's document string: title, filter and extension of the track files.
+  static constexpr char16_t kTitle[] = u"Kurevo";
+  static constexpr char16_t kFilter[] = u"軌跡データ(*.mmm)";
+  static constexpr char16_t kExtension[] = u"mmm";
+  static constexpr char16_t kUntitled[] = u"無題";
+
+  // view (and its document), settings and ui must outlive the commands.
+  DocumentCommands(CMyKurevoView& view, SettingsStore& settings, Ui& ui);
+
+  const CommandTable& commands() const { return commands_; }
+  RecentFileList& recentFiles() { return recent_; }
+
+  // Start-up's document: a new one, or the command line's track file. False (after a
+  // message naming the file and the reason) when that file cannot be read.
+  bool StartDocument(const std::string& commandLineFile);
+
+  // A new document without asking (start-up, after the question).
+  void NewDocument();
+  // Opens a track file as the document; on failure a message and false, nothing changed.
+  bool OpenDocumentFile(const std::string& path);
+  // Saves under path (empty: asks for a name); false when cancelled or not written.
+  bool DoSave(const std::string& path);
+
+  // The framework's "save changes?" for a changed track: Yes saves (a cancelled or failed
+  // save keeps the document), No throws the changes away. True: the caller may go on.
+  bool SaveModified();
+  // The frame may close: the track question, then the document's own check (the landmark
+  // file).
+  bool CanCloseFrame();
+
+  bool IsTrackModified() const;
+  const std::string& path() const { return path_; }
+  // The window title: "Kurevo" for a new document, "NAME - Kurevo" for a track file.
+  std::u16string WindowTitle() const;
+
+  // Told after the document's path or contents were replaced (title, menus).
+  std::function<void()> documentChanged;
+
+ private:
+  void AddCommands();
+  void Open();
+  void OpenRecent(size_t index);
+  void AppendTrack();
+  std::u16string DocumentName() const;
+  void MarkSaved();
+  void Changed();
+  std::u16string ChooseTrackFile(bool save);
+
+  CMyKurevoView& view_;
+  Ui& ui_;
+  RecentFileList recent_;
+  CommandTable commands_;
+  std::string path_;
+  // The track as last opened, saved or made new.
+  int32_t savedCount_ = 0;
+  std::array<TrackPoint, TrackStore::kCapacity> savedPoints_{};
+};

@@ -1,0 +1,117 @@
+// The reference point dialog's widget: the opened model's texts in its edits, typed texts
+// reaching the model, the arrows showing the converted fields, a refused field keeping the
+// dialog open with the focus on it.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "DialogWidgetTesting.h"
+#include "app/ReferencePointDialogWidget.h"
+#include "dialogs/ReferencePointDialog.h"
+
+namespace {
+
+using D = ReferencePointDialog;
+
+class ReferencePointWidget : public ::testing::Test {
+ protected:
+  ReferencePointWidget() {
+    EnsureApplication();
+    model.latitude = 128400.0;   // 35°40'00"N
+    model.longitude = 503100.0;  // 139°45'00"E
+    model.pixelX = 120;
+    model.pixelY = 45;
+    model.Open();
+  }
+  QLineEdit* Edit(QWidget& w, int id) {
+    QLineEdit* edit = w.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id));
+    EXPECT_NE(edit, nullptr) << id;
+    return edit;
+  }
+  QPushButton* Button(QWidget& w, const char* name) {
+    QPushButton* button = w.findChild<QPushButton*>(name);
+    EXPECT_NE(button, nullptr) << name;
+    return button;
+  }
+
+  D model;
+};
+
+TEST_F(ReferencePointWidget, ShowsTheTemplateAndTheOpenedFields) {
+  ReferencePointDialogWidget widget(model);
+  widget.show();
+  EXPECT_EQ(widget.windowTitle(), QString("基準点"));
+  for (int id : D::kEdits) {
+    EXPECT_EQ(Edit(widget, id)->text().toStdU16String(), model.FieldText(id)) << id;
+  }
+  EXPECT_EQ(Edit(widget, D::kWgsLatDeg)->text(), "35");
+  EXPECT_EQ(Edit(widget, D::kWgsLonMin)->text(), "45");
+  EXPECT_EQ(Edit(widget, D::kPixelX)->text(), "120");
+  EXPECT_EQ(Edit(widget, D::kTokyoLatMin)->text(), "39");
+  EXPECT_EQ(Button(widget, "up")->text(), QString("↑"));
+  EXPECT_EQ(Button(widget, "down")->text(), QString("↓"));
+  EXPECT_EQ(Button(widget, "ok")->text(), "OK");
+  EXPECT_EQ(Button(widget, "cancel")->text(), "Cancel");
+  QStringList labels;
+  for (QLabel* label : widget.findChildren<QLabel*>()) labels << label->text();
+  for (const char* text : {"XY座標", "WGS84測地系", "Tokyo測地系", "緯度：", "経度："}) {
+    EXPECT_TRUE(labels.contains(QString(text))) << text;
+  }
+  EXPECT_EQ(labels.count("緯度："), 2);
+  GrabForReview(widget, "reference_point");
+}
+
+TEST_F(ReferencePointWidget, ArrowsShowTheConvertedFields) {
+  ReferencePointDialogWidget widget(model);
+  widget.show();
+  Edit(widget, D::kWgsLatDeg)->setText("36");
+  Button(widget, "down")->click();
+  // The model converted the typed WGS84 values; the widget shows its new Tokyo texts.
+  EXPECT_EQ(Edit(widget, D::kTokyoLatDeg)->text(), "36");
+  EXPECT_EQ(Edit(widget, D::kTokyoLatMin)->text().toStdU16String(),
+            model.FieldText(D::kTokyoLatMin));
+  EXPECT_EQ(model.tokyoLatDeg * 60 + model.tokyoLatMin, 36 * 60 + 39);  // 36°40' less 10"
+  const QString wgsSeconds = Edit(widget, D::kWgsLatSec)->text();
+  Button(widget, "up")->click();
+  EXPECT_EQ(Edit(widget, D::kWgsLatSec)->text().toStdU16String(), model.FieldText(D::kWgsLatSec));
+  EXPECT_NE(Edit(widget, D::kWgsLatSec)->text(), wgsSeconds);  // the round trip is not exact
+  EXPECT_TRUE(widget.isVisible());
+}
+
+TEST_F(ReferencePointWidget, RefusedFieldGetsTheFocusAndTheDialogStays) {
+  ReferencePointDialogWidget widget(model);
+  widget.show();
+  QLineEdit* minutes = Edit(widget, D::kWgsLonMin);
+  minutes->setText("4５");  // a full-width digit
+  const QStringList messages = AnsweringMessageBoxes([&] { Button(widget, "ok")->click(); });
+  EXPECT_EQ(messages, QStringList{"整数を入力してください。"});
+  EXPECT_TRUE(widget.isVisible());
+  EXPECT_EQ(widget.result(), QDialog::Rejected);
+  EXPECT_EQ(widget.focusWidget(), minutes);
+  EXPECT_EQ(minutes->selectedText(), minutes->text());
+}
+
+TEST_F(ReferencePointWidget, OkTakesTheTypedWgsFields) {
+  ReferencePointDialogWidget widget(model);
+  widget.show();
+  Edit(widget, D::kWgsLatSec)->setText("75");  // one minute and 15 seconds more
+  Edit(widget, D::kPixelY)->setText("-3");
+  Edit(widget, D::kTokyoLonDeg)->setText("10");  // the Tokyo side does not count on OK
+  widget.accept();                               // as Return does
+  EXPECT_EQ(widget.result(), QDialog::Accepted);
+  EXPECT_DOUBLE_EQ(model.latitude, 128475.0);
+  EXPECT_DOUBLE_EQ(model.longitude, 503100.0);
+  EXPECT_EQ(model.pixelY, -3);
+}
+
+TEST_F(ReferencePointWidget, CancelCloses) {
+  ReferencePointDialogWidget widget(model);
+  widget.show();
+  Button(widget, "cancel")->click();
+  EXPECT_EQ(widget.result(), QDialog::Rejected);
+  EXPECT_FALSE(widget.isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The about box's port choice: COMM/PORT read at opening, stored only by OK, each port
+// shown with the device it stands for; the receiver button posts to the main window.
+#include <gtest/gtest.h>
+
+#include "dialogs/AboutBox.h"
+#include "settings/MemorySettingsStore.h"
+#include "settings/Settings.h"
+#include "support/FakeViewWindow.h"
+
+TEST(AboutBox, PortListNamesTheDevices) {
+  MemorySettingsStore settings;
+  FakeWindow window;
+  WriteText(settings, setting::kCommDevice[1], u"/dev/serial/by-id/gps");
+  AboutBox box(settings, window);
+  const std::vector<std::u16string> items = box.PortItems();
+  ASSERT_EQ(items.size(), 9u);
+  EXPECT_EQ(items[0], u"選択");
+  EXPECT_EQ(items[1], u"COM1: /dev/ttyS0");
+  EXPECT_EQ(items[2], u"COM2: /dev/serial/by-id/gps");
+  EXPECT_EQ(items[4], u"COM4: /dev/ttyUSB0");
+  EXPECT_EQ(items[8], u"COM8: /dev/ttyAMA0");
+}
+
+TEST(AboutBox, OpeningAndOk) {
+  struct Case {
+    const char* name;
+    int32_t stored;  // -100: never written
+    int32_t shown;
+    int32_t chosen;  // put in portIndex before OK; -100: Cancel instead of OK
+    int32_t storedAfter;
+  };
+  const Case cases[] = {
+      {"never written: COM4: selected, Cancel writes nothing", -100, 4, -100, -100},
+      {"COM2: chosen and OK", -100, 4, 2, 2},
+      {"選択 and OK stores 0", 3, 3, 0, 0},
+      {"a number the list lacks selects nothing", 12, -1, -1, 12},
+      {"a negative number too", -3, -1, -1, -3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemorySettingsStore settings;
+    FakeWindow window;
+    if (c.stored != -100) WriteInt(settings, setting::kCommPort, c.stored);
+    AboutBox box(settings, window);
+    EXPECT_EQ(box.portIndex, -1);
+    box.OnInitDialog();
+    EXPECT_EQ(box.portIndex, c.shown);
+    if (c.chosen != -100) {
+      box.portIndex = c.chosen;
+      box.OnOk();
+    }
+    EXPECT_EQ(settings.ReadSettingInt("COMM", "PORT", -100), c.storedAfter);
+  }
+}
+
+TEST(AboutBox, InitialiseButtonPostsToTheMainWindow) {
+  MemorySettingsStore settings;
+  FakeWindow window;
+  AboutBox box(settings, window);
+  box.OnInitDialog();
+  box.OnInitialiseReceiver();
+  box.OnInitialiseReceiver();
+  EXPECT_EQ(window.posted, (std::vector<int>{32804, 32804}));
+  // The box stays as it was: nothing stored.
+  EXPECT_EQ(settings.ReadSettingInt("COMM", "PORT", -100), -100);
+}

@@ -1,0 +1,148 @@
+// The Linux power control against a power supply folder made by the test and stand-ins for
+// systemd-inhibit, systemd-run and systemctl that note how they were called.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/LinuxPowerControl.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class LinuxPower : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::mkdir(temp.File("supplies").c_str(), 0755);
+    ::mkdir(temp.File("systemd").c_str(), 0755);
+    options.powerSupplies = temp.File("supplies");
+    options.program = "/opt/pkurevo/bin/pkurevo";
+    options.userSystemd = temp.File("systemd");
+    options.inhibit = FakeProgram("systemd-inhibit",
+                                  "echo $$ > '" + temp.File("inhibitor.pid") + "'; exec sleep 60");
+    options.run = FakeProgram("systemd-run", "");
+    options.control = FakeProgram("systemctl", "");
+  }
+
+  // A stand-in that appends its name and arguments, one per line, to calls.log.
+  std::string FakeProgram(const std::string& name, const std::string& then) {
+    const std::string path = temp.File(name);
+    WriteFileText(path, "#!/bin/sh\n{ echo '" + name +
+                            "'; for a in \"$@\"; do echo \"$a\"; done; "
+                            "echo; } >> '" +
+                            temp.File("calls.log") + "'\n" + then + "\n");
+    ::chmod(path.c_str(), 0755);
+    return path;
+  }
+  void Supply(const std::string& name, const std::string& type, const std::string& level,
+              const std::string& status = "Discharging", const std::string& scope = "") {
+    const std::string folder = temp.File("supplies/" + name);
+    ::mkdir(folder.c_str(), 0755);
+    WriteFileText(folder + "/type", type + "\n");
+    if (!level.empty()) WriteFileText(folder + "/capacity_level", level + "\n");
+    WriteFileText(folder + "/status", status + "\n");
+    if (!scope.empty()) WriteFileText(folder + "/scope", scope + "\n");
+  }
+  std::string Calls() { return ReadFileText(temp.File("calls.log")); }
+
+  TempDir temp;
+  LinuxPowerControl::Options options;
+};
+
+TEST_F(LinuxPower, BatteryFlagFromThePowerSupplies) {
+  {
+    LinuxPowerControl power(options);
+    EXPECT_EQ(power.BatteryFlag(), PowerControl::kNoBattery);  // a desktop
+  }
+  struct Case {
+    const char* name;
+    const char* level;
+    const char* status;
+    uint8_t flag;
+  };
+  const Case cases[] = {
+      {"normal", "Normal", "Discharging", PowerControl::kBatteryHigh},
+      {"full while charging", "Full", "Charging", 9},
+      {"low", "Low", "Discharging", PowerControl::kBatteryLow},
+      {"critical", "Critical", "Discharging", PowerControl::kBatteryCritical},
+      {"critical and charging", "Critical", "Charging", 12},
+      {"unknown", "Unknown", "Discharging", PowerControl::kBatteryUnknown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Supply("AC", "Mains", "");
+    Supply("BAT0", "Battery", c.level, c.status);
+    Supply("hidpp_battery_0", "Battery", "Critical", "Discharging", "Device");  // a mouse
+    LinuxPowerControl power(options);
+    EXPECT_EQ(power.BatteryFlag(), c.flag);
+  }
+  options.powerSupplies = temp.File("no-such-folder");
+  LinuxPowerControl power(options);
+  EXPECT_EQ(power.BatteryFlag(), std::nullopt);
+}
+
+TEST_F(LinuxPower, RestartIsOneUserTimerMovedAndStopped) {
+  setenv("TZ", "Asia/Tokyo", 1);
+  tzset();
+  LinuxPowerControl power(options);
+  ASSERT_TRUE(power.CanSchedule());
+  power.CancelStart();  // a start left by the run before is cancelled
+  power.WaitForRequests();
+  power.ScheduleStart(1715476200);  // 2024-05-12 10:10:00 in Tokyo
+  power.WaitForRequests();
+  power.CancelStart();
+  power.WaitForRequests();
+  power.CancelStart();  // nothing scheduled since: no call
+  power.WaitForRequests();
+  EXPECT_EQ(Calls(),
+            "systemctl\n--user\nstop\npkurevo-restart.timer\n\n"
+            "systemctl\n--user\nstop\npkurevo-restart.timer\n\n"
+            "systemd-run\n--user\n--collect\n--unit=pkurevo-restart\n"
+            "--on-calendar=2024-05-12 10:10:00\n--timer-property=AccuracySec=1s\n--\n"
+            "/opt/pkurevo/bin/pkurevo\n\n"
+            "systemctl\n--user\nstop\npkurevo-restart.timer\n\n");
+}
+
+TEST_F(LinuxPower, WithoutTheUsersSystemdNothingIsScheduled) {
+  options.userSystemd = temp.File("no-systemd-here");
+  LinuxPowerControl power(options);
+  EXPECT_FALSE(power.CanSchedule());
+  power.ScheduleStart(1715476200);
+  power.CancelStart();
+  options.userSystemd = temp.File("systemd");
+  options.run = temp.File("no-systemd-run");
+  LinuxPowerControl without(options);
+  EXPECT_FALSE(without.CanSchedule());
+  without.ScheduleStart(1715476200);
+  EXPECT_EQ(Calls(), "");
+}
+
+TEST_F(LinuxPower, InhibitorIsHeldOnceAndEndsWithTheControl) {
+  pid_t held = 0;
+  {
+    LinuxPowerControl power(options);
+    ASSERT_TRUE(power.CanInhibit());
+    power.KeepAwake();
+    power.KeepAwake();  // still held: no second inhibitor
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ReadFileText(temp.File("inhibitor.pid")).empty() &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(Calls(),
+              "systemd-inhibit\n--what=idle:sleep\n--who=pKurevo\n--why=GPS receiver running\n"
+              "--mode=block\nsleep\n60\n\n");
+    held = static_cast<pid_t>(std::stol(ReadFileText(temp.File("inhibitor.pid"))));
+    EXPECT_EQ(::kill(held, 0), 0);
+  }
+  EXPECT_EQ(::kill(held, 0), -1);  // ended and reaped with the control
+
+  options.inhibit = temp.File("no-systemd-inhibit");
+  LinuxPowerControl without(options);
+  EXPECT_FALSE(without.CanInhibit());
+  without.KeepAwake();
+}
+
+}  // namespace

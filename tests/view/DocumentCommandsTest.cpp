@@ -1,0 +1,218 @@
+// The document's file commands on real files: new, open, save, save as, the recent files,
+// "追加で開く..." and the question before a changed track is thrown away.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "alarms/SilentOutputs.h"
+#include "base/Text.h"
+#include "data/TrackFile.h"
+#include "settings/MemorySettingsStore.h"
+#include "settings/Settings.h"
+#include "support/FakeClock.h"
+#include "support/FakeViewWindow.h"
+#include "support/RecordingDrawingContext.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+#include "view/CMyKurevoView.h"
+#include "view/DocumentCommands.h"
+
+namespace {
+
+constexpr int kNew = 57600, kOpen = 57601, kSave = 57603, kSaveAs = 57604, kRecent = 57616,
+              kAppend = 32808;
+
+class DocumentFiles : public ::testing::Test {
+ protected:
+  DocumentFiles()
+      : document(DeviceFolders{temp.path(), temp.path()}, settings, ui),
+        view(document, ViewServices{settings, ui, dialogs, drawing, window, clock, sound, speech,
+                                    DeviceFolders{temp.path(), temp.path()}}),
+        commands(view, settings, ui) {
+    commands.StartDocument("");
+  }
+
+  // A track file of n points (times 1000 + i).
+  std::string TrackFileOf(const std::string& name, int32_t n) {
+    std::vector<TrackPoint> points(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+      points[static_cast<size_t>(i)].time = 1000 + i;
+      points[static_cast<size_t>(i)].latitude = 128400.0 + i;
+      points[static_cast<size_t>(i)].longitude = 502200.0 + i;
+    }
+    const std::string path = temp.File(name);
+    EXPECT_TRUE(WriteTrackFile(path, n, points));
+    return path;
+  }
+  void Record(int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+      TrackPoint p;
+      p.time = 5000 + i;
+      document.track.AppendPoint(p);
+    }
+  }
+  bool Run(int id) { return commands.commands().Execute(id); }
+
+  TempDir temp;
+  MemorySettingsStore settings;
+  ScriptedUi ui;
+  ScriptedDialogs dialogs;
+  RecordingDrawingFactory drawing;
+  FakeWindow window;
+  FakeClock clock{0, 32400};
+  SilentSoundPlayer sound;
+  SilentSpeechOutput speech;
+  CMyKurevoDoc document;
+  CMyKurevoView view;
+  DocumentCommands commands;
+};
+
+}  // namespace
+
+TEST_F(DocumentFiles, SaveAsThenSaveThenOpenAgain) {
+  Record(3);
+  EXPECT_TRUE(commands.IsTrackModified());
+  EXPECT_EQ(commands.WindowTitle(), u"Kurevo");
+  // An untitled document's save asks for a name, in the documents folder, as a track file.
+  const std::string path = temp.File("walk.mmm");
+  ui.fileAnswers.push_back(Utf16FromUtf8(path));
+  ASSERT_TRUE(Run(kSave));
+  ASSERT_EQ(ui.fileRequests.size(), 1u);
+  EXPECT_TRUE(ui.fileRequests[0].save);
+  EXPECT_EQ(ui.fileRequests[0].filter, u"軌跡データ(*.mmm)");
+  EXPECT_EQ(ui.fileRequests[0].defaultExtension, u"mmm");
+  EXPECT_EQ(ui.fileRequests[0].initialPath, Utf16FromUtf8(temp.path()));
+  EXPECT_EQ(std::filesystem::file_size(path), kTrackFileSize);
+  EXPECT_FALSE(commands.IsTrackModified());
+  EXPECT_EQ(commands.WindowTitle(), u"walk.mmm - Kurevo");
+  EXPECT_EQ(commands.recentFiles().entries(), (std::vector<std::u16string>{Utf16FromUtf8(path)}));
+
+  // A titled save writes without asking.
+  Record(1);
+  ASSERT_TRUE(Run(kSave));
+  EXPECT_EQ(ui.fileRequests.size(), 1u);
+  EXPECT_EQ(ReadTrackFile(path)->count, 4);
+
+  // New: an empty track, untitled; the recent file opens it again.
+  ASSERT_TRUE(Run(kNew));
+  EXPECT_EQ(document.track.trackCount, 0);
+  EXPECT_EQ(commands.WindowTitle(), u"Kurevo");
+  EXPECT_EQ(commands.commands().State(kRecent).text, u"1 walk.mmm");
+  EXPECT_FALSE(commands.commands().State(kRecent + 1).enabled);
+  ASSERT_TRUE(Run(kRecent));
+  EXPECT_EQ(document.track.trackCount, 4);
+  EXPECT_EQ(commands.path(), path);
+  EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(DocumentFiles, QuestionBeforeAChangedTrackIsThrownAway) {
+  struct Case {
+    const char* name;
+    MessageResult answer;
+    bool chooseName;  // the save-as chooser gets a name (else it is cancelled)
+    bool goesOn;      // the new document is made
+    bool saved;
+  };
+  const Case cases[] = {
+      {"Yes saves under a new name, then goes on", MessageResult::Yes, true, true, true},
+      {"Yes with the name cancelled keeps the track", MessageResult::Yes, false, false, false},
+      {"No throws the track away", MessageResult::No, false, true, false},
+      {"Cancel keeps everything", MessageResult::Cancel, false, false, false},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run(kNew);
+    Record(5);
+    ui.shown.clear();
+    ui.answers = {c.answer};
+    const std::string target = temp.File("q" + std::to_string(round++) + ".mmm");
+    if (c.chooseName) ui.fileAnswers.push_back(Utf16FromUtf8(target));
+    ASSERT_TRUE(Run(kNew));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, u"無題 への変更を保存しますか?");
+    EXPECT_EQ(ui.shown[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_EQ(document.track.trackCount, c.goesOn ? 0 : 5);
+    EXPECT_EQ(std::filesystem::exists(target), c.saved);
+    ui.fileAnswers.clear();
+  }
+  // An unchanged track is never asked about, and closing asks the same question.
+  ui.answers = {MessageResult::No};
+  Run(kNew);
+  ui.shown.clear();
+  EXPECT_TRUE(commands.CanCloseFrame());
+  Record(1);
+  ui.answers = {MessageResult::Cancel};
+  EXPECT_FALSE(commands.CanCloseFrame());
+  EXPECT_EQ(ui.shown.size(), 1u);
+}
+
+TEST_F(DocumentFiles, FilesThatCannotBeReadChangeNothing) {
+  Record(2);
+  const std::string missing = temp.File("gone.mmm");
+  const std::string tiny = temp.File("tiny.mmm");
+  WriteFileText(tiny, "ab");
+  for (const std::string& path : {missing, tiny}) {
+    SCOPED_TRACE(path);
+    ui.shown.clear();
+    ui.answers = {MessageResult::No};
+    ui.fileAnswers.push_back(Utf16FromUtf8(path));
+    ASSERT_TRUE(Run(kOpen));
+    // The question, then the failure naming the file.
+    ASSERT_EQ(ui.shown.size(), 2u);
+    EXPECT_NE(ui.shown[1].text.find(Utf16FromUtf8(path)), std::u16string::npos);
+    EXPECT_EQ(document.track.trackCount, 2);
+    EXPECT_TRUE(commands.path().empty());
+  }
+  // The command line's file: the same message, and start-up fails.
+  ui.shown.clear();
+  EXPECT_FALSE(commands.StartDocument(missing));
+  EXPECT_EQ(ui.shown.size(), 1u);
+
+  // A recent file that went away leaves the list.
+  const std::string kept = TrackFileOf("kept.mmm", 1);
+  commands.recentFiles().Add(Utf16FromUtf8(missing));
+  commands.recentFiles().Add(Utf16FromUtf8(kept));
+  ui.answers = {MessageResult::No};
+  ASSERT_TRUE(Run(kRecent + 1));
+  EXPECT_EQ(commands.recentFiles().entries(), (std::vector<std::u16string>{Utf16FromUtf8(kept)}));
+}
+
+TEST_F(DocumentFiles, AppendAddsPointsAndRedrawsWithoutRetitling) {
+  const std::string opened = TrackFileOf("a.mmm", 2);
+  ASSERT_TRUE(commands.OpenDocumentFile(opened));
+  const std::string more = TrackFileOf("b.mmm", 3);
+  ui.fileAnswers.push_back(Utf16FromUtf8(more));
+  ASSERT_TRUE(Run(kAppend));
+  EXPECT_FALSE(ui.fileRequests.back().save);
+  EXPECT_EQ(ui.fileRequests.back().filter, u"軌跡データ(*.mmm)");
+  EXPECT_EQ(document.track.trackCount, 5);
+  EXPECT_EQ(document.track.points[4].time, 1002);
+  EXPECT_EQ(commands.path(), opened);
+  // The appended points are a change the user is asked about.
+  EXPECT_TRUE(commands.IsTrackModified());
+
+  // A file that cannot be read: silently nothing; a cancelled chooser: nothing.
+  ui.fileAnswers.push_back(Utf16FromUtf8(temp.File("none.mmm")));
+  ASSERT_TRUE(Run(kAppend));
+  ASSERT_TRUE(Run(kAppend));
+  EXPECT_EQ(document.track.trackCount, 5);
+  EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(DocumentFiles, SaveAsAlwaysAsksAndAFailedSaveSaysSo) {
+  const std::string opened = TrackFileOf("a.mmm", 2);
+  ASSERT_TRUE(commands.OpenDocumentFile(opened));
+  ui.fileAnswers.push_back(std::nullopt);
+  ASSERT_TRUE(Run(kSaveAs));
+  EXPECT_EQ(ui.fileRequests.back().initialPath, Utf16FromUtf8(opened));
+  EXPECT_TRUE(ui.shown.empty());
+
+  const std::string unwritable = temp.File("no/such/folder/x.mmm");
+  ui.fileAnswers.push_back(Utf16FromUtf8(unwritable));
+  ASSERT_TRUE(Run(kSaveAs));
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_NE(ui.shown[0].text.find(u"保存できません"), std::u16string::npos);
+  EXPECT_EQ(commands.path(), opened);
+}

@@ -1,0 +1,269 @@
+// The one-second sampling cycle and the track recording, driven by hand through the view's
+// timer handler with a receiver state the test fills.
+#include <gtest/gtest.h>
+
+#include "settings/Settings.h"
+#include "support/CycleHarness.h"
+
+namespace {
+
+constexpr double kTop = 128400.0;  // the map's top-left corner, one pixel per second of arc
+constexpr double kLeft = 502800.0;
+
+class SamplingCycle : public ::testing::Test, protected CycleHarness {
+ protected:
+  void SetUp() override { Start(); }
+  void TearDown() override { view.reset(); }
+
+  void Start() {
+    view = MakeCycleView();
+    view->OnInitialUpdate();
+    view->commands().Execute(CMyKurevoView::kStartReceiver);
+  }
+  void LoadMap() {
+    view->mapPath = WriteMap("map.bmp", 400, 300, CalibrationAt(kTop, kLeft, 400, 300));
+    view->LoadMapBitmap();
+    ASSERT_TRUE(view->mapSurface.IsValid());
+    ASSERT_TRUE(view->calibration.IsValid());
+  }
+  ReceiverState& state() { return view->receiver->state; }
+  // A fix at map pixel (x, y).
+  void FixAtPixel(int32_t x, int32_t y) { SetFix(state(), kTop - y, kLeft + x, 1000); }
+  void Tick() { view->OnTimer(CMyKurevoView::kSampleTimer); }
+  void AddLandmark(double latitude, double longitude, const std::u16string& text) {
+    Landmark& l = document.landmarks[static_cast<size_t>(document.landmarkCount++)];
+    l.latitude = latitude;
+    l.longitude = longitude;
+    l.range = 10;
+    l.text = text;
+    l.name = u"目印";
+    l.type = 1;
+    l.visible = 1;
+  }
+
+  std::unique_ptr<CMyKurevoView> view;
+};
+
+TEST_F(SamplingCycle, EveryTickReArmsItsTimer) {
+  for (bool withMap : {false, true}) {
+    if (withMap) LoadMap();
+    ui.timers.erase(CMyKurevoView::kSampleTimer);
+    Tick();
+    EXPECT_EQ(ui.timers.at(CMyKurevoView::kSampleTimer), 1000);
+  }
+}
+
+TEST_F(SamplingCycle, FirstPositionIsCentredThenEveryTenth) {
+  LoadMap();
+  events.log.clear();
+  for (int i = 0; i < 21; ++i) {
+    FixAtPixel(100 + i, 150);
+    Tick();
+  }
+  EXPECT_EQ(events.log,
+            (std::vector<std::string>{"center 100,150", "center 110,150", "center 120,150"}));
+}
+
+TEST_F(SamplingCycle, FollowCountSurvivesReceiverRestarts) {
+  LoadMap();
+  FixAtPixel(100, 150);
+  Tick();  // centred at once: the count starts at 10
+  for (int i = 0; i < 5; ++i) Tick();
+  view->commands().Execute(CMyKurevoView::kStartReceiver);  // stop
+  view->commands().Execute(CMyKurevoView::kStartReceiver);  // start again
+  FixAtPixel(200, 150);
+  events.log.clear();
+  for (int i = 0; i < 4; ++i) Tick();
+  EXPECT_EQ(events.log, (std::vector<std::string>{}));
+  Tick();  // the tenth position since the last centring
+  EXPECT_EQ(events.log, (std::vector<std::string>{"center 200,150"}));
+  EXPECT_EQ(view->followCounter, 0);
+}
+
+TEST_F(SamplingCycle, OnlyPositionsBeforeTheExtentsFarEdgesAreFollowed) {
+  LoadMap();  // extent 470 x 400
+  struct Case {
+    const char* name;
+    Point pixel;
+    bool counts;
+  };
+  const Case cases[] = {
+      {"left of the map", {-50, 100}, true},     {"above the map", {100, -50}, true},
+      {"in the right margin", {469, 100}, true}, {"right of the extent", {470, 100}, false},
+      {"below the extent", {100, 400}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->followCounter = 9;
+    events.log.clear();
+    const size_t invalidations = window.invalidations.size();
+    FixAtPixel(c.pixel.x, c.pixel.y);
+    Tick();
+    EXPECT_EQ(events.log.size(), c.counts ? 1u : 0u);
+    EXPECT_EQ(view->followCounter, c.counts ? 0 : 9);
+    EXPECT_GT(window.invalidations.size(), invalidations);  // redrawn either way
+  }
+}
+
+TEST_F(SamplingCycle, TickWithoutFixDoesNothing) {
+  LoadMap();
+  AddLandmark(kTop - 150, kLeft + 100, u"自宅");
+  FixAtPixel(100, 150);
+  ClearFix(state());
+  view->autoChooseMap = 1;
+  view->mapPath = u"/elsewhere.bmp";
+  const size_t invalidations = window.invalidations.size();
+  Tick();
+  EXPECT_TRUE(events.log.empty());
+  EXPECT_EQ(document.landmarks[0].passCount, 0);
+  EXPECT_EQ(document.track.trackCount, 0);
+  EXPECT_EQ(window.invalidations.size(), invalidations);
+  EXPECT_EQ(view->followCounter, 10);
+  EXPECT_TRUE(ui.shown.empty());  // no map choice
+  EXPECT_TRUE(ui.TimerRunning(CMyKurevoView::kSampleTimer));
+}
+
+TEST_F(SamplingCycle, PassesAddPointsAndAreSpokenOnlyWithAMap) {
+  AddLandmark(kTop - 150, kLeft + 100, u"自宅");
+  FixAtPixel(100, 150);
+  Tick();  // no map: nothing at all
+  EXPECT_EQ(document.landmarks[0].passCount, 0);
+  EXPECT_EQ(document.track.trackCount, 0);
+  EXPECT_TRUE(events.log.empty());
+
+  LoadMap();
+  events.log.clear();
+  document.track.trackCount = 5;
+  view->trackStart = 3;
+  Tick();
+  EXPECT_EQ(document.landmarks[0].passCount, 1);
+  EXPECT_EQ(document.track.trackCount, 6);
+  EXPECT_EQ(document.track.points[5].latitude, kTop - 150);
+  EXPECT_EQ(document.track.points[5].time, 1000);
+  EXPECT_EQ(view->trackStart, 0);
+  EXPECT_EQ(view->trackCursor, 6);
+  EXPECT_EQ(events.log, (std::vector<std::string>{"point 5", "announce 自宅。", "center 100,150"}));
+}
+
+TEST_F(SamplingCycle, SoundOffAddsThePointButSaysNothing) {
+  LoadMap();
+  view->soundOff = true;
+  AddLandmark(kTop - 150, kLeft + 100, u"自宅");
+  FixAtPixel(100, 150);
+  events.log.clear();
+  Tick();
+  EXPECT_EQ(document.track.trackCount, 1);
+  EXPECT_EQ(events.Count("announce"), 0u);
+  EXPECT_EQ(events.Count("point"), 1u);
+}
+
+TEST_F(SamplingCycle, UncalibratedMapStillRunsTheAlarms) {
+  LoadMap();
+  view->calibration = Calibration{};
+  AddLandmark(kTop - 150, kLeft + 100, u"自宅");
+  FixAtPixel(100, 150);
+  events.log.clear();
+  const size_t invalidations = window.invalidations.size();
+  Tick();
+  EXPECT_EQ(events.log, (std::vector<std::string>{"point 0", "announce 自宅。"}));
+  EXPECT_EQ(window.invalidations.size(), invalidations);  // no following, no redraw
+}
+
+TEST_F(SamplingCycle, RecordingNeedsAFixButNoMap) {
+  view->OnTimer(CMyKurevoView::kTrackTimer);  // no fix yet
+  EXPECT_EQ(document.track.trackCount, 0);
+  FixAtPixel(10, 10);
+  for (int i = 0; i < 3; ++i) view->OnTimer(CMyKurevoView::kTrackTimer);
+  EXPECT_EQ(document.track.trackCount, 3);
+  EXPECT_EQ(view->trackCursor, 3);
+  EXPECT_EQ(events.log, (std::vector<std::string>{"point 0", "point 1", "point 2"}));
+  // The power step follows every recording step, with a fix or without.
+  ClearFix(state());
+  power.calls.clear();
+  view->OnTimer(CMyKurevoView::kTrackTimer);
+  EXPECT_EQ(power.calls, (std::vector<std::string>{"awake", "cancel"}));
+}
+
+TEST_F(SamplingCycle, FullTrackStillRedrawsAndStaysAt2999) {
+  LoadMap();
+  document.track.trackCount = 2999;
+  FixAtPixel(10, 10);
+  const size_t invalidations = window.invalidations.size();
+  events.log.clear();
+  view->OnTimer(CMyKurevoView::kTrackTimer);
+  EXPECT_EQ(document.track.trackCount, 2999);
+  EXPECT_EQ(view->trackCursor, 2999);
+  EXPECT_GT(window.invalidations.size(), invalidations);
+  EXPECT_EQ(events.log, (std::vector<std::string>{"point 2999"}));
+}
+
+// The automatic map choice over a catalogue of real files in the map folder.
+class AutomaticMapChoice : public SamplingCycle {
+ protected:
+  void SetUp() override {
+    // Listed in name order: the least detailed map comes first. They reach 300, 200 and 100
+    // seconds of arc south and east of one corner.
+    coarse = WriteMap("a-coarse.bmp", 300, 300, CalibrationAt(kTop, kLeft, 300, 300, 1.0));
+    medium = WriteMap("b-medium.bmp", 400, 400, CalibrationAt(kTop, kLeft, 400, 400, 2.0));
+    fine = WriteMap("c-fine.bmp", 350, 350, CalibrationAt(kTop, kLeft, 350, 350, 3.5));
+    WriteMap("d-away.bmp", 100, 100, CalibrationAt(kTop - 1000, kLeft, 100, 100, 9.0));
+    WriteText(settings, setting::kBmpFolder, Utf16FromUtf8(temp.path()));
+    WriteInt(settings, setting::kAutoChoiceBmp, 1);
+    Start();
+    ASSERT_TRUE(WaitForCatalogue(*view));
+    ASSERT_EQ(view->catalogue.count(), 4);
+    view->mapPath = coarse;
+    view->LoadMapBitmap();
+  }
+  std::u16string coarse, medium, fine;
+};
+
+TEST_F(AutomaticMapChoice, TheMostDetailedCoveringMapWins) {
+  SetFix(state(), kTop - 20, kLeft + 20);
+  events.log.clear();
+  Tick();
+  EXPECT_EQ(view->mapPath, fine);
+  EXPECT_EQ(ReadText(settings, setting::kBmpLast), fine);
+  EXPECT_EQ(view->mapSurface.width(), 350);
+  EXPECT_EQ(events.Count("map"), 1u);
+
+  // The same map again: nothing loaded, BMP/LAST not written again.
+  WriteText(settings, setting::kBmpLast, u"untouched");
+  Tick();
+  EXPECT_EQ(events.Count("map"), 1u);
+  EXPECT_EQ(ReadText(settings, setting::kBmpLast), u"untouched");
+
+  // Out of the fine map, inside the medium one.
+  SetFix(state(), kTop - 150, kLeft + 20);
+  Tick();
+  EXPECT_EQ(view->mapPath, medium);
+}
+
+TEST_F(AutomaticMapChoice, PositionOnNoMapKeepsTheCurrentOne) {
+  SetFix(state(), kTop + 500, kLeft + 20);
+  Tick();
+  EXPECT_EQ(view->mapPath, coarse);
+  EXPECT_TRUE(events.Count("map") == 0);
+}
+
+TEST_F(AutomaticMapChoice, AChosenMapThatCannotLoadIsTriedOnce) {
+  WriteFileText(ToUtf8(fine), "damaged since the scan");
+  SetFix(state(), kTop - 20, kLeft + 20);
+  ui.shown.clear();
+  Tick();
+  Tick();
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, u"読取に失敗しました");
+  EXPECT_EQ(view->mapPath, fine);
+  EXPECT_EQ(ReadText(settings, setting::kBmpLast), fine);
+  EXPECT_EQ(view->mapSurface.width(), 300);  // the coarse map is still shown
+}
+
+TEST_F(AutomaticMapChoice, OffMeansNoChoice) {
+  view->autoChooseMap = 0;
+  SetFix(state(), kTop - 20, kLeft + 20);
+  Tick();
+  EXPECT_EQ(view->mapPath, coarse);
+}
+
+}  // namespace
