@@ -5,6 +5,9 @@
 #include "app/CMainFrame.h"
 #include "app/MapWidget.h"
 #include "app/MenuBuilder.h"
+#include "app/VoiceRecorderDialog.h"
+#include "alarms/XdgShellOpener.h"
+#include "platform/PulseSystemSound.h"
 #include "dialogs/AboutBox.h"
 #include "platform/PulseSoundPlayer.h"
 #include "platform/SpeechProgram.h"
@@ -31,10 +34,22 @@ CMyKurevoApp::CMyKurevoApp(AppOptions options)
     speech_ = std::make_unique<CommandSpeechOutput>(SpeechProgram(settings_));
   }
   frame_ = std::make_unique<CMainFrame>();
+  // A silent run leaves them out: the view then opens, plays and knows nothing.
+  if (!options_.silent) {
+    shell_ = std::make_unique<XdgShellOpener>(options_.folders);
+    uiSound_ = std::make_unique<PulseSoundPlayer>(options_.folders);
+    systemSound_ = std::make_unique<PulseSystemSound>();
+  }
+  recorder_ = std::make_unique<QtVoiceRecorder>(frame_.get());
   MapWidget* window = frame_->mapWidget();
-  view_ = std::make_unique<CMyKurevoView>(
-      document_, ViewServices{settings_, ui_, dialogs_, drawing_, *window, clock_, *sound_,
-                              *speech_, options_.folders, options_.receiverChannel});
+  ViewServices services{settings_, ui_,     dialogs_,         drawing_,
+                        *window,   clock_,  *sound_,          *speech_,
+                        options_.folders,   options_.receiverChannel};
+  services.shell = shell_.get();
+  services.uiSound = uiSound_.get();
+  services.recorder = recorder_.get();
+  services.systemSound = systemSound_.get();
+  view_ = std::make_unique<CMyKurevoView>(document_, services);
   window->Attach(view_.get());
   dialogs_.SetOwner(frame_.get());
   documentCommands_ = std::make_unique<DocumentCommands>(*view_, settings_, ui_);

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "alarms/SoundPlayer.h"
+#include "alarms/ShellOpener.h"
 #include "alarms/SpeechOutput.h"
+#include "alarms/SystemSound.h"
+#include "alarms/VoiceRecorder.h"
 #include "app/QtDialogHost.h"
 #include "app/QtUi.h"
 #include "base/Clock.h"
@@ -73,6 +76,12 @@ class CMyKurevoApp {
   SystemClock clock_;
   std::unique_ptr<SoundPlayer> sound_;
   std::unique_ptr<SpeechOutput> speech_;
+  // The landmark menus' and editor's: file references opened, sounds played on this
+  // thread, voice memos recorded, the desktop's mute state.
+  std::unique_ptr<ShellOpener> shell_;
+  std::unique_ptr<SoundPlayer> uiSound_;
+  std::unique_ptr<VoiceRecorder> recorder_;
+  std::unique_ptr<SystemSound> systemSound_;
   CMyKurevoDoc document_;
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<CMyKurevoView> view_;
