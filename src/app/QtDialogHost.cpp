@@ -1,12 +1,24 @@
 #include "app/QtDialogHost.h"
 
 #include "app/AboutBoxWidget.h"
+#include "app/GeneralSettingsDialogWidget.h"
+#include "app/ReferencePointDialogWidget.h"
+#include "app/TrackRangeDialogWidget.h"
 
-bool QtDialogHost::Run(ReferencePointDialog&) { return false; }
+bool QtDialogHost::Run(ReferencePointDialog& dialog) {
+  ReferencePointDialogWidget widget(dialog, owner_);
+  return widget.exec() == QDialog::Accepted;
+}
 
-bool QtDialogHost::Run(TrackRangeDialog&) { return false; }
+bool QtDialogHost::Run(TrackRangeDialog& dialog) {
+  TrackRangeDialogWidget widget(dialog, owner_);
+  return widget.exec() == QDialog::Accepted;
+}
 
-bool QtDialogHost::Run(GeneralSettingsDialog&) { return false; }
+bool QtDialogHost::Run(GeneralSettingsDialog& dialog) {
+  GeneralSettingsDialogWidget widget(dialog, owner_);
+  return widget.exec() == QDialog::Accepted;
+}
 
 bool QtDialogHost::Run(LandmarkEditor&) { return false; }
 

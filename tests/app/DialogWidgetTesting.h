@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -13,13 +15,28 @@
 // What the dialog widget tests share: one application for the whole run, answering the
 // message boxes a dialog opens, and pictures of the dialogs for a person to look at.
 
-inline void EnsureApplication() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_app";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-}
+// The application lives from the first test that needs it to the end of the run, and goes
+// before the program's own static objects do.
+class WidgetApplication final : public ::testing::Environment {
+ public:
+  static void Ensure() {
+    if (QApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "test_app";
+    static char* argv[] = {name, nullptr};
+    app_ = new QApplication(argc, argv);
+  }
+  void TearDown() override {
+    delete app_;
+    app_ = nullptr;
+  }
+
+ private:
+  static inline QApplication* app_ = nullptr;
+};
+inline const auto* const kWidgetApplication =
+    ::testing::AddGlobalTestEnvironment(new WidgetApplication);
+inline void EnsureApplication() { WidgetApplication::Ensure(); }
 
 // Runs step, answering with OK every message box it opens; returns their texts.
 inline QStringList AnsweringMessageBoxes(const std::function<void()>& step) {
