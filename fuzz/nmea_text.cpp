@@ -17,5 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FixSnapshot out;
     s.TakeSnapshot(out);
   });
+  // The worker's cycle, which catches up on a backlog of several sentences at once.
+  ReceiverState worker;
+  MemoryByteSource again(std::string(reinterpret_cast<const char*>(data), size), chunk);
+  while (again.Remaining() > 0) {
+    again.NextCycle();
+    worker.FillText(again);
+    worker.DecodeCycle();
+  }
   return 0;
 }

@@ -27,6 +27,11 @@ int SentenceFieldCount(const char* s) {
   return count;
 }
 
+// The system of the talker after the "$" at s; the decoders may be handed a short text.
+GnssSystem TalkerSystem(const char* s) {
+  return s[1] != '\0' ? SystemOfTalker(s[1], s[2]) : GnssSystem::kUnknown;
+}
+
 }  // namespace
 
 int32_t ReceiverCalendarTime(int year, int month, int day, int hour, int minute, int second) {
@@ -115,6 +120,15 @@ void ReceiverState::DecodeNextSentence() {
   text[textFill] = '\0';
 }
 
+void ReceiverState::DecodeCycle() {
+  DecodeNextSentence();
+  for (int extra = 0; extra < kCatchUpSentences && textFill > kCatchUpBytes; ++extra) {
+    const int32_t before = textFill;
+    DecodeNextSentence();
+    if (textFill == before) return;  // the rest is incomplete: it waits for more bytes
+  }
+}
+
 void ReceiverState::CopySentence(char (&copy)[kCopySize], const char* dollar, const char* cr) {
   const size_t length = static_cast<size_t>(cr - dollar);  // below kCopySize, checked above
   std::memcpy(copy, dollar, length);
@@ -200,7 +214,7 @@ GnssSystem ReceiverState::GsaSystem(const char* s) const {
       return SystemOfSatelliteNumber(FieldInt(index));
     }
   }
-  return SystemOfTalker(s[1], s[2]);
+  return TalkerSystem(s);
 }
 
 // $GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74
@@ -210,7 +224,7 @@ GnssSystem ReceiverState::GsaSystem(const char* s) const {
 bool ReceiverState::DecodeGsv(const char* s) {
   SplitFields(s);
   if (!HasField(2)) return true;
-  const GnssSystem system = SystemOfTalker(s[1], s[2]);
+  const GnssSystem system = TalkerSystem(s);
   SystemSatellites& table = systems[static_cast<size_t>(system)];
   const int32_t capacity = system == GnssSystem::kGps ? kGpsSatellites : kSystemSatellites;
 
@@ -218,7 +232,7 @@ bool ReceiverState::DecodeGsv(const char* s) {
   const int count = SentenceFieldCount(s);
   int groups = 4;
   int32_t signal = 0;
-  if (count >= 5 && (count - 4) % 4 == 1) {
+  if (count >= 5 && count <= kFieldCount && (count - 4) % 4 == 1) {
     const char* last = fields[count - 1];
     const bool hexDigit = (*last >= '0' && *last <= '9') || (*last >= 'A' && *last <= 'F');
     if (hexDigit && (last[1] == ',' || last[1] == '*' || last[1] == '\r' || last[1] == '\0')) {

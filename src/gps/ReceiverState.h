@@ -13,7 +13,7 @@
 // The latest values decoded from the receiver's NMEA text, and the text still waiting.
 //
 // The receiver worker owns one state: each cycle it calls FillText (no lock) and then
-// DecodeNextSentence with `lock` held. The user-interface thread takes positions only through
+// DecodeCycle with `lock` held. The user-interface thread takes positions only through
 // TakeSnapshot, which takes `lock` itself, so a snapshot never mixes two sentences.
 //
 // The display fields (altitude .. status below) are read by the status panels without the
@@ -69,6 +69,15 @@ class ReceiverState {
   void FillText(ByteSource& source);
   // Decodes at most one sentence and removes it from `text`; the caller holds `lock`.
   void DecodeNextSentence();
+  // One worker cycle's decoding, the caller holding `lock`: one sentence, and while more than
+  // kCatchUpBytes are held, the further whole sentences (at most kCatchUpSentences). A
+  // receiver of several systems sends more sentences a second than the ten a one-per-cycle
+  // decoder takes (a u-blox on USB: a dozen and more), and would otherwise fall ever further
+  // behind until the held text overflows and is dropped. A GPS-only receiver at 4800 baud
+  // delivers less than a sentence a cycle and never reaches the mark.
+  void DecodeCycle();
+  static constexpr int32_t kCatchUpBytes = 512;
+  static constexpr int kCatchUpSentences = 50;
   // Fills `fields` for the sentence starting at s (its "$").
   void SplitFields(const char* s);
   bool DecodeGga(const char* s);

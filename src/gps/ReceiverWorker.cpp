@@ -47,7 +47,7 @@ void ReceiverWorker::Run() {
   if (port.IsOpen()) {
     state.FillText(port);
     std::lock_guard<std::mutex> guard(state.lock);
-    state.DecodeNextSentence();
+    state.DecodeCycle();
   } else {
     state.SetStatus(-1);
   }

@@ -14,8 +14,8 @@ class SettingsStore;
 
 // The receiver worker: a polling loop on its own thread. Every cycle of about 100 ms it makes
 // sure the channel is open (reopening it after the receiver went away, about ten times a
-// second), moves the received bytes into the receiver state and decodes one sentence, then
-// wakes itself for the next cycle.
+// second), moves the received bytes into the receiver state and decodes one sentence (more
+// while it lags behind, see ReceiverState::DecodeCycle), then wakes itself for the next cycle.
 class ReceiverWorker final : public WorkerThread {
  public:
   using ChannelFactory = std::function<std::unique_ptr<ReceiverChannel>()>;

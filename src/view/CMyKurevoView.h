@@ -355,6 +355,8 @@ class CMyKurevoView {
   // The first initial update's steps after the back buffer: workers, last map, receiver
   // start, catalogue scan and timer 998.
   void StartRun();
+  // CenterOn without its redraw, for callers that redraw right after anyway.
+  void ScrollToCentre(int32_t x, int32_t y);
   // The fix of the running receiver; false while it is stopped or has none.
   bool TakeFix(FixSnapshot& fix);
   // The first initial update of the run creates the back buffer and its font.

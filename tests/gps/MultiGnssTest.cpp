@@ -2,6 +2,7 @@
 // each system, NMEA 4.10's extra fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,89 @@ TEST(MultiGnssTest, SignalIdOfGsv) {
     EXPECT_EQ(state.SatelliteRows(), 0);
     EXPECT_EQ(state.prn[0], 0);
   }
+}
+
+// One second of a receiver: GGA, the GSA of each system, the GSV of each, RMC. With gnss
+// false a GPS-only receiver's epoch.
+std::string Epoch(int second, bool gnss) {
+  auto two = [](int v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); };
+  const std::string time = "01" + two(second / 60) + two(second % 60);
+  const std::string p = gnss ? "GN" : "GP";
+  std::string text = Sentence(p + "GGA," + time + ",3540.0,N,13945.0,E,1,08,0.9,12.5,M,,,,");
+  if (gnss) {
+    text += Gsa("GN", 3, {2, 5, 6, 9, 12, 13, 15, 17}, 1) + Gsa("GN", 3, {65, 66, 72, 73}, 2) +
+            Gsa("GN", 3, {2, 4, 9}, 3) + Joined(Gsv("GP", 1, 11, ",1")) +
+            Joined(Gsv("GL", 65, 7, ",1")) + Joined(Gsv("GA", 1, 6, ",7"));
+  } else {
+    text += Gsa("GP", 3, {2, 5, 6, 9, 12, 13, 15, 17}) + Joined(Gsv("GP", 1, 11));
+  }
+  return text + Sentence(p + "RMC," + time + ".00,A,3540." + std::to_string(second % 10) +
+                         ",N,13945.0,E,1.5,90,150624,,");
+}
+
+// A receiver of three systems sends some 700 bytes in 12 sentences a second, more than the
+// ten cycles of a second decode one by one: the worker catches up instead of falling ever
+// further behind until the held text overflows.
+TEST(MultiGnssTest, TheWorkersCycleKeepsUpWithAReceiverOfSeveralSystems) {
+  std::string log;
+  for (int t = 0; t < 90; ++t) log += Epoch(t, true);
+  const size_t perCycle = log.size() / 900;  // an epoch a second
+  struct Run {
+    const char* name;
+    bool catchUp;
+    bool keepsUp;
+  } runs[] = {{"one sentence a cycle falls behind", false, false},
+              {"the cycle catches up", true, true}};
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    ReceiverState state;
+    MemoryByteSource source(log, static_cast<int32_t>(perCycle));
+    int32_t mostHeld = 0;
+    int cycles = 0;
+    auto decode = [&] {
+      if (run.catchUp) {
+        state.DecodeCycle();
+      } else {
+        state.DecodeNextSentence();
+      }
+    };
+    while (source.Remaining() > 0) {
+      source.NextCycle();
+      state.FillText(source);
+      decode();
+      mostHeld = std::max(mostHeld, state.textFill);
+      ++cycles;
+    }
+    EXPECT_GE(cycles, 900);
+    // A second after the last byte arrived, the last second's position is there.
+    for (int i = 0; i < 10; ++i) decode();
+    EXPECT_EQ(state.fixTime == ReceiverCalendarTime(2024, 6, 15, 1, 1, 29), run.keepsUp);
+    EXPECT_EQ(mostHeld < 1024, run.keepsUp) << mostHeld;
+  }
+}
+
+// A GPS-only receiver at 4800 baud: the catching up never starts, every cycle decodes what
+// it decoded before.
+TEST(MultiGnssTest, AGpsOnlyReceiverAtTheLinesPaceDecodesAsBefore) {
+  std::string log;
+  for (int t = 0; t < 30; ++t) log += Epoch(t, false);
+  ReceiverState once, cycle;
+  MemoryByteSource a(log, MemoryByteSource::kSerialBytesPerCycle);
+  MemoryByteSource b(log, MemoryByteSource::kSerialBytesPerCycle);
+  int cycles = 0;
+  while (a.Remaining() > 0 || once.textFill > 1) {
+    a.NextCycle();
+    b.NextCycle();
+    once.FillText(a);
+    cycle.FillText(b);
+    once.DecodeNextSentence();
+    cycle.DecodeCycle();
+    ASSERT_EQ(once.lastDecoded, cycle.lastDecoded) << cycles;
+    ASSERT_EQ(once.textFill, cycle.textFill) << cycles;
+    ASSERT_EQ(once.fixTime, cycle.fixTime) << cycles;
+    ASSERT_LT(++cycles, 100000);
+  }
+  EXPECT_EQ(once.fixTime, ReceiverCalendarTime(2024, 6, 15, 1, 0, 29));
 }
 
 }  // namespace

@@ -456,6 +456,11 @@ TEST(ReceiverStateTest, ManyCommasDoNotOverflowTheFieldTable) {
   Feed(state, "$" + commas.substr(0, 350) + "\r\n");
   EXPECT_EQ(state.satsInView, 12);
   EXPECT_EQ(state.textFill, 0);
+  // A last field beyond the table that looks like NMEA 4.10's signal id, and a system id.
+  Feed(state, "$GPGSV,3,1,13" + std::string(201, ',') + "1\r\n");
+  EXPECT_EQ(state.satsInView, 13);
+  Feed(state, "$GNGSA,A,3" + std::string(230, ',') + "2\r\n");
+  EXPECT_EQ(state.fixMode, 3);
 }
 
 TEST(ReceiverStateTest, FillTextLimits) {
