@@ -298,7 +298,8 @@ void ReceiverState::PublishSatellites() {
           system == GnssSystem::kUnknown ? SystemOfSatelliteNumber(table.prn[k]) : system;
     }
   }
-  for (int32_t k = rows; k < kSatellites; ++k) {
+  // Rows beyond the new end are cleared; those beyond the last end are clear already.
+  for (int32_t k = rows; k < publishedRows; ++k) {
     const size_t row = static_cast<size_t>(k);
     prn[row] = 0;
     elevation[row] = 0;
@@ -310,6 +311,7 @@ void ReceiverState::PublishSatellites() {
   satsInView =
       reported == 1 ? onlyInView : static_cast<int32_t>(std::min<int64_t>(inViewSum, INT32_MAX));
   satelliteRows = rows;
+  publishedRows = rows;
 }
 
 void ReceiverState::DecodeAngle(int index, char positive, std::atomic<int32_t>& deg,

@@ -152,6 +152,7 @@ class ReceiverState {
   bool gsaEpochOpen = false;
   uint32_t gsaEpochSystems = 0;  // bit per GnssSystem
   std::array<SystemSatellites, kGnssSystemCount> systems{};
+  int32_t publishedRows = 0;  // rows of the shown table that may hold a satellite
 };
 
 // The calendar time of a broken-down UTC date and time of the receiver, through the
