@@ -1,8 +1,14 @@
 // Track file save and open: the whole 96004-byte image each time, as the document does.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
+#include "base/FileIo.h"
 #include "data/TrackFile.h"
 #include "data/TrackStore.h"
 #include "geo/Calibration.h"
@@ -59,5 +65,51 @@ void BM_PositionToPixelWholeTrack(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * TrackStore::kCapacity);
 }
 BENCHMARK(BM_PositionToPixelWholeTrack);
+
+// A folder of its own under $TMPDIR for the writes, removed at the end.
+struct BenchFolder {
+  BenchFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pkurevo-bench-XXXXXX";
+    path = ::mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~BenchFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+  std::string path;
+};
+
+// The document's save: the whole image through a temporary, its fsync, the rename and the
+// fsync of the folder (on the disk $TMPDIR is on).
+void BM_SaveTrackFile(benchmark::State& state) {
+  auto store = FullStore();
+  BenchFolder folder;
+  const std::string path = folder.path + "/track.mmm";
+  for (auto _ : state) {
+    if (!SaveTrackFile(path, *store)) state.SkipWithError("cannot save");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kTrackFileSize));
+}
+BENCHMARK(BM_SaveTrackFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the folder's fsync after a rename adds to each save: a rename into the folder, then
+// its sync, as the save does them.
+void BM_FolderSyncAfterRename(benchmark::State& state) {
+  BenchFolder folder;
+  const std::string a = folder.path + "/a", b = folder.path + "/b";
+  WriteFileAtomically(a, std::vector<uint8_t>(kTrackFileSize, 0));
+  const int fd = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  bool flip = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ::rename(flip ? b.c_str() : a.c_str(), flip ? a.c_str() : b.c_str());
+    flip = !flip;
+    state.ResumeTiming();
+    if (::fsync(fd) != 0) state.SkipWithError("cannot sync the folder");
+  }
+  ::close(fd);
+}
+BENCHMARK(BM_FolderSyncAfterRename)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -63,3 +63,13 @@ std::string DeviceFolders::Translate(std::string_view path) const {
 std::string DeviceFolders::Translate(std::u16string_view devicePath) const {
   return Translate(std::string_view(Utf8FromUtf16(devicePath)));
 }
+
+std::u16string DeviceFolders::ToDevicePath(std::string_view path) const {
+  if (documents.empty() || documents == "/" || path.size() <= documents.size() ||
+      path.substr(0, documents.size()) != documents || path[documents.size()] != '/') {
+    return Utf16FromUtf8(path);
+  }
+  std::u16string out = u"\\My Documents";
+  for (char16_t c : Utf16FromUtf8(path.substr(documents.size()))) out += c == u'/' ? u'\\' : c;
+  return out;
+}

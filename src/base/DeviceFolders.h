@@ -18,4 +18,8 @@ struct DeviceFolders {
   // device's file system does.
   std::string Translate(std::u16string_view devicePath) const;
   std::string Translate(std::string_view devicePathUtf8) const;
+  // The reverse for a path of this machine chosen by the user: inside the documents folder
+  // it becomes "\My Documents\..." (so data files stay readable on the device), any other
+  // path is kept as it is.
+  std::u16string ToDevicePath(std::string_view path) const;
 };

@@ -1,11 +1,14 @@
 #include "base/FileIo.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -16,6 +19,12 @@ constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 void SetError(std::string* error, const std::string& what, const std::string& path) {
   if (error) *error = what + " " + path + ": " + std::strerror(errno);
+}
+
+// The files read whole are of kinds that have a size limit; anything larger is not one.
+void SetTooLarge(std::string* error, const std::string& path, size_t maxBytes) {
+  if (error)
+    *error = "cannot read " + path + ": larger than " + std::to_string(maxBytes) + " bytes";
 }
 
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
@@ -63,8 +72,7 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_
   int fd = OpenRegularFile(path, info, error);
   if (fd < 0) return std::nullopt;
   if (static_cast<uint64_t>(info.st_size) > maxBytes) {
-    errno = EFBIG;
-    SetError(error, "too large:", path);
+    SetTooLarge(error, path, maxBytes);
     ::close(fd);
     return std::nullopt;
   }
@@ -81,8 +89,7 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_
     }
     if (n == 0) break;
     if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
-      errno = EFBIG;
-      SetError(error, "too large:", path);
+      SetTooLarge(error, path, maxBytes);
       ::close(fd);
       return std::nullopt;
     }
@@ -115,12 +122,104 @@ std::optional<std::vector<uint8_t>> ReadFilePrefix(const std::string& path, size
   return bytes;
 }
 
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr size_t kTemporaryRandomChars = 6;  // mkstemp's XXXXXX
+
+// Whether a folder entry is a temporary of the file named base: base.tmp-XXXXXX, the X being
+// the letters and digits mkstemp puts there.
+bool IsTemporaryOf(std::string_view entry, std::string_view base) {
+  if (entry.size() != base.size() + kTemporaryMark.size() + kTemporaryRandomChars) return false;
+  if (entry.substr(0, base.size()) != base) return false;
+  if (entry.substr(base.size(), kTemporaryMark.size()) != kTemporaryMark) return false;
+  for (char c : entry.substr(base.size() + kTemporaryMark.size())) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the temporaries that earlier writes of base left when they were killed or crashed
+// before their rename. A writer holds an exclusive lock on its temporary from creation to
+// rename, so a temporary that can be locked has no live writer. Anything that is not a regular
+// file of that name is left alone.
+void RemoveDeadTemporaries(int folder, std::string_view base) {
+  const int listing = ::dup(folder);
+  if (listing < 0) return;
+  DIR* dir = ::fdopendir(listing);
+  if (dir == nullptr) {
+    ::close(listing);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTemporaryOf(entry->d_name, base)) continue;
+    const int fd =
+        ::openat(folder, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat held {
+    }, named{};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(held, named)) {
+      ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+// Creates the temporary for path and locks it. A cleaner of another write may remove a new
+// temporary between its creation and its lock; then the name no longer leads to the locked
+// file, and another one is made.
+int CreateLockedTemporary(const std::string& path, std::string& temp) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    temp = path + std::string(kTemporaryMark) + std::string(kTemporaryRandomChars, 'X');
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return -1;
+    struct stat held {
+    }, named{};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+        ::lstat(temp.c_str(), &named) == 0 && SameFile(held, named)) {
+      return fd;
+    }
+    ::close(fd);
+  }
+  errno = EAGAIN;
+  return -1;
+}
+
+// Makes a rename in folder durable: without it a power cut can undo a write reported as done,
+// or lose a newly made file. File systems that cannot sync a folder say EINVAL.
+bool SyncFolder(int folder) {
+  if (folder < 0) return true;  // a folder that cannot be opened for reading is not synced
+  while (::fsync(folder) != 0) {
+    if (errno == EINTR) continue;
+    return errno == EINVAL || errno == EROFS;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                          std::string* error) {
-  std::string temp = path + ".tmp-XXXXXX";
-  int fd = ::mkstemp(temp.data());
+  const size_t slash = path.rfind('/');
+  const std::string folderPath =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0 && !base.empty()) RemoveDeadTemporaries(folder, base);
+
+  std::string temp;
+  int fd = CreateLockedTemporary(path, temp);
   if (fd < 0) {
     SetError(error, "cannot create", temp);
+    if (folder >= 0) ::close(folder);
     return false;
   }
   // mkstemp makes the file private; give it the usual permissions of a document.
@@ -129,15 +228,22 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
   ::fchmod(fd, 0666 & ~mask);
   bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   if (!ok) SetError(error, "cannot write", path);
-  if (::close(fd) != 0 && ok) {
-    SetError(error, "cannot write", path);
-    ok = false;
-  }
+  bool renamed = false;
   if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
     SetError(error, "cannot replace", path);
     ok = false;
+  } else if (ok) {
+    renamed = true;
   }
-  if (!ok) ::unlink(temp.c_str());
+  if (!renamed) ::unlink(temp.c_str());
+  // Closed only now: until the rename its lock tells the cleaners of other writes that this
+  // one is alive. The data is on disk already (fsync above): close has nothing left to report.
+  ::close(fd);
+  if (renamed && !SyncFolder(folder) && ok) {
+    SetError(error, "cannot make the new file durable in its folder:", path);
+    ok = false;
+  }
+  if (folder >= 0) ::close(folder);
   return ok;
 }
 

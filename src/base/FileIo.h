@@ -21,8 +21,12 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path,
 std::optional<std::vector<uint8_t>> ReadFilePrefix(const std::string& path, size_t maxBytes,
                                                    std::string* error = nullptr);
 
-// Replaces path with bytes atomically. On failure the previous file is untouched, no
-// temporary file is left, and error (when given) says why.
+// Replaces path with bytes atomically, through path.tmp-XXXXXX in the same folder, and syncs
+// the folder after the rename so that the new file survives a power cut. The temporaries that
+// killed or crashed writes of the same path left behind are removed first (a live writer's is
+// locked and kept). On failure error (when given) says why, and no temporary file is left;
+// the previous file is untouched, except when only the folder's sync failed (the new file is
+// in place then, but may not survive a power cut).
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                          std::string* error = nullptr);
 

@@ -38,6 +38,15 @@ class Ui {
   // A modal message box with the given buttons; returns the button pressed.
   virtual MessageResult MessageBox(const std::u16string& text, const std::u16string& caption,
                                    MessageButtons buttons, MessageIcon icon) = 0;
+  // The same with another button than the first as the default one (the answer of Enter),
+  // as a question whose harmless answer is No. Windows without default buttons ask as above.
+  virtual MessageResult MessageBoxWithDefault(const std::u16string& text,
+                                              const std::u16string& caption,
+                                              MessageButtons buttons, MessageIcon icon,
+                                              MessageResult defaultButton) {
+    (void)defaultButton;
+    return MessageBox(text, caption, buttons, icon);
+  }
   // The platform's modal file chooser: the full path chosen, or nothing when cancelled.
   virtual std::optional<std::u16string> ChooseFile(const FileChooserRequest& request) = 0;
   // A window timer of the view by its id: (re)started with the period, or stopped. A

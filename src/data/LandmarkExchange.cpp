@@ -155,8 +155,9 @@ TextFile EncodeLandmarkExchange(int32_t count, const LandmarkSlots& slots) {
   return file;
 }
 
-bool ExportLandmarks(const std::string& path, int32_t count, const LandmarkSlots& slots, Ui& ui) {
-  if (!EncodeLandmarkExchange(count, slots).SaveAs(path)) return false;
+bool ExportLandmarks(const std::string& path, int32_t count, const LandmarkSlots& slots, Ui& ui,
+                     std::string* error) {
+  if (!EncodeLandmarkExchange(count, slots).SaveAs(path, error)) return false;
   Show(ui, kExportedMessage);
   return true;
 }

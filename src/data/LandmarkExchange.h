@@ -31,8 +31,10 @@ inline constexpr size_t kExchangeLineUnits = 500;
 TextFile EncodeLandmarkExchange(int32_t count, const LandmarkSlots& slots);
 
 // Writes the exchange file of the table to path (replacing it atomically) and shows
-// "書き出しました"; a file that cannot be written ends silently. Returns whether it was written.
-bool ExportLandmarks(const std::string& path, int32_t count, const LandmarkSlots& slots, Ui& ui);
+// "書き出しました"; a file that cannot be written ends silently (error, when given, says why).
+// Returns whether it was written.
+bool ExportLandmarks(const std::string& path, int32_t count, const LandmarkSlots& slots, Ui& ui,
+                     std::string* error = nullptr);
 
 enum class ImportEnd { NoFile, Finished, Cancelled, TableFull };
 

@@ -19,10 +19,10 @@ constexpr size_t kMaxTextFileBytes = size_t{256} << 20;
 
 }  // namespace
 
-bool TextFile::Open(const std::string& path) {
+bool TextFile::Open(const std::string& path, std::string* error) {
   bytes_.clear();
   readPosition_ = 0;
-  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, kMaxTextFileBytes);
+  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, kMaxTextFileBytes, error);
   if (!bytes) return false;
   bytes_.assign(bytes->begin(), bytes->end());
   return true;

@@ -16,7 +16,7 @@ class TextFile {
   explicit TextFile(std::string bytes) : bytes_(std::move(bytes)) {}
 
   // Reads the whole file at path; false (and nothing to read) when it cannot be read.
-  bool Open(const std::string& path);
+  bool Open(const std::string& path, std::string* error = nullptr);
 
   // Converts text to CP932 (characters without a mapping become "?") and adds the bytes.
   void WriteText(std::u16string_view text);

@@ -67,21 +67,23 @@ int ToMm5(const std::vector<std::string>& args) {
   std::string error;
   switch (ReadLandmarkFileAt(args[0], count, slots, &error)) {
     case LandmarkReadResult::NoFile:
-      return Fail("cannot read " + args[0] + (error.empty() ? "" : ": " + error));
+      // The reader's reason names the path already; a missing file has none.
+      return Fail(error.empty() ? "cannot open " + args[0] + ": No such file or directory" : error);
     case LandmarkReadResult::Damaged:
       return Fail("damaged landmark file " + error);
     case LandmarkReadResult::Read:
       break;
   }
   PrintingUi ui;
-  if (!ExportLandmarks(args[1], count, slots, ui)) return Fail("cannot write " + args[1]);
+  if (!ExportLandmarks(args[1], count, slots, ui, &error)) return Fail(error);
   return ui.Succeed();
 }
 
 int ToMm4(const std::vector<std::string>& args) {
   if (args.size() != 2) return UsageError(Command("to-mm4"));
   TextFile file;
-  if (!file.Open(args[0])) return Fail("cannot read " + args[0]);
+  std::string error;
+  if (!file.Open(args[0], &error)) return Fail(error);
   std::u16string first;
   file.ResetReading();
   if (!file.ReadLine(first)) return Fail(args[0] + ": empty file");
@@ -99,7 +101,6 @@ int ToMm4(const std::vector<std::string>& args) {
     return Fail(args[0] + ": ends after " + std::to_string(result.records) + " of " +
                 std::to_string(result.announced) + " landmarks");
   }
-  std::string error;
   if (!WriteLandmarkFileAt(args[1], count, slots, &error)) return Fail(error);
   return ui.Succeed();
 }

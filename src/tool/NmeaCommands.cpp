@@ -70,8 +70,7 @@ int NmeaSnapshots(const std::vector<std::string>& args) {
   std::string error;
   const auto bytes = ReadWholeFile(args[0], size_t{1} << 30, &error);
   if (!bytes) {
-    std::fprintf(stderr, "pkurevo-tool: cannot read %s: %s\n", args[0].c_str(),
-                 error.empty() ? "unreadable" : error.c_str());
+    std::fprintf(stderr, "pkurevo-tool: %s\n", error.c_str());  // it names the path
     return 1;
   }
   // The log arrives as a 4800-baud line delivers it, so the worker's one sentence per

@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "settings/Settings.h"
 #include "gps/GpsdSource.h"
 #include "gps/ReceiverWorker.h"
 #include "gps/ReplaySource.h"
 #include "gps/SerialChannel.h"
 #include "platform/QtSettingsStore.h"
+#include "settings/Settings.h"
 #include "tool/ToolCommand.h"
 
 namespace {

@@ -19,12 +19,13 @@
 #include "data/CMyKurevoDoc.h"
 #include "data/LandmarkFile.h"
 #include "data/TrackFile.h"
-#include "settings/MemorySettingsStore.h"
+#include "geo/Calibration.h"
 #include "gps/MemoryByteSource.h"
 #include "gps/ReceiverReplay.h"
 #include "gps/ReceiverWorker.h"
 #include "maps/BmpReader.h"
 #include "platform/QtDrawingContext.h"
+#include "settings/MemorySettingsStore.h"
 #include "tool/ToolCommand.h"
 #include "view/CMyKurevoView.h"
 
@@ -103,6 +104,39 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
   return true;
 }
 
+// The calibration beside the picture (its path + ".fix"). Without one the map is uncalibrated
+// as the view holds it before any map: both reference points unset. A file that cannot be read
+// or that does not tie the map to the earth is said so, once, and the map is drawn as the view
+// would draw it.
+Calibration ReadMapCalibration(const std::string& mapPath) {
+  const std::string path = mapPath + ".fix";
+  if (!FileExists(path)) return Calibration::Unset();
+  std::string error;
+  const auto bytes = ReadFilePrefix(path, Calibration::kFileSize + 1, &error);
+  if (!bytes) {
+    std::fprintf(stderr, "pkurevo-tool render: warning: %s; the map is drawn uncalibrated\n",
+                 error.c_str());
+    return Calibration::Unset();
+  }
+  const Calibration calibration = Calibration::FromBytes(*bytes);
+  const bool uncalibrated = !calibration.IsValid();
+  std::string reason;
+  if (bytes->size() < Calibration::kFileSize) {
+    reason = std::to_string(bytes->size()) + " bytes, not the " +
+             std::to_string(Calibration::kFileSize) + " of a calibration file";
+  } else if (bytes->size() > Calibration::kFileSize) {
+    reason = "longer than the " + std::to_string(Calibration::kFileSize) +
+             " bytes of a calibration file (the rest is ignored)";
+  } else if (uncalibrated) {
+    reason = "its reference points do not tie the map to the earth";
+  }
+  if (!reason.empty()) {
+    std::fprintf(stderr, "pkurevo-tool render: warning: %s: %s%s\n", path.c_str(), reason.c_str(),
+                 uncalibrated ? "; the map is drawn uncalibrated" : "");
+  }
+  return calibration;
+}
+
 class SilentUi final : public HeadlessUi {
  public:
   MessageResult MessageBox(const std::u16string& text, const std::u16string&, MessageButtons,
@@ -156,16 +190,14 @@ int Render(const std::vector<std::string>& args) {
   SystemClock clock;
   SilentSoundPlayer sound;
   SilentSpeechOutput speech;
-  CMyKurevoView view(document, ViewServices{settings, ui, dialogs, drawing, window, clock, sound, speech,
-                                            DeviceFolders::FromEnvironment()});
+  CMyKurevoView view(document, ViewServices{settings, ui, dialogs, drawing, window, clock, sound,
+                                            speech, DeviceFolders::FromEnvironment()});
   if (!o.map.empty()) {
     if (!BmpReader::Load(o.map, view.mapSurface, &error)) {
       std::fprintf(stderr, "pkurevo-tool render: %s: %s\n", o.map.c_str(), error.c_str());
       return 1;
     }
-    // The calibration beside the picture; without one the map is shown uncalibrated.
-    auto fix = ReadWholeFile(o.map + ".fix", 4096);
-    view.calibration = fix ? Calibration::FromBytes(*fix) : Calibration{};
+    view.calibration = ReadMapCalibration(o.map);
   }
   view.OnInitialUpdate();
   if (view.backBufferDc() == nullptr) {
@@ -212,7 +244,7 @@ int Render(const std::vector<std::string>& args) {
 
 const ToolCommandRegistration kRender{ToolCommand{
     {"render"},
-    "--map M.bmp [--track T.mmm] [--landmarks L.mm4] [--zoom 25|50|100|200|300] [--scroll X,Y] "
+    "[--map M.bmp] [--track T.mmm] [--landmarks L.mm4] [--zoom 25|50|100|200|300] [--scroll X,Y] "
     "[--size WxH] [--status-mode 0|1|2 --nmea LOG] --out F.png",
     "draws one frame of the map view (map mode, or the status panels) as PNG",
     Render}};

@@ -1,7 +1,10 @@
 // pkurevo-tool track dump / track from-nmea: track files for scripts and tests.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +88,47 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+void Warn(const std::string& message) {
+  std::fprintf(stderr, "pkurevo-tool: warning: %s\n", message.c_str());
+}
+
+// Seconds of arc that no place on the earth has (or not a number at all).
+bool OutsideTheEarth(const TrackPoint& p) {
+  return !(std::fabs(p.latitude) <= 90.0 * 3600.0) || !(std::fabs(p.longitude) <= 180.0 * 3600.0);
+}
+
+// What the listing should know about a file the device would not have written: a size other
+// than the device's, points that lie outside the earth. A count outside the store is no track.
+bool CheckTrackImage(const std::string& path, const TrackFileImage& image, std::string& error) {
+  if (image.storedCount < 0 || image.storedCount > static_cast<int32_t>(kTrackSlots)) {
+    error = path + ": a point count of " + std::to_string(image.storedCount) + " is outside 0.." +
+            std::to_string(kTrackSlots) + ": not a track file";
+    return false;
+  }
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && static_cast<uint64_t>(info.st_size) != kTrackFileSize) {
+    std::string message = path + ": " + std::to_string(info.st_size) + " bytes, not the " +
+                          std::to_string(kTrackFileSize) + " of a track file";
+    if (image.count < image.storedCount) {
+      message += "; it holds " + std::to_string(image.count) + " of the " +
+                 std::to_string(image.storedCount) + " points it counts";
+    }
+    Warn(message);
+  }
+  for (int32_t i = 0; i < image.count; ++i) {
+    const TrackPoint& p = image.records[static_cast<size_t>(i)];
+    if (!OutsideTheEarth(p)) continue;
+    std::string message = path + ": point " + std::to_string(i) + " lies outside the earth (";
+    AppendShortest(message, p.latitude);
+    message += "\" latitude, ";
+    AppendShortest(message, p.longitude);
+    message += "\" longitude)";
+    Warn(message);
+    break;
+  }
+  return true;
+}
+
 extern const ToolCommand kDump;
 extern const ToolCommand kFromNmea;
 
@@ -94,7 +138,7 @@ int RunDump(const std::vector<std::string>& args) {
   if (args.size() != 1) return UsageError(kDump);
   std::string error;
   const auto image = ReadTrackFile(args[0], &error);
-  if (!image) return Fail(error);
+  if (!image || !CheckTrackImage(args[0], *image, error)) return Fail(error);
   SystemClock clock;
   std::string out;
   for (int32_t i = 0; i < image->count; ++i) {

@@ -61,5 +61,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<std::string> rest(args.begin() + static_cast<long>(best->words.size()), args.end());
+  if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) {
+    std::fprintf(stdout, "usage: pkurevo-tool %s %s\n      %s\n", Words(*best).c_str(),
+                 best->usage.c_str(), best->summary.c_str());
+    return 0;
+  }
   return best->run(rest);
 }

@@ -4,10 +4,37 @@
 #include <cerrno>
 #include <cstring>
 
+#include "alarms/SilentOutputs.h"
 #include "base/Text.h"
 #include "settings/Settings.h"
 #include "view/StatusPanels.h"
 #include "view/ViewMath.h"
+
+namespace {
+
+// The stand-ins for landmark services a headless view is built without. They hold no state.
+class NullShellOpener final : public ShellOpener {
+ public:
+  void Open(std::u16string_view) override {}
+};
+ShellOpener& NoShellOpener() {
+  static NullShellOpener none;
+  return none;
+}
+SoundPlayer& NoSound() {
+  static SilentSoundPlayer none;
+  return none;
+}
+VoiceRecorder& NoRecorder() {
+  static NoVoiceRecorder none;
+  return none;
+}
+SystemSound& NoSystemSound() {
+  static UnknownSystemSound none;
+  return none;
+}
+
+}  // namespace
 
 CMyKurevoView::CMyKurevoView(CMyKurevoDoc& document, const ViewServices& services)
     : catalogue(services.folders),
@@ -26,7 +53,11 @@ CMyKurevoView::CMyKurevoView(CMyKurevoDoc& document, const ViewServices& service
       mapSurfaces_(services.mapSurfaces ? *services.mapSurfaces : defaultSurfaces_),
       events_(services.events ? *services.events : noEvents_),
       alarms_(document, services.clock, services.settings,
-              services.shell ? *services.shell : noShell_) {
+              services.shell ? *services.shell : NoShellOpener()),
+      shell_(services.shell ? *services.shell : NoShellOpener()),
+      uiSound_(services.uiSound ? *services.uiSound : NoSound()),
+      recorder_(services.recorder ? *services.recorder : NoRecorder()),
+      systemSound_(services.systemSound ? *services.systemSound : NoSystemSound()) {
   // The fields' own starting values are set above; the speech worker's and the catalogue's
   // threads start at the first initial update.
   LoadViewSettings();
@@ -253,6 +284,7 @@ Point CMyKurevoView::UnzoomedScrollPosition() const {
 }
 
 void CMyKurevoView::AddCommands() {
+  AddLandmarkCommands();
   AddTrackRangeCommands();
   AddGeneralSettingsCommands();
   AddCycleCommands();

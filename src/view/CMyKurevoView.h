@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "alarms/LandmarkAlarms.h"
 #include "alarms/ShellOpener.h"
 #include "alarms/SoundPlayer.h"
 #include "alarms/SpeechOutput.h"
 #include "alarms/SpeechWorker.h"
+#include "alarms/SystemSound.h"
+#include "alarms/VoiceRecorder.h"
 #include "base/Clock.h"
 #include "base/DeviceFolders.h"
 #include "base/PowerControl.h"
@@ -44,13 +47,20 @@ struct ViewServices {
   ReceiverWorker::ChannelFactory receiverChannel = {};
   // The machine's power; none: nothing is kept awake or scheduled.
   PowerControl* power = nullptr;
-  // Opens the file references of landmark passes; none: they are not opened.
-  ShellOpener* shell = nullptr;
   // Makes the map's surface; none: DibSurface::Create.
   SurfaceAllocator* mapSurfaces = nullptr;
   // Told what the periodic work did; none: nobody is.
   ViewEvents* events = nullptr;
+  // The landmark passes, menus and the editor: what opens file references, what plays
+  // sound files on the user-interface thread, the voice recorder and the desktop's sound setting. Left
+  // null (headless runs), nothing opens, plays or records and the sound setting is unknown.
+  ShellOpener* shell = nullptr;
+  SoundPlayer* uiSound = nullptr;
+  VoiceRecorder* recorder = nullptr;
+  SystemSound* systemSound = nullptr;
 };
+
+class LandmarkEditor;
 
 // The map view: the one window of the program. This is its state record and the part of its
 // behaviour that draws; the widget forwards paint, size and menu events to it and mirrors
@@ -63,6 +73,20 @@ class CMyKurevoView {
   static constexpr int kShowSatellites = 32800;  // "衛星位置表示"
   static constexpr int kShowTrackTimes = 32809;  // "軌跡時刻表示"
   static constexpr int kAppExit = 57665;         // the application's exit command
+  // The landmark commands (LandmarkCommands.cpp).
+  static constexpr int kEditLandmarks = 32807;      // "目印の編集"
+  static constexpr int kNewLandmark = 32806;        // "新規目印"
+  static constexpr int kEditTappedLandmark = 32817; // "<name>の編集"
+  static constexpr int kPasteLandmark = 32819;      // "貼り付け"
+  static constexpr int kCopyLandmark = 32820;       // "コピー"
+  static constexpr int kToggleFlag = 32839;         // "旗を表示"
+  static constexpr int kToggleRange = 32840;        // "範囲を表示"
+  static constexpr int kToggleHideName = 32841;     // "名前を非表示"
+  static constexpr int kPlayLandmark = 32842;       // "音声合成", "画像表示", ...
+  static constexpr int kFileExecution = 32868;      // "ファイルを実行"
+  static constexpr int kSoundOff = 32869;           // "音消し"
+  static constexpr int kImportLandmarks = 32851;    // "読み込み"
+  static constexpr int kExportLandmarks = 32852;    // "書き出し"
 
   // Navigation and input (ViewInput.cpp).
   static constexpr int kZoomIn = 32795;           // "拡大"
@@ -170,6 +194,11 @@ class CMyKurevoView {
   void OnDoubleTap(Point client);
   // The tap-and-hold gesture (right button or long press).
   void OnTapAndHold(Point client);
+  // The landmark menu of a tap-and-hold at the tapped map position (seconds of arc): its
+  // items, texts and states. Sets tappedLandmark.
+  std::vector<MenuItem> BuildLandmarkMenu(double latitude, double longitude);
+  // The first landmark whose square holds the position, -1 when none.
+  int32_t HitTestLandmark(double latitude, double longitude) const;
   // A view timer set through Ui::SetTimer has expired.
   void OnTimer(int id);
 
@@ -312,12 +341,22 @@ class CMyKurevoView {
   void SetReferenceFromDialog(ReferencePoint& point);
   void SetReferenceFromTrack(ReferencePoint& point, int32_t trackIndex);
   void NudgeReference(int32_t& coordinate, int32_t step);
+  void AddLandmarkCommands();
+  // Runs an opened landmark editor and brings the document's count up to the editor's.
+  int RunLandmarkEditor(LandmarkEditor& editor);
+  // The position for a new landmark or a paste: the current fix when the receiver delivers
+  // one, else the tapped map pixel through the calibration, else (0, 0).
+  void NewLandmarkPosition(double& latitude, double& longitude);
+  void PlayLandmark(const Landmark& landmark);
+  void ChooseExchangeFile(bool save);
   void AddTrackRangeCommands();
   void AddGeneralSettingsCommands();
   void AddCycleCommands();
   // The first initial update's steps after the back buffer: workers, last map, receiver
   // start, catalogue scan and timer 998.
   void StartRun();
+  // CenterOn without its redraw, for callers that redraw right after anyway.
+  void ScrollToCentre(int32_t x, int32_t y);
   // The fix of the running receiver; false while it is stopped or has none.
   bool TakeFix(FixSnapshot& fix);
   // The first initial update of the run creates the back buffer and its font.
@@ -344,10 +383,6 @@ class CMyKurevoView {
   SurfaceAllocator& mapSurfaces_;
   ViewEvents noEvents_;
   ViewEvents& events_;
-  class NoShellOpener final : public ShellOpener {
-   public:
-    void Open(std::u16string_view) override {}
-  } noShell_;
   LandmarkAlarms alarms_;
   ScrollState scroll_;
   CommandTable commands_;
@@ -355,4 +390,9 @@ class CMyKurevoView {
   bool firstUpdateDone_ = false;
   // Draws into backBuffer's memory: declared after it, so it goes first.
   std::unique_ptr<DrawingContext> backBufferDc_;
+  // The landmark services, or their headless stand-ins.
+  ShellOpener& shell_;
+  SoundPlayer& uiSound_;
+  VoiceRecorder& recorder_;
+  SystemSound& systemSound_;
 };

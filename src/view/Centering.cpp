@@ -8,13 +8,17 @@ void CMyKurevoView::ScrollTo(Point position) {
 }
 
 void CMyKurevoView::CenterOn(int32_t x, int32_t y) {
+  ScrollToCentre(x, y);
+  Refresh(false);
+}
+
+void CMyKurevoView::ScrollToCentre(int32_t x, int32_t y) {
   const Extent client = window_.ClientSize();
   const Point requested{ToZoomed(x) - client.width / 2, ToZoomed(y) - client.height / 2};
   ScrollTo(requested);
   // The position as asked for, before the scroll range limited it.
   WriteInt(settings_, setting::kLastScroll, PackScrollPosition(requested.x, requested.y));
   events_.Centred(x, y);
-  Refresh(false);
 }
 
 void CMyKurevoView::CenterOnPoint(int32_t index) {

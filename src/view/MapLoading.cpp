@@ -5,7 +5,7 @@
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "data/LandmarkExchange.h"
-#include "maps/BmpReader.h"
+#include "maps/PictureReader.h"
 #include "settings/Settings.h"
 #include "view/CMyKurevoView.h"
 #include "view/ViewMath.h"
@@ -24,25 +24,22 @@ void CMyKurevoView::SaveCalibrationFile() {
 
 namespace {
 
-// The one place map pictures are read. Three steps, so that a picture too large for memory
-// can still be shown in part: its size from the headers, a check that the whole file can be
-// decoded (without keeping its pixels), and the decoding of its top-left part into a surface
-// of any size.
+// Map pictures are read in three steps, so that a picture too large for memory can still be
+// shown in part: its size from the headers, a check that the whole file decodes (without a
+// surface of its size), and the decoding of its top-left part into a surface of any size.
+// The reader goes by the name's extension (bitmaps, PNG, JPEG).
 bool ReadMapSize(const std::string& path, int32_t& width, int32_t& height) {
-  BmpReader::Size size;
-  if (!BmpReader::ReadSize(path, size)) return false;
+  PictureReader::Size size;
+  if (!PictureReader::ReadSize(path, size)) return false;
   width = size.width;
   height = size.height;
   return true;
 }
 
-bool CheckMapData(const std::string& path) {
-  DibSurface corner;  // one pixel: every byte of the file is checked, almost nothing kept
-  return corner.Create(1, 1) && BmpReader::LoadInto(path, corner);
-}
+bool CheckMapData(const std::string& path) { return PictureReader::Check(path); }
 
 bool DecodeMapInto(const std::string& path, DibSurface& surface) {
-  return BmpReader::LoadInto(path, surface);
+  return PictureReader::LoadInto(path, surface);
 }
 
 std::u16string Number(int32_t value) { return Utf16FromUtf8(std::to_string(value)); }
@@ -105,7 +102,8 @@ void CMyKurevoView::DiscardMap() {
 
 void CMyKurevoView::ChooseAndLoadMap() {
   FileChooserRequest request;
-  request.filter = u"Bitmap (*.bmp)";
+  // The device took bitmaps only; PNG and JPEG maps are read beside them.
+  request.filter = u"Bitmap (*.bmp *.png *.jpg *.jpeg)";
   const std::optional<std::u16string> chosen = ui_.ChooseFile(request);
   if (!chosen) return;
   mapPath = *chosen;

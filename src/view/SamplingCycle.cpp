@@ -34,7 +34,8 @@ void CMyKurevoView::SampleTick() {
       if (x < documentExtent.width && y < documentExtent.height) {
         ++followCounter;
         if (followCounter >= 10) {
-          CenterOn(x, y);
+          // CenterOn, whose frame the redraw below would draw again at once.
+          ScrollToCentre(x, y);
           followCounter = 0;
         }
       }

@@ -18,6 +18,9 @@ void CMyKurevoView::OnTimer(int id) {
     case kScrollTimer:
       OnScrollTimer();
       break;
+    case kStrokeTimer:
+      OnStrokeTimer();
+      break;
     default:
       break;
   }

@@ -17,6 +17,7 @@ class ScriptedUi : public Ui {
     std::u16string caption;
     MessageButtons buttons;
     MessageIcon icon;
+    std::optional<MessageResult> defaultButton;  // when not the first button
   };
   struct Popup {
     PopupMenu menu;
@@ -25,7 +26,16 @@ class ScriptedUi : public Ui {
 
   MessageResult MessageBox(const std::u16string& text, const std::u16string& caption,
                            MessageButtons buttons, MessageIcon icon) override {
-    shown.push_back({text, caption, buttons, icon});
+    shown.push_back({text, caption, buttons, icon, std::nullopt});
+    return Answer(buttons);
+  }
+  MessageResult MessageBoxWithDefault(const std::u16string& text, const std::u16string& caption,
+                                      MessageButtons buttons, MessageIcon icon,
+                                      MessageResult defaultButton) override {
+    shown.push_back({text, caption, buttons, icon, defaultButton});
+    return Answer(buttons);
+  }
+  MessageResult Answer(MessageButtons buttons) {
     if (answers.empty())
       return buttons == MessageButtons::Ok ? MessageResult::Ok : MessageResult::Cancel;
     MessageResult answer = answers.front();

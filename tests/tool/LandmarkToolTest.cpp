@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -124,32 +126,62 @@ TEST(LandmarkTool, BadInputsFailWithoutOutput) {
   std::string mm5 = Mm5Of(3);
   WriteFileText(dir.File("short.mm5"), mm5.substr(0, mm5.size() * 2 / 3));
   ASSERT_TRUE(MakeDirectories(dir.File("folder.mm4")));
+  ASSERT_EQ(::mkfifo(dir.File("fifo.mm5").c_str(), 0644), 0);
+  for (const char* big : {"big.mm4", "big.mm5"}) {  // sparse: larger than any such file
+    WriteFileText(dir.File(big), "");
+    ASSERT_EQ(::truncate(dir.File(big).c_str(), off_t{300} << 20), 0);
+  }
 
+  // Each failure names its path once, with one reason.
   struct Case {
     const char* name;
     const char* command;
     std::string in;
     std::string out;
+    std::string reason;  // the message with the path taken out as "@"
   } cases[] = {
-      {"missing mm4", "to-mm5", dir.File("none.mm4"), dir.File("o.mm5")},
-      {"folder as mm4", "to-mm5", dir.File("folder.mm4"), dir.File("o.mm5")},
-      {"short mm4", "to-mm5", dir.File("short.mm4"), dir.File("o.mm5")},
-      {"cut count", "to-mm5", dir.File("count.mm4"), dir.File("o.mm5")},
-      {"damaged mm4", "to-mm5", dir.File("damaged.mm4"), dir.File("o.mm5")},
-      {"unwritable mm5", "to-mm5", dir.File("good.mm4"), dir.File("no/o.mm5")},
-      {"missing mm5", "to-mm4", dir.File("none.mm5"), dir.File("o.mm4")},
-      {"empty mm5", "to-mm4", dir.File("empty.mm5"), dir.File("o.mm4")},
-      {"no count line", "to-mm4", dir.File("nocount.mm5"), dir.File("o.mm4")},
-      {"negative count", "to-mm4", dir.File("negative.mm5"), dir.File("o.mm4")},
-      {"short mm5", "to-mm4", dir.File("short.mm5"), dir.File("o.mm4")},
+      {"missing mm4", "to-mm5", dir.File("none.mm4"), dir.File("o.mm5"),
+       "cannot open @: No such file or directory"},
+      {"folder as mm4", "to-mm5", dir.File("folder.mm4"), dir.File("o.mm5"),
+       "cannot read @: is a folder"},
+      {"far too large mm4", "to-mm5", dir.File("big.mm4"), dir.File("o.mm5"),
+       "cannot read @: larger than 67108864 bytes"},
+      {"short mm4", "to-mm5", dir.File("short.mm4"), dir.File("o.mm5"), ""},
+      {"cut count", "to-mm5", dir.File("count.mm4"), dir.File("o.mm5"), ""},
+      {"damaged mm4", "to-mm5", dir.File("damaged.mm4"), dir.File("o.mm5"), ""},
+      {"unwritable mm5", "to-mm5", dir.File("good.mm4"), dir.File("no/o.mm5"), ""},
+      {"missing mm5", "to-mm4", dir.File("none.mm5"), dir.File("o.mm4"),
+       "cannot open @: No such file or directory"},
+      {"folder as mm5", "to-mm4", dir.File("folder.mm4"), dir.File("o.mm4"),
+       "cannot read @: is a folder"},
+      {"FIFO as mm5", "to-mm4", dir.File("fifo.mm5"), dir.File("o.mm4"),
+       "cannot read @: not a regular file"},
+      {"far too large mm5", "to-mm4", dir.File("big.mm5"), dir.File("o.mm4"),
+       "cannot read @: larger than 268435456 bytes"},
+      {"empty mm5", "to-mm4", dir.File("empty.mm5"), dir.File("o.mm4"), "@: empty file"},
+      {"no count line", "to-mm4", dir.File("nocount.mm5"), dir.File("o.mm4"),
+       "@: no landmark count on the first line"},
+      {"negative count", "to-mm4", dir.File("negative.mm5"), dir.File("o.mm4"),
+       "@: negative landmark count"},
+      {"short mm5", "to-mm4", dir.File("short.mm5"), dir.File("o.mm4"), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProgramResult r = Tool({"landmarks", c.command, c.in, c.out});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_FALSE(r.err.empty());
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(FileExists(c.out));
+    const std::string& named = c.name == std::string("unwritable mm5") ? c.out : c.in;
+    size_t mentions = 0;
+    for (size_t at = r.err.find(named); at != std::string::npos; at = r.err.find(named, at + 1)) {
+      ++mentions;
+    }
+    EXPECT_EQ(mentions, 1u) << r.err;
+    if (!c.reason.empty()) {
+      std::string expected = c.reason;
+      expected.replace(expected.find('@'), 1, c.in);
+      EXPECT_EQ(r.err, "pkurevo-tool: " + expected + "\n");
+    }
   }
 }
 

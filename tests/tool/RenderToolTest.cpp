@@ -1,7 +1,10 @@
 // pkurevo-tool render, run as the real binary on files made here: the PNG it writes and its
 // answers to wrong arguments and unreadable files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,6 +131,95 @@ TEST_F(RenderTool, StatusModeFromALog) {
   ASSERT_TRUE(PngSize(out, w, h));
   EXPECT_EQ(w, 240u);
   EXPECT_EQ(h, 268u);
+}
+
+TEST_F(RenderTool, HelpPrintsTheUsageWithTheMapOptional) {
+  for (const char* flag : {"--help", "-h"}) {
+    SCOPED_TRACE(flag);
+    const ProgramResult r = Tool({"render", flag});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("usage: pkurevo-tool render [--map M.bmp] [--track T.mmm]", 0), 0u)
+        << r.out;
+    EXPECT_NE(r.out.find("--out F.png"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+// A map without a calibration file is the view's before any map: its reference marks at the
+// unset (-1, -1). A damaged file is drawn as it reads, and said so once, with its reason.
+TEST_F(RenderTool, CalibrationFileMissingUnsetOrDamaged) {
+  // With a track, so that no "no track" notice covers the top left corner; only the tool's
+  // own lines of stderr count (Qt may add notes of its own).
+  auto render = [&](const std::string& out) {
+    ProgramResult r = Tool({"render", "--map", temp.File("map.bmp"), "--track",
+                            temp.File("walk.mmm"), "--size", "64x48", "--out", temp.File(out)});
+    std::istringstream in(r.err);
+    r.err.clear();
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("pkurevo-tool", 0) == 0) r.err += line + "\n";
+    }
+    return r;
+  };
+  const std::string fix = temp.File("map.bmp.fix");
+  const auto unset = Calibration::Unset().ToBytes();
+  ASSERT_TRUE(WriteFileAtomically(fix, unset));
+  ProgramResult r = render("unset.png");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "pkurevo-tool render: warning: " + fix +
+                       ": its reference points do not tie the map to the earth; the map is drawn "
+                       "uncalibrated\n");
+  ::unlink(fix.c_str());
+  r = render("none.png");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFileText(temp.File("none.png")), ReadFileText(temp.File("unset.png")));
+
+  std::vector<uint8_t> zeros(Calibration::kFileSize, 0);
+  ASSERT_TRUE(WriteFileAtomically(fix, zeros));
+  r = render("zeros.png");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(ReadFileText(temp.File("zeros.png")), ReadFileText(temp.File("none.png")))
+      << "marks at (0, 0) and at (-1, -1) look alike";
+
+  Calibration good;
+  good.ref1 = ReferencePoint{128400.0, 503100.0, 0, 0};
+  good.ref2 = ReferencePoint{128000.0, 503600.0, 400, 500};
+  good.Recompute();
+  const auto goodBytes = good.ToBytes();
+  std::vector<uint8_t> longer(goodBytes.begin(), goodBytes.end());
+  longer.resize(100, 0);
+  const std::string prefix = "pkurevo-tool render: warning: ";
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string expected;  // on stderr
+  } cases[] = {
+      {"cut to 40 bytes", std::vector<uint8_t>(goodBytes.begin(), goodBytes.begin() + 40),
+       prefix + fix +
+           ": 40 bytes, not the 80 of a calibration file; the map is drawn "
+           "uncalibrated\n"},
+      {"longer, the first 80 bytes good", longer,
+       prefix + fix + ": longer than the 80 bytes of a calibration file (the rest is ignored)\n"},
+      {"zero-filled", zeros,
+       prefix + fix +
+           ": its reference points do not tie the map to the earth; the map is drawn "
+           "uncalibrated\n"},
+      {"good", std::vector<uint8_t>(goodBytes.begin(), goodBytes.end()), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteFileAtomically(fix, c.bytes));
+    r = render("damaged.png");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, c.expected);
+  }
+  ::unlink(fix.c_str());
+  ASSERT_EQ(::mkdir(fix.c_str(), 0755), 0);
+  r = render("folder.png");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err,
+            prefix + "cannot read " + fix + ": is a folder; the map is drawn uncalibrated\n");
+  EXPECT_EQ(ReadFileText(temp.File("folder.png")), ReadFileText(temp.File("none.png")));
 }
 
 TEST_F(RenderTool, WrongArgumentsAndUnreadableFiles) {

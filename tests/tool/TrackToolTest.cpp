@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/FileIo.h"
+#include "data/TrackFile.h"
 #include "support/NmeaText.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -118,6 +120,72 @@ TEST(TrackTool, FromNmeaStopsGrowingAt2999Points) {
   const auto lines = Lines(dump.out);
   ASSERT_EQ(lines.size(), 2999u);
   EXPECT_EQ(lines[2998].substr(0, 25), "2998\t2026-12-22 19:49:40\t");
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// What the device could not have written is listed as it stands (the count capped to the
+// records present) with one warning of what is wrong; a count no store can hold is an error.
+TEST(TrackTool, DumpSaysWhatItSeesInADamagedFile) {
+  std::vector<TrackPoint> slots(kTrackSlots);
+  for (size_t i = 0; i < slots.size(); ++i) {
+    slots[i].time = 1700000000 + 10 * static_cast<int32_t>(i);
+    slots[i].latitude = 128400.0 + static_cast<double>(i);
+    slots[i].longitude = 503100.0;
+  }
+  auto with = [&](int32_t count, auto change) {
+    std::vector<TrackPoint> changed = slots;
+    change(changed);
+    return TrackFileBytes(count, changed);
+  };
+  auto same = [](std::vector<TrackPoint>&) {};
+  std::vector<uint8_t> cut = TrackFileBytes(2999, slots);
+  cut.resize(1000);
+  std::vector<uint8_t> longer = TrackFileBytes(3, slots);
+  longer.resize(kTrackFileSize + 10, 0x55);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int exitCode;
+    size_t lines;
+    std::string warning;  // after the path; empty: none
+  } cases[] = {
+      {"a whole store", TrackFileBytes(3000, slots), 0, 3000, ""},
+      {"cut to 1000 bytes", cut, 0, 31,
+       ": 1000 bytes, not the 96004 of a track file; it holds 31 of the 2999 points it counts"},
+      {"longer than the device's", longer, 0, 3, ": 96014 bytes, not the 96004 of a track file"},
+      {"a latitude far off", with(3, [](auto& p) { p[1].latitude = 4.4e113; }), 0, 3,
+       ": point 1 lies outside the earth (4.4e+113\" latitude, 503100\" longitude)"},
+      {"a longitude past 180 degrees", with(3, [](auto& p) { p[2].longitude = -648000.5; }), 0, 3,
+       ": point 2 lies outside the earth (128402\" latitude, -648000.5\" longitude)"},
+      {"not a number", with(3, [](auto& p) { p[0].latitude = std::nan(""); }), 0, 3,
+       ": point 0 lies outside the earth (nan\" latitude, 503100\" longitude)"},
+      {"only a stale slot off the earth", with(2, [](auto& p) { p[2].latitude = 1e9; }), 0, 2, ""},
+      {"a negative count", with(-1, same), 1, 0,
+       ": a point count of -1 is outside 0..3000: not a track file"},
+      {"a count past the store", with(3001, same), 1, 0,
+       ": a point count of 3001 is outside 0..3000: not a track file"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File("damaged.mmm");
+    WriteFileText(path, std::string(c.bytes.begin(), c.bytes.end()));
+    const ProgramResult r = Tool({"track", "dump", path});
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(Lines(r.out).size(), c.lines);
+    if (c.warning.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      const std::string prefix = c.exitCode == 0 ? "pkurevo-tool: warning: " : "pkurevo-tool: ";
+      EXPECT_EQ(r.err, prefix + path + c.warning + "\n");
+      EXPECT_EQ(Occurrences(r.err, path), 1u);
+    }
+  }
 }
 
 TEST(TrackTool, ErrorsLeaveNoOutput) {

@@ -8,6 +8,7 @@
 #include "base/Text.h"
 #include "settings/Settings.h"
 #include "support/BmpWriter.h"
+#include "support/PictureWriter.h"
 #include "support/ViewHarness.h"
 
 namespace {
@@ -196,6 +197,19 @@ TEST_F(MapLoading, SurfaceShrinksUntilOneCanBeHad) {
   }
 }
 
+TEST_F(MapLoading, PngMapIsCutLikeABitmap) {
+  const std::string path = temp.File("map.png");
+  ASSERT_TRUE(WriteFileAtomically(path, picturewriter::Png(Gradient(300, 200))));
+  FailingAllocator allocator(2);
+  ViewServices services = Services();
+  services.mapSurfaces = &allocator;
+  view = std::make_unique<CMyKurevoView>(document, services);
+  Load(Utf16FromUtf8(path));
+  ExpectPictureShown(280, 180);
+  ASSERT_EQ(ui.shown.size(), 1u);  // the size message
+  EXPECT_EQ(view->calibrationPath, Utf16FromUtf8(path + ".fix"));
+}
+
 TEST_F(MapLoading, NoSurfaceAtAllLeavesNoMapAndTheCalibration) {
   const Calibration calibration = TwoPoints();
   const std::u16string first = WriteMap("first.bmp", 50, 40, &calibration);
@@ -282,7 +296,7 @@ TEST_F(MapLoading, LoadCommandAsksForAPicture) {
   EXPECT_TRUE(view->commands().Execute(CMyKurevoView::kLoadMap));  // cancelled
   ASSERT_EQ(ui.fileRequests.size(), 1u);
   EXPECT_FALSE(ui.fileRequests[0].save);
-  EXPECT_EQ(ui.fileRequests[0].filter, u"Bitmap (*.bmp)");
+  EXPECT_EQ(ui.fileRequests[0].filter, u"Bitmap (*.bmp *.png *.jpg *.jpeg)");
   EXPECT_EQ(ui.fileRequests[0].defaultExtension, u"");
   EXPECT_EQ(ui.fileRequests[0].initialPath, u"");
   EXPECT_EQ(view->mapPath, u"/old.bmp");

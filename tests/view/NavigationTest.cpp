@@ -203,6 +203,24 @@ TEST_F(Navigation, ArrowKeysScrollTheMapWithoutRedrawingUntilTimer998) {
   view->ScrollTo(Point{2, 0});
   view->OnKeyDown(View::kVkLeft, 1);
   EXPECT_EQ(view->scroll().position(), (Point{0, 0}));
+  // The keys pause: timer 998 draws the frame once.
+  view->OnTimer(View::kScrollTimer);
+  EXPECT_FALSE(window.invalidations.empty());
+  EXPECT_FALSE(ui.TimerRunning(View::kScrollTimer));
+}
+
+TEST_F(Navigation, AKeyRightAfterStartUpHastensTheScrollRestore) {
+  WriteInt(settings, setting::kLastScroll, PackScrollPosition(500, 300));
+  auto started = MakeView();  // a new run: the restore is pending at its first update
+  started->OnInitialUpdate();
+  ASSERT_EQ(ui.timers[View::kScrollTimer], 3000);
+  ASSERT_TRUE(started->mapSurface.Create(1000, 800));
+  started->commands().Execute(View::kShowTrack);
+  started->OnKeyDown(View::kVkRight, 1);
+  EXPECT_EQ(started->scroll().position(), (Point{6, 0}));
+  EXPECT_EQ(ui.timers[View::kScrollTimer], 70);
+  started->OnTimer(View::kScrollTimer);
+  EXPECT_EQ(started->scroll().position(), (Point{500, 300}));  // over the key's scrolling
 }
 
 TEST_F(Navigation, KeysThatDoNothing) {
@@ -329,7 +347,7 @@ TEST_F(Navigation, AQuickPenStrokeDragsTheMapAfter200Ms) {
     ASSERT_EQ(ui.timers, (std::map<int, int>{{View::kStrokeTimer, 200}}));
     EXPECT_EQ(view->scroll().position(), (Point{300, 300}));  // nothing moves before the timer
     window.invalidations.clear();
-    view->OnStrokeTimer();
+    view->OnTimer(View::kStrokeTimer);
     EXPECT_FALSE(ui.TimerRunning(View::kStrokeTimer));
     EXPECT_EQ(view->scroll().position(), (Point{300 + c.down.x - c.up.x, 300 + c.down.y - c.up.y}));
     EXPECT_FALSE(window.invalidations.empty());

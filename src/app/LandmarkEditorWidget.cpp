@@ -1,0 +1,188 @@
+#include "app/LandmarkEditorWidget.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/WidgetText.h"
+#include "dialogs/LandmarkEditor.h"
+
+LandmarkEditorWidget::LandmarkEditorWidget(LandmarkEditor& model, QWidget* parent)
+    : QDialog(parent), model_(model) {
+  setWindowTitle(ToQString(u"目印"));
+  name_ = new QLineEdit(this);
+  name_->setObjectName("name");
+  text_ = new QPlainTextEdit(this);
+  text_->setObjectName("text");
+  text_->setFixedHeight(text_->fontMetrics().lineSpacing() * 3 + 12);
+  text_->installEventFilter(this);
+  visible_ = new QCheckBox(ToQString(u"表示"), this);
+  visible_->setObjectName("visible");
+  range_ = new QLineEdit(this);
+  range_->setObjectName("range");
+  range_->setMaximumWidth(70);
+  register_ = Button(u"登録", "register", &LandmarkEditor::OnRegister);
+  delete_ = Button(u"削除", "delete", &LandmarkEditor::OnDelete);
+  latitude_ = new QLabel(this);
+  latitude_->setObjectName("latitude");
+  longitude_ = new QLabel(this);
+  longitude_->setObjectName("longitude");
+  tokyo_ = new QCheckBox(ToQString(u"TYO"), this);
+  tokyo_->setObjectName("tokyo");
+  list_ = new QListWidget(this);
+  list_->setObjectName("landmarks");
+
+  auto arrow = [this](const char16_t* text, const char* name, LandmarkEditor::Arrow direction) {
+    auto* button = new QPushButton(ToQString(text), this);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) + 24);
+    connect(button, &QPushButton::clicked, this, [this, direction] {
+      model_.OnArrow(direction);
+      ShowModel();
+    });
+    return button;
+  };
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(name_, 1);
+  top->addWidget(register_);
+  top->addWidget(delete_);
+
+  auto* options = new QHBoxLayout;
+  options->addWidget(visible_);
+  options->addWidget(new QLabel(ToQString(u"範囲"), this));
+  options->addWidget(range_);
+  options->addStretch(1);
+  options->addWidget(Button(u"PLAY", "play", &LandmarkEditor::OnPlay));
+  options->addWidget(Button(u"FOLD", "fold", &LandmarkEditor::OnFold));
+  options->addWidget(Button(u"REC", "rec", &LandmarkEditor::OnRecord));
+
+  auto* arrows = new QGridLayout;
+  arrows->setSpacing(2);
+  arrows->addWidget(arrow(u"↑", "up", LandmarkEditor::Arrow::Up), 0, 1);
+  arrows->addWidget(arrow(u"←", "left", LandmarkEditor::Arrow::Left), 1, 0);
+  arrows->addWidget(arrow(u"→", "right", LandmarkEditor::Arrow::Right), 1, 2);
+  arrows->addWidget(arrow(u"↓", "down", LandmarkEditor::Arrow::Down), 2, 1);
+
+  auto* position = new QGridLayout;
+  position->addWidget(latitude_, 0, 0, 1, 2);
+  position->addWidget(longitude_, 1, 0, 1, 2);
+  position->addWidget(tokyo_, 2, 0);
+  position->addWidget(Button(u"詳", "details", &LandmarkEditor::OnDetails), 2, 1, Qt::AlignLeft);
+  position->setColumnStretch(1, 1);
+
+  auto* middle = new QHBoxLayout;
+  middle->addLayout(position, 1);
+  middle->addLayout(arrows);
+
+  auto* history = new QHBoxLayout;
+  history->addStretch(1);
+  history->addWidget(Button(u"通過履歴を削除", "clearHistory", &LandmarkEditor::OnClearHistory));
+
+  // The device confirms with the title bar's OK; a desktop dialog has a button for it.
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+  buttons->button(QDialogButtonBox::Ok)->setObjectName("ok");
+  buttons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
+  connect(buttons, &QDialogButtonBox::accepted, this, &LandmarkEditorWidget::accept);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(text_);
+  layout->addLayout(options);
+  layout->addLayout(middle);
+  layout->addLayout(history);
+  layout->addWidget(list_, 1);
+  layout->addWidget(buttons);
+  setMinimumSize(300, 420);
+
+  connect(name_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { model_.controls.name = FromQString(text); });
+  connect(text_, &QPlainTextEdit::textChanged, this, [this] {
+    if (!showing_) model_.controls.text = FromQString(text_->toPlainText());
+  });
+  connect(range_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { model_.controls.range = FromQString(text); });
+  connect(visible_, &QCheckBox::toggled, this, [this](bool ticked) {
+    if (!showing_) model_.controls.visible = ticked;
+  });
+  connect(tokyo_, &QCheckBox::clicked, this, [this](bool ticked) {
+    model_.OnTokyoClicked(ticked);
+    ShowModel();
+  });
+  connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (showing_) return;
+    model_.OnSelectionChanged(row);
+    ShowModel();
+  });
+  ShowModel();
+}
+
+QPushButton* LandmarkEditorWidget::Button(const char16_t* text, const char* name,
+                                          void (LandmarkEditor::*action)()) {
+  auto* button = new QPushButton(ToQString(text), this);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  connect(button, &QPushButton::clicked, this, [this, action] {
+    (model_.*action)();
+    ShowModel();
+  });
+  return button;
+}
+
+void LandmarkEditorWidget::ShowModel() {
+  showing_ = true;
+  const LandmarkEditor::Controls& c = model_.controls;
+  if (name_->text() != ToQString(c.name)) name_->setText(ToQString(c.name));
+  if (text_->toPlainText() != ToQString(c.text)) text_->setPlainText(ToQString(c.text));
+  visible_->setChecked(c.visible);
+  if (range_->text() != ToQString(c.range)) range_->setText(ToQString(c.range));
+  tokyo_->setChecked(c.tokyo);
+  latitude_->setText(ToQString(c.latitudeLabel));
+  longitude_->setText(ToQString(c.longitudeLabel));
+  register_->setText(ToQString(c.registerText));
+  delete_->setEnabled(c.deleteEnabled);
+  bool same = list_->count() == static_cast<int>(c.rows.size());
+  for (int i = 0; same && i < list_->count(); ++i)
+    same = list_->item(i)->text() == ToQString(c.rows[static_cast<size_t>(i)]);
+  if (!same) {
+    list_->clear();
+    for (const std::u16string& row : c.rows) list_->addItem(ToQString(row));
+  }
+  list_->setCurrentRow(c.selectedRow);
+  if (c.selectedRow < 0) list_->clearSelection();
+  showing_ = false;
+  if (model_.closed()) done(model_.result());
+}
+
+void LandmarkEditorWidget::accept() {
+  model_.OnOk();
+  ShowModel();
+}
+
+void LandmarkEditorWidget::reject() {
+  // Esc: the editor cannot be cancelled.
+  model_.OnCancel();
+}
+
+void LandmarkEditorWidget::closeEvent(QCloseEvent* event) {
+  model_.OnOk();
+  ShowModel();
+  if (!model_.closed()) event->ignore();
+}
+
+bool LandmarkEditorWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == text_ && event->type() == QEvent::FocusIn) {
+    model_.OnTextFocus();
+    ShowModel();
+  }
+  return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,383 @@
+#include "dialogs/LandmarkEditor.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "alarms/ShellOpener.h"
+#include "alarms/SoundPlayer.h"
+#include "alarms/SpeechWorker.h"
+#include "alarms/VoiceRecorder.h"
+#include "base/FileIo.h"
+#include "base/Text.h"
+#include "base/Ui.h"
+#include "data/LandmarkExchange.h"
+#include "data/PassLog.h"
+#include "dialogs/DetailSettingsDialog.h"
+#include "dialogs/DialogHost.h"
+#include "dialogs/FieldNumbers.h"
+#include "dialogs/FileBrowserDialog.h"
+#include "geo/Angles.h"
+#include "geo/Datum.h"
+#include "view/TextFormat.h"
+
+namespace {
+
+constexpr char16_t kTableFull[] = u"120個以上は登録できません";
+constexpr char16_t kNameMissing[] = u"名前を指定してください";
+constexpr char16_t kFileMissing[] = u"ファイルが見つかりません。ファイル指定を解除します。";
+constexpr char16_t kFileMissingMark[] = u" ★ファイルがありません";
+constexpr char16_t kRecordQuestion[] = u"録音しますか？";
+constexpr char16_t kRecordNameRefused[] = u"この名前では録音できません。";
+constexpr char16_t kLeaveQuestion[] = u"登録しないで終了します。";
+constexpr char16_t kSoundFolder[] = u"\\My Documents\\Kurevo\\";
+
+bool StartsWith(const std::u16string& text, std::u16string_view prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool EndsWith(const std::u16string& text, std::u16string_view suffix) {
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::u16string Lower(std::u16string text) {
+  for (char16_t& c : text) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  }
+  return text;
+}
+
+std::u16string Dms(double arcsec) {
+  int32_t degrees = 0, minutes = 0;
+  double seconds = 0;
+  SplitDms(arcsec, degrees, minutes, seconds);
+  return FormatInt(degrees) + u":" + FormatInt(minutes) + u":" + FormatFixed(seconds, 5, 3);
+}
+
+// A name that makes the recording's file name leave the sound folder, or that no file name
+// can hold.
+bool IsRecordableName(const std::u16string& name) {
+  for (char16_t c : name) {
+    if (c == u'/' || c == u'\\' || c == u'\0') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+LandmarkEditor::LandmarkEditor(LandmarkSlots& table, int32_t count,
+                               const LandmarkEditorServices& services)
+    : table_(table), count_(std::clamp(count, 0, kLandmarkSlots)), services_(services) {
+  controls.latitudeLabel = u"緯度";
+  controls.longitudeLabel = u"経度";
+}
+
+std::u16string LandmarkEditor::RowText(int32_t index, const Landmark& landmark) {
+  std::u16string row = FormatInt(index + 1, 3, true) + u"." + landmark.name;
+  if (landmark.passCount == 0) return row + u" ";
+  std::time_t when = static_cast<uint32_t>(landmark.lastPass);
+  std::tm t{};
+  localtime_r(&when, &t);
+  return row + u"：" + FormatInt(landmark.passCount) + u"回" + FormatInt(t.tm_mon + 1, 2, true) +
+         u"/" + FormatInt(t.tm_mday, 2, true) + u" " + FormatInt(t.tm_hour, 2, true) + u":" +
+         FormatInt(t.tm_min, 2, true) + u":" + FormatInt(t.tm_sec, 2, true);
+}
+
+std::u16string LandmarkEditor::LatitudeLabel(double value) { return u"緯度 " + Dms(value); }
+
+std::u16string LandmarkEditor::LongitudeLabel(double value) { return u"経度 " + Dms(value); }
+
+void LandmarkEditor::Open() {
+  displayBits = landmark_display::kDefault;
+  logMode = 0;
+  type = 0;
+  rearmMinutes = 0;
+  reserved = 0;
+  FillList();
+  if (editMode) {
+    controls.registerText = u"変更";
+    ShowData();
+    if (initialRow >= 0 && initialRow < count_) {
+      controls.selectedRow = initialRow;
+      LoadRow(initialRow);
+    }
+    return;
+  }
+  controls.deleteEnabled = false;
+  if (copyMode) {
+    range = templateLandmark.range;
+    visible = templateLandmark.visible;
+    text = templateLandmark.text;
+    longitude = templateLandmark.longitude;
+    latitude = templateLandmark.latitude;
+    logMode = templateLandmark.logMode;
+    type = templateLandmark.type;
+    rearmMinutes = templateLandmark.rearmMinutes;
+    displayBits = templateLandmark.displayBits;
+    reserved = templateLandmark.reserved;
+    name = u"コピー～" + templateLandmark.name;
+  } else {
+    range = 1.2;
+    visible = 1;
+    name = u"目印" + FormatInt(count_ + 1);
+  }
+  RefreshLabels();
+}
+
+void LandmarkEditor::FillList() {
+  controls.rows.clear();
+  for (int32_t i = 0; i < count_; ++i) controls.rows.push_back(RowText(i, table_[i]));
+  controls.selectedRow = -1;
+}
+
+void LandmarkEditor::ShowData() {
+  controls.name = name;
+  controls.text = text;
+  controls.visible = visible != 0;
+  controls.range = FormatFieldDouble(range);
+}
+
+bool LandmarkEditor::ReadControls() {
+  std::optional<double> typedRange = ParseFieldDouble(controls.range);
+  if (!typedRange) {
+    services_.ui.MessageBox(kEnterNumberMessage, kMessageCaption, MessageButtons::Ok,
+                            MessageIcon::Warning);
+    return false;
+  }
+  name = controls.name;
+  text = controls.text;
+  visible = controls.visible ? 1 : 0;
+  range = *typedRange;
+  return true;
+}
+
+void LandmarkEditor::RefreshLabels() {
+  double shownLatitude = latitude, shownLongitude = longitude;
+  if (controls.tokyo) {
+    double height = 0;
+    WgsToTokyo(longitude, latitude, 0.0, shownLongitude, shownLatitude, height);
+  }
+  latitudeLabel = LatitudeLabel(shownLatitude);
+  longitudeLabel = LongitudeLabel(shownLongitude);
+  controls.latitudeLabel = latitudeLabel;
+  controls.longitudeLabel = longitudeLabel;
+  ShowData();
+}
+
+void LandmarkEditor::LoadRow(int row) {
+  const Landmark& landmark = table_[static_cast<size_t>(row)];
+  visible = landmark.visible;
+  range = landmark.range;
+  text = landmark.text;
+  name = landmark.name;
+  latitude = landmark.latitude;
+  longitude = landmark.longitude;
+  logMode = landmark.logMode;
+  type = landmark.type;
+  rearmMinutes = landmark.rearmMinutes;
+  displayBits = landmark.displayBits;
+  reserved = landmark.reserved;
+  RefreshLabels();
+}
+
+void LandmarkEditor::OnSelectionChanged(int row) {
+  controls.selectedRow = row >= 0 && row < count_ ? row : -1;
+  if (controls.selectedRow >= 0) LoadRow(controls.selectedRow);
+}
+
+void LandmarkEditor::OnArrow(Arrow arrow) {
+  switch (arrow) {
+    case Arrow::Right:
+      longitude += kArrowStepArcsec;
+      break;
+    case Arrow::Left:
+      longitude -= kArrowStepArcsec;
+      break;
+    case Arrow::Up:
+      latitude += kArrowStepArcsec;
+      break;
+    case Arrow::Down:
+      latitude -= kArrowStepArcsec;
+      break;
+  }
+  RefreshLabels();
+}
+
+void LandmarkEditor::OnTokyoClicked(bool ticked) {
+  controls.tokyo = ticked;
+  RefreshLabels();
+}
+
+void LandmarkEditor::CheckFile() {
+  if (type <= 4) return;
+  const std::u16string reference = FileReference(text);
+  if (StartsWith(reference, u"http")) return;
+  if (!reference.empty() && FileExists(services_.folders.Translate(reference))) return;
+  services_.ui.MessageBox(kFileMissing, kMessageCaption, MessageButtons::Ok, MessageIcon::Warning);
+  type = 0;
+  text += kFileMissingMark;
+}
+
+void LandmarkEditor::OnRegister() {
+  if (!ReadControls()) return;
+  if (!editMode) {
+    if (count_ >= kLandmarkSlots) {
+      services_.ui.MessageBox(kTableFull, kMessageCaption, MessageButtons::Ok,
+                              MessageIcon::Warning);
+      return;
+    }
+    CheckFile();
+    Landmark& slot = table_[static_cast<size_t>(count_)];
+    slot.latitude = latitude;
+    slot.longitude = longitude;
+    slot.visible = static_cast<uint8_t>(visible);
+    slot.range = range;
+    slot.passCount = 0;
+    slot.announced = 0;
+    slot.lastPass = 0;
+    slot.name = name;
+    slot.logMode = logMode;
+    slot.text = text;
+    slot.type = type;
+    slot.rearmMinutes = rearmMinutes;
+    slot.displayBits = displayBits;
+    slot.reserved = reserved;
+    slot.spare.clear();
+    ++count_;
+    Close(kResultOk);
+    return;
+  }
+  const int row = controls.selectedRow;
+  if (row < 0 || row >= count_) return;
+  if (name.empty()) {
+    services_.ui.MessageBox(kNameMissing, kMessageCaption, MessageButtons::Ok,
+                            MessageIcon::Warning);
+    return;
+  }
+  if (StartsWith(text, u"http://")) type = 7;
+  CheckFile();
+  Landmark& slot = table_[static_cast<size_t>(row)];
+  slot.latitude = latitude;
+  slot.longitude = longitude;
+  slot.visible = static_cast<uint8_t>(visible);
+  slot.range = range;
+  slot.text = text;
+  slot.name = name;
+  slot.logMode = logMode;
+  slot.type = type;
+  slot.rearmMinutes = rearmMinutes;
+  slot.displayBits = displayBits;
+  slot.reserved = reserved;
+  FillList();
+}
+
+void LandmarkEditor::OnDelete() {
+  const int row = controls.selectedRow;
+  if (!controls.deleteEnabled || row < 0 || row >= count_) return;
+  const std::u16string question = table_[static_cast<size_t>(row)].name + u" を削除しますか";
+  if (services_.ui.MessageBoxWithDefault(question, kMessageCaption, MessageButtons::YesNo,
+                                         MessageIcon::Question,
+                                         MessageResult::No) == MessageResult::No) {
+    return;
+  }
+  for (int32_t i = row; i + 1 < count_; ++i) table_[i] = table_[i + 1];
+  --count_;
+  FillList();
+}
+
+void LandmarkEditor::OnClearHistory() {
+  for (int32_t i = 0; i < count_; ++i) {
+    table_[i].passCount = 0;
+    table_[i].announced = 0;
+  }
+  Close(kResultHistoryCleared);
+}
+
+void LandmarkEditor::OnTextFocus() {
+  if (!controls.text.empty()) return;
+  // Only the name is needed; a range being typed is left as it stands.
+  name = controls.name;
+  text = name + kWordPalette;
+  controls.text = text;
+}
+
+void LandmarkEditor::OnPlay() {
+  if (!ReadControls()) return;
+  const std::u16string reference = FileReference(text);
+  if (!reference.empty()) {
+    if (type > 5) {
+      services_.shell.Open(reference);
+    } else if (type == 5) {
+      services_.sound.Play(reference);
+    }
+  }
+  const std::u16string spoken = SpokenPart(text);
+  if (!spoken.empty() && services_.speech) services_.speech->Speak(spoken);
+}
+
+void LandmarkEditor::OnFold() {
+  FileBrowserDialog browser(services_.ui);
+  browser.folder = Utf16FromUtf8(services_.folders.documents);
+  if (browser.folder == u"/") browser.folder.clear();
+  browser.pattern = u"/*.*";
+  browser.Open();
+  if (!services_.dialogs.Run(browser) || browser.resultPath.empty()) return;
+  const std::u16string chosen = services_.folders.ToDevicePath(Utf8FromUtf16(browser.resultPath));
+  controls.text = SpokenPart(controls.text) + u"|" + chosen;
+  const std::u16string lower = Lower(chosen);
+  if (EndsWith(lower, u".wav")) {
+    type = 5;
+  } else if (EndsWith(lower, u".jpg")) {
+    type = 6;
+  } else if (StartsWith(lower, u"http://")) {
+    type = 7;
+  } else {
+    type = 8;
+  }
+}
+
+void LandmarkEditor::OnRecord() {
+  if (!ReadControls()) return;
+  if (!IsRecordableName(name)) {
+    services_.ui.MessageBox(kRecordNameRefused, kMessageCaption, MessageButtons::Ok,
+                            MessageIcon::Warning);
+    return;
+  }
+  if (services_.ui.MessageBox(kRecordQuestion, kMessageCaption, MessageButtons::YesNo,
+                              MessageIcon::Question) != MessageResult::Yes) {
+    return;
+  }
+  MakeDirectories(services_.folders.documents + "/" + kLogFolderName);
+  const std::u16string soundFile = kSoundFolder + name + u".wav";
+  text = SpokenPart(text) + u"|" + soundFile;
+  type = 5;
+  ShowData();
+  services_.recorder.Record(services_.folders.Translate(soundFile));
+}
+
+void LandmarkEditor::OnDetails() {
+  DetailSettingsDialog details(services_.ui);
+  details.logMode = logMode;
+  details.type = type;
+  details.rearmMinutes = rearmMinutes;
+  details.displayBits = displayBits;
+  details.Open();
+  if (!services_.dialogs.Run(details)) return;
+  logMode = static_cast<uint8_t>(details.logMode);
+  type = static_cast<uint8_t>(details.type);
+  rearmMinutes = details.rearmMinutes;
+  displayBits = details.displayBits;
+}
+
+void LandmarkEditor::OnOk() {
+  if (!editMode) {
+    if (services_.ui.MessageBox(kLeaveQuestion, kMessageCaption, MessageButtons::OkCancel,
+                                MessageIcon::Question) != MessageResult::Ok) {
+      return;
+    }
+    Close(kResultOk);
+    return;
+  }
+  if (!name.empty()) OnRegister();
+  Close(kResultOk);
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/DeviceFolders.h"
+#include "data/Landmark.h"
+
+class Ui;
+class DialogHost;
+class ShellOpener;
+class SoundPlayer;
+class SpeechWorker;
+class VoiceRecorder;
+
+// What the editor reaches beyond the table. Everything must outlive the editor.
+struct LandmarkEditorServices {
+  Ui& ui;
+  DialogHost& dialogs;      // the file browser and the detail settings
+  ShellOpener& shell;       // "PLAY" of a file reference
+  SoundPlayer& sound;       // "PLAY" of a sound file, on the calling thread
+  VoiceRecorder& recorder;  // "REC"
+  SpeechWorker* speech;     // "PLAY" of the spoken part; may be null
+  DeviceFolders folders;
+};
+
+// "目印": creates one landmark, or edits, deletes and resets the whole table. It works on
+// the document's slots in place and hands the count back; the command that opened it writes
+// the landmark file. Modes: edit (the whole table, optionally with a row chosen at the
+// start), new (one landmark at a given position) and copy (new, from a template).
+//
+// The model keeps the dialog's data and, apart from it, what the controls show: actions
+// that read the controls take what was typed, actions that show the data replace it.
+class LandmarkEditor {
+ public:
+  static constexpr int kResultOk = 1;
+  static constexpr int kResultHistoryCleared = 6;  // "通過履歴を削除"
+  static constexpr double kArrowStepArcsec = 0.1;
+  static constexpr char16_t kWordPalette[] = u"です。 交差点 信号 右 左 前 後";
+
+  LandmarkEditor(LandmarkSlots& table, int32_t count, const LandmarkEditorServices& services);
+
+  // Set by the caller before Open.
+  bool editMode = false;
+  int32_t initialRow = -1;
+  bool copyMode = false;
+  Landmark templateLandmark;  // its position already the new one
+  // In for new mode; out for every mode: the position last loaded or set.
+  double latitude = 0.0;
+  double longitude = 0.0;
+
+  // The dialog's data.
+  std::u16string name;
+  std::u16string text;
+  int visible = 1;
+  double range = 0.0;
+  std::u16string latitudeLabel;
+  std::u16string longitudeLabel;
+  uint8_t logMode = 0;
+  uint8_t type = 0;
+  uint8_t rearmMinutes = 0;
+  uint8_t displayBits = landmark_display::kDefault;
+  uint8_t reserved = 0;
+
+  // What the controls show. The widget writes typed text and ticks here.
+  struct Controls {
+    std::u16string name;                    // 1022
+    std::u16string text;                    // 1025
+    bool visible = false;                   // 1026 "表示"
+    std::u16string range;                   // 1027
+    bool tokyo = false;                     // 1053 "TYO"
+    std::u16string latitudeLabel;           // 1021
+    std::u16string longitudeLabel;          // 1020
+    std::u16string registerText = u"登録";  // 1023, "変更" in edit mode
+    bool deleteEnabled = true;              // 1024
+    std::vector<std::u16string> rows;       // 1019
+    int selectedRow = -1;
+  };
+  Controls controls;
+
+  int32_t count() const { return count_; }
+  bool closed() const { return result_ != 0; }
+  // kResultOk or kResultHistoryCleared once closed, 0 while open.
+  int result() const { return result_; }
+
+  void Open();
+  // The list's selection changed (-1: none).
+  void OnSelectionChanged(int row);
+  enum class Arrow { Right, Left, Up, Down };
+  void OnArrow(Arrow arrow);
+  void OnTokyoClicked(bool ticked);
+  void OnRegister();
+  void OnDelete();
+  void OnClearHistory();
+  // The announcement text field gains the focus.
+  void OnTextFocus();
+  void OnPlay();
+  void OnFold();
+  void OnRecord();
+  void OnDetails();
+  // The caption's OK (and the window's close button).
+  void OnOk();
+  // Esc: the editor cannot be cancelled.
+  void OnCancel() {}
+
+  // A list row for the landmark of slot index.
+  static std::u16string RowText(int32_t index, const Landmark& landmark);
+  // "緯度 %d:%d:%5.3f" and "経度 %d:%d:%5.3f".
+  static std::u16string LatitudeLabel(double latitude);
+  static std::u16string LongitudeLabel(double longitude);
+
+ private:
+  // The controls into the data; false (after the data exchange's message) when the range
+  // field holds no number.
+  bool ReadControls();
+  // The data into the controls.
+  void ShowData();
+  void RefreshLabels();
+  void FillList();
+  void LoadRow(int row);
+  // A type above 4 needs its file reference: a missing file is reported, the type reset to
+  // 0 and the text marked.
+  void CheckFile();
+  void Close(int result) { result_ = result; }
+
+  LandmarkSlots& table_;
+  int32_t count_;
+  LandmarkEditorServices services_;
+  int result_ = 0;
+};

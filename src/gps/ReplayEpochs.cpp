@@ -1,0 +1,53 @@
+#include "gps/ReplayEpochs.h"
+
+#include <memory>
+
+#include "gps/MemoryByteSource.h"
+#include "gps/ReceiverReplay.h"
+
+namespace {
+
+bool IsPositionSentence(const std::string& line) {
+  // "$GPRMC", "$GNRMC", ...: the talker does not matter here.
+  return line.size() >= 6 && line[0] == '$' && line.compare(3, 3, "RMC") == 0;
+}
+
+}  // namespace
+
+bool SplitEpochs(const std::string& logText, std::vector<ReplayEpoch>& epochs) {
+  std::vector<ReplayEpoch> out;
+  auto scratch = std::make_unique<ReceiverState>();  // large: not on the stack
+  ReplayEpoch current;
+  bool anyTime = false;
+  int32_t lastTime = 0;
+  size_t start = 0;
+  while (start < logText.size()) {
+    size_t end = logText.find('\n', start);
+    end = end == std::string::npos ? logText.size() : end + 1;
+    const std::string line = logText.substr(start, end - start);
+    current.text += line;
+    start = end;
+    if (!IsPositionSentence(line)) continue;
+    scratch->fixTime = 0;
+    MemoryByteSource source(line);
+    ReplayReceiver(*scratch, source);
+    const int32_t time = scratch->fixTime;
+    if (time != 0) {
+      if (!anyTime) {
+        for (ReplayEpoch& earlier : out) earlier.fixTime = time;
+      }
+      anyTime = true;
+      lastTime = time;
+    }
+    current.fixTime = lastTime;
+    out.push_back(std::move(current));
+    current = ReplayEpoch{};
+  }
+  if (!current.text.empty()) {
+    current.fixTime = lastTime;
+    out.push_back(std::move(current));
+  }
+  if (!anyTime) return false;
+  epochs = std::move(out);
+  return true;
+}

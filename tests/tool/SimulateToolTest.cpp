@@ -1,0 +1,151 @@
+// pkurevo-tool simulate, run as the real binary on the demo walk, maps and landmarks made at
+// build time: the events it prints, the track it saves, and its answers to bad input.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/TrackFile.h"
+#include "data/TrackStore.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const std::string kDemo = PK_BINARY_DIR "/share/pkurevo/demo/";
+
+ProgramResult Tool(const std::vector<std::string>& args) { return RunProgram(PK_TOOL, args); }
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Kind(const std::string& line) {
+  const std::string key = "{\"event\":\"";
+  if (line.rfind(key, 0) != 0) return "?";
+  return line.substr(key.size(), line.find('"', key.size()) - key.size());
+}
+
+size_t Count(const std::vector<std::string>& lines, const std::string& kind) {
+  size_t n = 0;
+  for (const std::string& line : lines) n += Kind(line) == kind;
+  return n;
+}
+
+TEST(SimulateTool, WalksTheDemoWithItsMapsAndLandmarks) {
+  TempDir temp;
+  const std::string track = temp.File("walk.mmm");
+  const ProgramResult r =
+      Tool({"simulate", kDemo + "walk.nmea", "--map", kDemo + "demo-area.bmp", "--map-folder",
+            kDemo, "--auto-map", "--landmarks", kDemo + "Kurevo_LM.mm4", "--track-out", track});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& line : lines) {
+    const std::string kind = Kind(line);
+    EXPECT_TRUE(kind == "announce" || kind == "point" || kind == "map" || kind == "center") << line;
+    EXPECT_EQ(line.back(), '}') << line;
+  }
+  // The first fix is centred at once, before the first periodic point (10 s).
+  EXPECT_EQ(Kind(lines[0]), "center");
+  EXPECT_EQ(lines[0], "{\"event\":\"center\",\"x\":250,\"y\":230}");
+
+  // Each announced pass adds its point just before it is announced, in local time.
+  std::vector<std::string> announced;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (Kind(lines[i]) != "announce") continue;
+    announced.push_back(lines[i]);
+    ASSERT_GT(i, 0u);
+    EXPECT_EQ(Kind(lines[i - 1]), "point");
+  }
+  ASSERT_EQ(announced.size(), 4u);
+  EXPECT_EQ(
+      announced[0],
+      "{\"event\":\"announce\",\"time\":\"2024-05-12T10:04:10\",\"text\":\"公園の入口です。\"}");
+  EXPECT_NE(announced[3].find("\"text\":\"自宅。\""), std::string::npos);
+
+  // Into the detailed map in the middle of the walk and out of it again.
+  std::vector<std::string> maps;
+  for (const std::string& line : lines) {
+    if (Kind(line) == "map") maps.push_back(line);
+  }
+  ASSERT_EQ(maps.size(), 2u);
+  EXPECT_NE(maps[0].find("demo-centre.bmp\"}"), std::string::npos);
+  EXPECT_NE(maps[1].find("demo-area.bmp\"}"), std::string::npos);
+
+  // A point every 10 s of the half hour once there is a fix, and the four passes; the saved
+  // track holds exactly the points printed.
+  const size_t points = Count(lines, "point");
+  EXPECT_GE(points, 175u + 4u);
+  EXPECT_LE(points, 181u + 4u);
+  TrackStore saved;
+  ASSERT_TRUE(OpenTrackFile(track, saved));
+  EXPECT_EQ(static_cast<size_t>(saved.trackCount), points);
+}
+
+TEST(SimulateTool, FiveSecondsRecordTwiceAsOften) {
+  const std::vector<std::string> args = {"simulate", kDemo + "walk.nmea", "--map",
+                                         kDemo + "demo-area.bmp"};
+  const ProgramResult ten = Tool(args);
+  std::vector<std::string> fiveArgs = args;
+  fiveArgs.push_back("--five-seconds");
+  const ProgramResult five = Tool(fiveArgs);
+  ASSERT_EQ(ten.exitCode, 0) << ten.err;
+  ASSERT_EQ(five.exitCode, 0) << five.err;
+  const size_t tenPoints = Count(Lines(ten.out), "point");
+  const size_t fivePoints = Count(Lines(five.out), "point");
+  EXPECT_NEAR(static_cast<double>(fivePoints), 2.0 * tenPoints, 2.0);
+  // Without landmarks nothing is announced; without --auto-map the map stays.
+  EXPECT_EQ(Count(Lines(ten.out), "announce"), 0u);
+  EXPECT_EQ(Count(Lines(ten.out), "map"), 0u);
+}
+
+TEST(SimulateTool, BadInputIsAClearError) {
+  TempDir temp;
+  WriteFileText(temp.File("bad.bmp"), "not a picture");
+  WriteFileText(temp.File("noise.nmea"), "no sentences here\r\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no such log",
+       {"simulate", temp.File("none.nmea"), "--map", kDemo + "demo-area.bmp"},
+       1,
+       "none.nmea"},
+      {"log without fix times",
+       {"simulate", temp.File("noise.nmea"), "--map", kDemo + "demo-area.bmp"},
+       1,
+       "no position sentence"},
+      {"no such map",
+       {"simulate", kDemo + "walk.nmea", "--map", temp.File("none.bmp")},
+       1,
+       "none.bmp"},
+      {"map that cannot be read",
+       {"simulate", kDemo + "walk.nmea", "--map", temp.File("bad.bmp")},
+       1,
+       "cannot be read as a map"},
+      {"no map", {"simulate", kDemo + "walk.nmea"}, 2, "--map is required"},
+      {"unknown option", {"simulate", kDemo + "walk.nmea", "--fast"}, 2, "unknown option"},
+      {"landmarks that cannot be read",
+       {"simulate", kDemo + "walk.nmea", "--map", kDemo + "demo-area.bmp", "--landmarks",
+        temp.File("none.mm4")},
+       1,
+       "none.mm4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramResult r = Tool(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+}  // namespace
