@@ -18,7 +18,9 @@ inline void EnsureApplication() {
   static int argc = 1;
   static char name[] = "test_app";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
+  // Never destroyed: a static application would be torn down after Qt's own statics at exit
+  // (a crash in the input devices' destructors), and its font caches reported as leaks.
+  new QApplication(argc, argv);
 }
 
 // Runs step, answering with OK every message box it opens; returns their texts.
