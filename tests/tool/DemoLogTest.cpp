@@ -169,4 +169,23 @@ TEST(DemoLogTest, MultiGnssLogFillsTheSkyWithEverySystem) {
   EXPECT_EQ(state->fixMode, 3);
 }
 
+// The whole sampling cycle on the demo map and landmarks: the same centring, track points
+// and announcements from either receiver.
+TEST(DemoLogTest, MultiGnssLogRunsTheSamplingCycleAsTheGpsOnlyLog) {
+  TempDir dir;
+  const std::string demo = PK_BINARY_DIR "/share/pkurevo/demo/";
+  const std::string gnss = MakeDemoLog(dir, "walk-gnss.nmea", true);
+  auto simulate = [&](const std::string& log) {
+    return RunProgram(PK_TOOL, {"simulate", log, "--map", demo + "demo-area.bmp", "--landmarks",
+                                demo + "Kurevo_LM.mm4"});
+  };
+  const ProgramResult fromGnss = simulate(gnss);
+  const ProgramResult fromGpsOnly = simulate(kLogPath);
+  ASSERT_EQ(fromGnss.exitCode, 0) << fromGnss.err;
+  ASSERT_EQ(fromGpsOnly.exitCode, 0) << fromGpsOnly.err;
+  EXPECT_NE(fromGnss.out.find("\"event\":\"announce\""), std::string::npos);
+  EXPECT_GT(Lines(fromGnss.out).size(), 180u);
+  EXPECT_TRUE(fromGnss.out == fromGpsOnly.out);
+}
+
 }  // namespace
