@@ -294,7 +294,7 @@ void ReceiverState::PublishSatellites() {
       elevation[row] = table.elevation[k];
       azimuth[row] = table.azimuth[k];
       snr[row] = table.snr[k];
-      this->system[row] =
+      satelliteSystem[row] =
           system == GnssSystem::kUnknown ? SystemOfSatelliteNumber(table.prn[k]) : system;
     }
   }
@@ -305,7 +305,7 @@ void ReceiverState::PublishSatellites() {
     elevation[row] = 0;
     azimuth[row] = 0;
     snr[row] = 0;
-    this->system[row] = GnssSystem::kUnknown;
+    satelliteSystem[row] = GnssSystem::kUnknown;
   }
   // One system's count as sent (even a corrupt negative one); several add up.
   satsInView =

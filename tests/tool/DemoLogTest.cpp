@@ -162,7 +162,8 @@ TEST(DemoLogTest, MultiGnssLogFillsTheSkyWithEverySystem) {
   EXPECT_GE(maxRows, 14 + 8 + 7 - 6);
   std::vector<GnssSystem> order;
   for (int k = 0; k < rows; ++k) {
-    if (order.empty() || order.back() != state->system[k]) order.push_back(state->system[k]);
+    if (order.empty() || order.back() != state->satelliteSystem[k])
+      order.push_back(state->satelliteSystem[k]);
   }
   EXPECT_EQ(order, (std::vector<GnssSystem>{GnssSystem::kGps, GnssSystem::kGlonass,
                                             GnssSystem::kGalileo}));
