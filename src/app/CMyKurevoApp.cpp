@@ -27,6 +27,7 @@ CMyKurevoApp::CMyKurevoApp(AppOptions options)
     : options_(std::move(options)),
       settings_(MakeSettings(options_.settingsFile)),
       document_(options_.folders, settings_, ui_) {
+  // A silent run opens, plays and knows nothing of the desktop's sound.
   if (options_.silent) {
     sound_ = std::make_unique<SilentSoundPlayer>();
     speech_ = std::make_unique<SilentSpeechOutput>();
@@ -36,14 +37,15 @@ CMyKurevoApp::CMyKurevoApp(AppOptions options)
     speech_ = std::make_unique<CommandSpeechOutput>(SpeechProgram(settings_));
     uiSound_ = std::make_unique<PulseSoundPlayer>(options_.folders);
     shell_ = std::make_unique<XdgShellOpener>(options_.folders);
-    power_ = std::make_unique<LinuxPowerControl>();
     systemSound_ = std::make_unique<PulseSystemSound>();
+    power_ = std::make_unique<LinuxPowerControl>();
   }
   frame_ = std::make_unique<CMainFrame>();
   if (!options_.silent) recorder_ = std::make_unique<QtVoiceRecorder>(frame_.get());
   MapWidget* window = frame_->mapWidget();
-  ViewServices services{settings_, ui_,     dialogs_, drawing_,         *window,
-                        clock_,    *sound_, *speech_, options_.folders, options_.receiverChannel};
+  ViewServices services{settings_, ui_,     dialogs_,         drawing_,
+                        *window,   clock_,  *sound_,          *speech_,
+                        options_.folders,   options_.receiverChannel};
   services.power = power_.get();
   services.shell = shell_.get();
   services.uiSound = uiSound_.get();
