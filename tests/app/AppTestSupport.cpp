@@ -9,12 +9,8 @@
 #include "view/CMyKurevoView.h"
 
 QApplication& TestApplication() {
-  static int argc = 1;
-  static char name[] = "test_app";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: Qt's own globals are gone by the time static objects end.
-  static QApplication* application = new QApplication(argc, argv);
-  return *application;
+  // Made by the test program's main for the whole run.
+  return *static_cast<QApplication*>(QCoreApplication::instance());
 }
 
 bool ProcessUntil(const std::function<bool()>& done, int deadlineMs) {
