@@ -4,12 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "alarms/ShellOpener.h"
 #include "alarms/SoundPlayer.h"
 #include "alarms/SpeechOutput.h"
 #include "app/QtDialogHost.h"
 #include "app/QtUi.h"
 #include "base/Clock.h"
 #include "base/DeviceFolders.h"
+#include "base/PowerControl.h"
 #include "data/CMyKurevoDoc.h"
 #include "gps/ReceiverWorker.h"
 #include "platform/QtDrawingContext.h"
@@ -27,7 +29,9 @@ struct AppOptions {
   DeviceFolders folders = DeviceFolders::FromEnvironment();
   ReceiverWorker::ChannelFactory receiverChannel;  // empty: the serial port of COMM/PORT
   std::string trackFile;                           // empty: a new document
-  bool silent = false;  // announcements neither played nor spoken (tests)
+  // Announcements neither played nor spoken, nothing opened, the machine's power left alone
+  // (tests).
+  bool silent = false;
 };
 
 // The application object: builds the document, the main frame and the view in the start-up
@@ -73,6 +77,9 @@ class CMyKurevoApp {
   SystemClock clock_;
   std::unique_ptr<SoundPlayer> sound_;
   std::unique_ptr<SpeechOutput> speech_;
+  std::unique_ptr<SoundPlayer> uiSound_;  // sounds the user asks for, on the UI thread
+  std::unique_ptr<ShellOpener> shell_;
+  std::unique_ptr<PowerControl> power_;
   CMyKurevoDoc document_;
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<CMyKurevoView> view_;

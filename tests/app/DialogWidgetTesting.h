@@ -1,7 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -12,31 +10,13 @@
 #include <functional>
 #include <string>
 
+#include "AppTestSupport.h"
+
 // What the dialog widget tests share: one application for the whole run, answering the
 // message boxes a dialog opens, and pictures of the dialogs for a person to look at.
 
-// The application lives from the first test that needs it to the end of the run, and goes
-// before the program's own static objects do.
-class WidgetApplication final : public ::testing::Environment {
- public:
-  static void Ensure() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test_app";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override {
-    delete app_;
-    app_ = nullptr;
-  }
-
- private:
-  static inline QApplication* app_ = nullptr;
-};
-inline const auto* const kWidgetApplication =
-    ::testing::AddGlobalTestEnvironment(new WidgetApplication);
-inline void EnsureApplication() { WidgetApplication::Ensure(); }
+// The run's one application (AppTestSupport), never destroyed.
+inline void EnsureApplication() { TestApplication(); }
 
 // Runs step, answering with OK every message box it opens; returns their texts.
 inline QStringList AnsweringMessageBoxes(const std::function<void()>& step) {
@@ -52,21 +32,6 @@ inline QStringList AnsweringMessageBoxes(const std::function<void()>& step) {
   answerer.start();
   step();
   return texts;
-}
-
-// Runs step, which opens a modal dialog; act gets that dialog once it shows.
-inline void ActingOnModal(const std::function<void(QWidget*)>& act,
-                          const std::function<void()>& step) {
-  QTimer poller;
-  poller.setInterval(10);
-  QObject::connect(&poller, &QTimer::timeout, [&] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      poller.stop();
-      act(modal);
-    }
-  });
-  poller.start();
-  step();
 }
 
 // With PK_GRAB_DIR set, the widget as it shows goes to a PNG of that name there.
