@@ -100,7 +100,8 @@ class MainWindow : public ::testing::Test, public AppFixture {
   void ExpectViewportShowsBackBuffer(CMyKurevoApp& app) {
     MapWidget* map = app.frame().mapWidget();
     map->viewport()->repaint();
-    const QImage shown = map->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    // Read as grabbed: a conversion of the whole picture would run on Qt's thread pool.
+    const QImage shown = map->viewport()->grab().toImage();
     const DibSurface& buffer = app.view().backBuffer;
     ASSERT_TRUE(buffer.IsValid());
     ASSERT_EQ(shown.width(), buffer.width());
