@@ -150,9 +150,7 @@ bool QtUi::TimerRunning(int id) const {
   return it != timers_.end() && it->second->isActive();
 }
 
-int QtUi::TimerPeriod(int id) const {
-  return TimerRunning(id) ? timers_.at(id)->interval() : 0;
-}
+int QtUi::TimerPeriod(int id) const { return TimerRunning(id) ? timers_.at(id)->interval() : 0; }
 
 void QtUi::BeginWaitCursor() {
   ++waitDepth_;

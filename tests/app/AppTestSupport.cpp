@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "app/CMainFrame.h"
+#include "app/MapWidget.h"
+#include "view/CMyKurevoView.h"
 
 QApplication& TestApplication() {
   static int argc = 1;
@@ -59,4 +61,25 @@ CMyKurevoApp& AppFixture::Start(const std::string& trackFile) {
   options.silent = true;
   app = std::make_unique<CMyKurevoApp>(std::move(options));
   return *app;
+}
+
+int PixelsUnlikeTheBackBuffer(CMyKurevoApp& app) {
+  MapWidget* map = app.frame().mapWidget();
+  map->viewport()->repaint();
+  const QImage shown = map->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB888);
+  const DibSurface& buffer = app.view().backBuffer;
+  if (!buffer.IsValid() || shown.width() != buffer.width() || shown.height() != buffer.height()) {
+    return -1;
+  }
+  const ImageView memory = buffer.View();
+  int differing = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    const uint8_t* row = memory.bits + static_cast<ptrdiff_t>(y) * memory.stride;
+    for (int x = 0; x < shown.width(); ++x) {
+      const QRgb pixel = shown.pixel(x, y);
+      const uint8_t* bgr = row + 3 * x;
+      differing += qBlue(pixel) != bgr[0] || qGreen(pixel) != bgr[1] || qRed(pixel) != bgr[2];
+    }
+  }
+  return differing;
 }

@@ -21,6 +21,10 @@ bool ProcessUntil(const std::function<bool()>& done, int deadlineMs = 5000);
 // call before the command that opens it.
 void OnNextModal(std::function<void(QWidget*)> act);
 
+// How many pixels of the map widget's viewport, as it paints now, differ from the core's
+// back buffer (-1 when the sizes differ or there is no buffer).
+int PixelsUnlikeTheBackBuffer(CMyKurevoApp& app);
+
 // The real main window on a temporary documents and settings folder.
 class AppFixture {
  public:

@@ -96,28 +96,8 @@ class MainWindow : public ::testing::Test, public AppFixture {
     EXPECT_TRUE(WriteTrackFile(path, n, points));
     return path;
   }
-  // The viewport's picture must be the back buffer's client part, pixel for pixel.
   void ExpectViewportShowsBackBuffer(CMyKurevoApp& app) {
-    MapWidget* map = app.frame().mapWidget();
-    map->viewport()->repaint();
-    const QImage shown = map->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB888);
-    const DibSurface& buffer = app.view().backBuffer;
-    ASSERT_TRUE(buffer.IsValid());
-    ASSERT_EQ(shown.width(), buffer.width());
-    ASSERT_EQ(shown.height(), buffer.height());
-    const ImageView memory = buffer.View();
-    int differing = 0;
-    for (int y = 0; y < shown.height(); ++y) {
-      const uint8_t* row = memory.bits + static_cast<ptrdiff_t>(y) * memory.stride;
-      for (int x = 0; x < shown.width(); ++x) {
-        const QRgb pixel = shown.pixel(x, y);
-        const uint8_t* bgr = row + 3 * x;
-        if (qBlue(pixel) != bgr[0] || qGreen(pixel) != bgr[1] || qRed(pixel) != bgr[2]) {
-          ++differing;
-        }
-      }
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(PixelsUnlikeTheBackBuffer(app), 0);
   }
 };
 

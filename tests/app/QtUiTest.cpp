@@ -51,14 +51,23 @@ TEST(QtUi, MessageBoxesHaveTheDeviceButtonsInJapanese) {
   const Case cases[] = {
       {"OK", MessageButtons::Ok, {ok}, u"OK", MessageResult::Ok},
       {"OK by Escape", MessageButtons::Ok, {ok}, nullptr, MessageResult::Ok},
-      {"OK/Cancel: Cancel", MessageButtons::OkCancel, {ok, cancel}, u"キャンセル",
+      {"OK/Cancel: Cancel",
+       MessageButtons::OkCancel,
+       {ok, cancel},
+       u"キャンセル",
        MessageResult::Cancel},
       {"Yes/No: Yes", MessageButtons::YesNo, {yes, no}, u"はい", MessageResult::Yes},
       {"Yes/No by Escape is No", MessageButtons::YesNo, {yes, no}, nullptr, MessageResult::No},
-      {"Yes/No/Cancel: No", MessageButtons::YesNoCancel, {yes, no, cancel}, u"いいえ",
+      {"Yes/No/Cancel: No",
+       MessageButtons::YesNoCancel,
+       {yes, no, cancel},
+       u"いいえ",
        MessageResult::No},
-      {"Yes/No/Cancel by Escape is Cancel", MessageButtons::YesNoCancel, {yes, no, cancel},
-       nullptr, MessageResult::Cancel},
+      {"Yes/No/Cancel by Escape is Cancel",
+       MessageButtons::YesNoCancel,
+       {yes, no, cancel},
+       nullptr,
+       MessageResult::Cancel},
   };
   QtUi ui;
   for (const Case& c : cases) {
@@ -141,7 +150,8 @@ TEST(QtUi, PopupMenusAreMenu125RoutedLikeTheMainMenu) {
   table.Add(
       32772, [&] { ran.push_back(32772), trackShown = !trackShown; },
       [&](CommandState& s) { s.checked = trackShown; });
-  table.Add(32795, [&] { ran.push_back(32795); }, [](CommandState& s) { s.enabled = false; });
+  table.Add(
+      32795, [&] { ran.push_back(32795); }, [](CommandState& s) { s.enabled = false; });
   CommandRouter router;
   router.AddTable(table);
   QtUi ui;
@@ -207,9 +217,12 @@ TEST(MapWidget, KeysOfTheView) {
     int virtualKey;
   };
   const Case cases[] = {
-      {"left", Qt::Key_Left, 0x25},   {"up", Qt::Key_Up, 0x26},
-      {"right", Qt::Key_Right, 0x27}, {"down", Qt::Key_Down, 0x28},
-      {"return", Qt::Key_Return, 0x0D}, {"keypad enter", Qt::Key_Enter, 0x0D},
+      {"left", Qt::Key_Left, 0x25},
+      {"up", Qt::Key_Up, 0x26},
+      {"right", Qt::Key_Right, 0x27},
+      {"down", Qt::Key_Down, 0x28},
+      {"return", Qt::Key_Return, 0x0D},
+      {"keypad enter", Qt::Key_Enter, 0x0D},
       {"others are not the view's", Qt::Key_A, 0},
   };
   for (const Case& c : cases) {
