@@ -1,6 +1,7 @@
 // Exchange files come from anywhere: the import must take any bytes, keep the table inside
 // its 120 slots and give a file that exports again.
-// Seed (fuzz/corpus/exchange_file/): two records at nearly one position, CR LF, CP932.
+// Seeds (fuzz/corpus/exchange_file/): two records at nearly one position, CR LF, CP932; a
+// full table of 120 records with every field (21 KB, the export of landmark_file/full120).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

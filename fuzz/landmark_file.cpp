@@ -1,7 +1,8 @@
 // The landmark file is read at every start: any bytes must give a table or a clean refusal,
 // and a table read must write back and read again to the same table.
 // Seeds (fuzz/corpus/landmark_file/): the one-landmark file "A", a current and an older
-// record with 8-bit strings, a 300-character name.
+// record with 8-bit strings, a 300-character name, a full table of 120 landmarks with every
+// field (full120, written by the program itself through landmarks to-mm4).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,6 @@
 // Receiver text arrives from a serial line, a recorded log or gpsd: any bytes at all.
+// Seed (fuzz/corpus/nmea_text/walk_start.nmea, also replay_file/): the first minutes of the
+// demo walk log, 16 KB.
 #include <cstddef>
 #include <cstdint>
 #include <string>

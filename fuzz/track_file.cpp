@@ -1,4 +1,6 @@
 // Track files (".mmm") are opened from anywhere the user chooses.
+// Seeds (fuzz/corpus/track_file/): three points cut short (cut3.mmm), a full store of 3000
+// points in the device's 96004 bytes (full3000.mmm).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

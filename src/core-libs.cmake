@@ -6,3 +6,6 @@ find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(ZLIB REQUIRED)
 target_link_libraries(pkurevo_core PRIVATE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+# GPX exchange of tracks and landmarks.
+find_package(pugixml REQUIRED)
+target_link_libraries(pkurevo_core PRIVATE pugixml::pugixml)

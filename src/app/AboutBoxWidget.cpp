@@ -22,10 +22,12 @@ QLabel* Centred(const QString& text, QWidget* parent) {
 }  // namespace
 
 AboutBoxWidget::AboutBoxWidget(AboutBox& model, QWidget* parent)
-    : QDialog(parent), model_(model), ports_(new QComboBox(this)),
+    : QDialog(parent),
+      model_(model),
+      ports_(new QComboBox(this)),
       initialise_(new QPushButton(Q(AboutBox::kInitialiseText), this)) {
   setWindowTitle(Q(AboutBox::kCaption));
-  ports_->setObjectName("port");  // control 1038
+  ports_->setObjectName("port");             // control 1038
   initialise_->setObjectName("initialise");  // control 1039
   initialise_->setAutoDefault(false);
 

@@ -2,14 +2,15 @@
 
 #include "alarms/CommandSpeechOutput.h"
 #include "alarms/SilentOutputs.h"
+#include "alarms/XdgShellOpener.h"
 #include "app/CMainFrame.h"
 #include "app/MapWidget.h"
 #include "app/MenuBuilder.h"
 #include "app/VoiceRecorderDialog.h"
-#include "alarms/XdgShellOpener.h"
-#include "platform/PulseSystemSound.h"
 #include "dialogs/AboutBox.h"
+#include "platform/LinuxPowerControl.h"
 #include "platform/PulseSoundPlayer.h"
+#include "platform/PulseSystemSound.h"
 #include "platform/SpeechProgram.h"
 #include "view/CMyKurevoView.h"
 #include "view/DocumentCommands.h"
@@ -29,22 +30,22 @@ CMyKurevoApp::CMyKurevoApp(AppOptions options)
   if (options_.silent) {
     sound_ = std::make_unique<SilentSoundPlayer>();
     speech_ = std::make_unique<SilentSpeechOutput>();
+    uiSound_ = std::make_unique<SilentSoundPlayer>();
   } else {
     sound_ = std::make_unique<PulseSoundPlayer>(options_.folders);
     speech_ = std::make_unique<CommandSpeechOutput>(SpeechProgram(settings_));
+    uiSound_ = std::make_unique<PulseSoundPlayer>(options_.folders);
+    shell_ = std::make_unique<XdgShellOpener>(options_.folders);
+    power_ = std::make_unique<LinuxPowerControl>();
   }
   frame_ = std::make_unique<CMainFrame>();
-  // A silent run leaves them out: the view then opens, plays and knows nothing.
-  if (!options_.silent) {
-    shell_ = std::make_unique<XdgShellOpener>(options_.folders);
-    uiSound_ = std::make_unique<PulseSoundPlayer>(options_.folders);
-    systemSound_ = std::make_unique<PulseSystemSound>();
-  }
+  // A silent run knows nothing of the desktop's sound: "音消し" is then disabled.
+  if (!options_.silent) systemSound_ = std::make_unique<PulseSystemSound>();
   recorder_ = std::make_unique<QtVoiceRecorder>(frame_.get());
   MapWidget* window = frame_->mapWidget();
-  ViewServices services{settings_, ui_,     dialogs_,         drawing_,
-                        *window,   clock_,  *sound_,          *speech_,
-                        options_.folders,   options_.receiverChannel};
+  ViewServices services{settings_, ui_,     dialogs_, drawing_,         *window,
+                        clock_,    *sound_, *speech_, options_.folders, options_.receiverChannel};
+  services.power = power_.get();
   services.shell = shell_.get();
   services.uiSound = uiSound_.get();
   services.recorder = recorder_.get();
@@ -52,7 +53,7 @@ CMyKurevoApp::CMyKurevoApp(AppOptions options)
   view_ = std::make_unique<CMyKurevoView>(document_, services);
   window->Attach(view_.get());
   dialogs_.SetOwner(frame_.get());
-  documentCommands_ = std::make_unique<DocumentCommands>(*view_, settings_, ui_);
+  documentCommands_ = std::make_unique<DocumentCommands>(*view_, settings_, ui_, clock_);
   AddCommands();
   router_.AddTable(view_->commands());
   router_.AddTable(documentCommands_->commands());

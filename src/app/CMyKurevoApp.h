@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "alarms/SoundPlayer.h"
 #include "alarms/ShellOpener.h"
+#include "alarms/SoundPlayer.h"
 #include "alarms/SpeechOutput.h"
 #include "alarms/SystemSound.h"
 #include "alarms/VoiceRecorder.h"
@@ -13,6 +13,7 @@
 #include "app/QtUi.h"
 #include "base/Clock.h"
 #include "base/DeviceFolders.h"
+#include "base/PowerControl.h"
 #include "data/CMyKurevoDoc.h"
 #include "gps/ReceiverWorker.h"
 #include "platform/QtDrawingContext.h"
@@ -30,7 +31,9 @@ struct AppOptions {
   DeviceFolders folders = DeviceFolders::FromEnvironment();
   ReceiverWorker::ChannelFactory receiverChannel;  // empty: the serial port of COMM/PORT
   std::string trackFile;                           // empty: a new document
-  bool silent = false;  // announcements neither played nor spoken (tests)
+  // Announcements neither played nor spoken, nothing opened, the machine's power left alone
+  // (tests).
+  bool silent = false;
 };
 
 // The application object: builds the document, the main frame and the view in the start-up
@@ -76,10 +79,10 @@ class CMyKurevoApp {
   SystemClock clock_;
   std::unique_ptr<SoundPlayer> sound_;
   std::unique_ptr<SpeechOutput> speech_;
-  // The landmark menus' and editor's: file references opened, sounds played on this
-  // thread, voice memos recorded, the desktop's mute state.
+  std::unique_ptr<SoundPlayer> uiSound_;  // sounds the user asks for, on the UI thread
   std::unique_ptr<ShellOpener> shell_;
-  std::unique_ptr<SoundPlayer> uiSound_;
+  std::unique_ptr<PowerControl> power_;
+  // The landmark editor's voice memos and the desktop's mute state for "音消し".
   std::unique_ptr<VoiceRecorder> recorder_;
   std::unique_ptr<SystemSound> systemSound_;
   CMyKurevoDoc document_;

@@ -95,8 +95,9 @@ void DrawAbout(QPainter& p) {
   p.drawText(QRectF(5, 3, 23, 23), Qt::AlignCenter, "?");
 }
 
-QImage Blank() {
-  QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+QImage Blank(int scale) {
+  QImage image(kWidth * scale, kHeight * scale, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(scale);
   image.fill(Qt::transparent);
   return image;
 }
@@ -127,12 +128,17 @@ QIcon CommandBarImage(int id) {
     default:
       return QIcon();
   }
-  QImage image = Blank();
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  draw(painter);
-  painter.end();
-  return QIcon(QPixmap::fromImage(image));
+  // Drawn for plain and doubled screens, so a scaled screen shows sharp buttons.
+  QIcon icon;
+  for (int scale : {1, 2}) {
+    QImage image = Blank(scale);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter);
+    painter.end();
+    icon.addPixmap(QPixmap::fromImage(image));
+  }
+  return icon;
 }
 
 QImage ApplicationIconImage(int size) {

@@ -9,12 +9,12 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   bool demo = false;
-  double demoSpeed = 1.0;    // --demo-speed N: the demo walk N times faster
-  std::string replay;        // --replay FILE[@SPEED]: a recorded log in place of the receiver
-  std::string gpsd;          // --gpsd [HOST[:PORT]]: gpsd in place of the receiver
+  double demoSpeed = 1.0;  // --demo-speed N: the demo walk N times faster
+  std::string replay;      // --replay FILE[@SPEED]: a recorded log in place of the receiver
+  std::string gpsd;        // --gpsd [HOST[:PORT]]: gpsd in place of the receiver
   bool useGpsd = false;
-  std::string trackFile;     // the track to open instead of a new document
-  std::string error;         // set when the arguments make no sense
+  std::string trackFile;  // the track to open instead of a new document
+  std::string error;      // set when the arguments make no sense
 
   static CommandLine Parse(const QStringList& arguments);  // arguments without the program
 };

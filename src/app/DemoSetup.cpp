@@ -23,8 +23,8 @@ bool CopyOver(const QString& source, const QString& target) {
 
 DemoSetup DemoSetup::Prepare(const QString& dataFolder) {
   DemoSetup demo;
-  demo.root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-              "/pkurevo/demo";
+  demo.root =
+      QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/pkurevo/demo";
   demo.documents = demo.root + "/Documents";
   demo.settingsFile = demo.root + "/JEK/pKurevo.conf";
   const QString shipped = dataFolder + "/demo";

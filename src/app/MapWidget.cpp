@@ -86,11 +86,12 @@ void MapWidget::ScrollStateChanged() {
   mirroring_ = false;
 }
 
-void MapWidget::scrollContentsBy(int dx, int dy) {
-  // Qt reports how far the contents move; the view is told how far its position moves.
+void MapWidget::scrollContentsBy(int, int) {
+  // Steps, pages, drags and the wheel all end as the scroll bars' new values: the view takes
+  // the position, limits it, redraws the frame there and reports back (quietly, through
+  // ScrollStateChanged).
   if (mirroring_ || !view_) return;
-  view_->OnScrollBy(-dx, -dy, true);
-  view_->Refresh(false);
+  view_->OnScrollTo(Point{horizontalScrollBar()->value(), verticalScrollBar()->value()});
   viewport()->update();
 }
 

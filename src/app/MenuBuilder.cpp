@@ -70,7 +70,9 @@ void ActionSet::Fill(QMenu& menu, std::span<const MenuEntry> entries) {
     } else if (entry.id == menu::kRecentFirst) {
       // The platform replaces the placeholder by the list's entries.
       for (int i = 0; i < menu::kRecentCount; ++i) {
-        menu.addAction(Action(entry.id + i, Q(entry.text)));
+        QAction* recent = Action(entry.id + i, Q(entry.text));
+        if (i > 0) recent->setVisible(false);  // until the list has that many
+        menu.addAction(recent);
       }
     } else {
       menu.addAction(Action(entry.id, Q(entry.text)));

@@ -150,9 +150,7 @@ bool QtUi::TimerRunning(int id) const {
   return it != timers_.end() && it->second->isActive();
 }
 
-int QtUi::TimerPeriod(int id) const {
-  return TimerRunning(id) ? timers_.at(id)->interval() : 0;
-}
+int QtUi::TimerPeriod(int id) const { return TimerRunning(id) ? timers_.at(id)->interval() : 0; }
 
 void QtUi::BeginWaitCursor() {
   ++waitDepth_;
@@ -165,6 +163,24 @@ void QtUi::EndWaitCursor() {
   QApplication::restoreOverrideCursor();
 }
 
+namespace {
+
+// Shows the menu and returns what was chosen in it or in one of its sub-menus.
+QAction* Choose(QMenu& menu, const QPoint& at) {
+  QAction* chosen = nullptr;
+  auto remember = [&chosen](QAction* action) {
+    if (!chosen) chosen = action;
+  };
+  QObject::connect(&menu, &QMenu::triggered, &menu, remember);
+  for (QMenu* sub : menu.findChildren<QMenu*>()) {
+    QObject::connect(sub, &QMenu::triggered, &menu, remember);
+  }
+  QAction* result = menu.exec(at);
+  return chosen ? chosen : result;
+}
+
+}  // namespace
+
 QPoint QtUi::GlobalPosition(int x, int y) const {
   return viewport_ ? viewport_->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
 }
@@ -174,7 +190,7 @@ void QtUi::ShowPopupMenu(PopupMenu menu, int x, int y) {
   if (!router_ || index >= PopupMenus().size()) return;
   QMenu popup(viewport_);
   FillMenuOnce(popup, PopupMenus()[index].children, *router_);
-  QAction* chosen = popup.exec(GlobalPosition(x, y));
+  QAction* chosen = Choose(popup, GlobalPosition(x, y));
   if (!chosen) return;
   const int id = chosen->data().toInt();
   // Routed as if chosen from the main menu.
@@ -185,6 +201,6 @@ void QtUi::ShowPopupMenu(PopupMenu menu, int x, int y) {
 int QtUi::TrackPopupMenu(const std::vector<MenuItem>& items, int x, int y) {
   QMenu popup(viewport_);
   FillMenuItems(popup, items);
-  QAction* chosen = popup.exec(GlobalPosition(x, y));
+  QAction* chosen = Choose(popup, GlobalPosition(x, y));
   return chosen ? chosen->data().toInt() : 0;
 }

@@ -162,6 +162,25 @@ bool ExportLandmarks(const std::string& path, int32_t count, const LandmarkSlots
   return true;
 }
 
+AddedLandmark AddImportedLandmark(Landmark landmark, int32_t& count, LandmarkSlots& slots, Ui& ui) {
+  for (int32_t i = 0; i < count && i < kLandmarkSlots; ++i) {
+    const Landmark& existing = slots[static_cast<size_t>(i)];
+    if (!SamePosition(existing, landmark)) continue;
+    MessageResult answer =
+        ui.MessageBox(DuplicateQuestion(existing.name, landmark.name), kMessageCaption,
+                      MessageButtons::YesNoCancel, MessageIcon::Question);
+    if (answer == MessageResult::Yes) return AddedLandmark::Skipped;
+    if (answer == MessageResult::Cancel) return AddedLandmark::Cancelled;
+  }
+  if (count >= kLandmarkSlots) {
+    Show(ui, kTableFullMessage);
+    return AddedLandmark::TableFull;
+  }
+  slots[static_cast<size_t>(count)] = std::move(landmark);
+  ++count;
+  return AddedLandmark::Added;
+}
+
 ImportResult ImportLandmarks(TextFile& file, int32_t& count, LandmarkSlots& slots, Ui& ui) {
   ImportResult result;
   result.end = ImportEnd::Finished;
@@ -199,31 +218,19 @@ ImportResult ImportLandmarks(TextFile& file, int32_t& count, LandmarkSlots& slot
     l.displayBits = static_cast<uint8_t>(IntAt(line, 20));
     l.reserved = static_cast<uint8_t>(IntAt(line, 24));
 
-    bool skip = false;
-    for (int32_t i = 0; i < count && i < kLandmarkSlots; ++i) {
-      const Landmark& existing = slots[static_cast<size_t>(i)];
-      if (!SamePosition(existing, l)) continue;
-      MessageResult answer =
-          ui.MessageBox(DuplicateQuestion(existing.name, l.name), kMessageCaption,
-                        MessageButtons::YesNoCancel, MessageIcon::Question);
-      if (answer == MessageResult::Yes) {
-        skip = true;
+    switch (AddImportedLandmark(std::move(l), count, slots, ui)) {
+      case AddedLandmark::Added:
+        ++result.added;
         break;
-      }
-      if (answer == MessageResult::Cancel) {
+      case AddedLandmark::Skipped:
+        break;
+      case AddedLandmark::Cancelled:
         result.end = ImportEnd::Cancelled;
         return result;
-      }
+      case AddedLandmark::TableFull:
+        result.end = ImportEnd::TableFull;
+        return result;
     }
-    if (skip) continue;
-    if (count >= kLandmarkSlots) {
-      Show(ui, kTableFullMessage);
-      result.end = ImportEnd::TableFull;
-      return result;
-    }
-    slots[static_cast<size_t>(count)] = std::move(l);
-    ++count;
-    ++result.added;
   }
   Show(ui, AddedMessage(result.added));
   return result;

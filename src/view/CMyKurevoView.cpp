@@ -288,6 +288,7 @@ void CMyKurevoView::AddCommands() {
   AddTrackRangeCommands();
   AddGeneralSettingsCommands();
   AddCycleCommands();
+  AddGpxCommands();
   commands_.Add(
       kShowTrack,
       [this] {

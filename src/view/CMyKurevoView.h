@@ -18,12 +18,12 @@
 #include "base/Ui.h"
 #include "data/CMyKurevoDoc.h"
 #include "dialogs/DialogHost.h"
-#include "settings/SettingsStore.h"
 #include "geo/Calibration.h"
 #include "gps/ReceiverWorker.h"
 #include "maps/DibSurface.h"
 #include "maps/MapCatalog.h"
 #include "maps/SurfaceAllocator.h"
+#include "settings/SettingsStore.h"
 #include "view/CommandTable.h"
 #include "view/DrawingContext.h"
 #include "view/MapRenderer.h"
@@ -52,8 +52,8 @@ struct ViewServices {
   // Told what the periodic work did; none: nobody is.
   ViewEvents* events = nullptr;
   // The landmark passes, menus and the editor: what opens file references, what plays
-  // sound files on the user-interface thread, the voice recorder and the desktop's sound setting. Left
-  // null (headless runs), nothing opens, plays or records and the sound setting is unknown.
+  // sound files on the user-interface thread, the voice recorder and the desktop's sound setting.
+  // Left null (headless runs), nothing opens, plays or records and the sound setting is unknown.
   ShellOpener* shell = nullptr;
   SoundPlayer* uiSound = nullptr;
   VoiceRecorder* recorder = nullptr;
@@ -74,19 +74,19 @@ class CMyKurevoView {
   static constexpr int kShowTrackTimes = 32809;  // "軌跡時刻表示"
   static constexpr int kAppExit = 57665;         // the application's exit command
   // The landmark commands (LandmarkCommands.cpp).
-  static constexpr int kEditLandmarks = 32807;      // "目印の編集"
-  static constexpr int kNewLandmark = 32806;        // "新規目印"
-  static constexpr int kEditTappedLandmark = 32817; // "<name>の編集"
-  static constexpr int kPasteLandmark = 32819;      // "貼り付け"
-  static constexpr int kCopyLandmark = 32820;       // "コピー"
-  static constexpr int kToggleFlag = 32839;         // "旗を表示"
-  static constexpr int kToggleRange = 32840;        // "範囲を表示"
-  static constexpr int kToggleHideName = 32841;     // "名前を非表示"
-  static constexpr int kPlayLandmark = 32842;       // "音声合成", "画像表示", ...
-  static constexpr int kFileExecution = 32868;      // "ファイルを実行"
-  static constexpr int kSoundOff = 32869;           // "音消し"
-  static constexpr int kImportLandmarks = 32851;    // "読み込み"
-  static constexpr int kExportLandmarks = 32852;    // "書き出し"
+  static constexpr int kEditLandmarks = 32807;       // "目印の編集"
+  static constexpr int kNewLandmark = 32806;         // "新規目印"
+  static constexpr int kEditTappedLandmark = 32817;  // "<name>の編集"
+  static constexpr int kPasteLandmark = 32819;       // "貼り付け"
+  static constexpr int kCopyLandmark = 32820;        // "コピー"
+  static constexpr int kToggleFlag = 32839;          // "旗を表示"
+  static constexpr int kToggleRange = 32840;         // "範囲を表示"
+  static constexpr int kToggleHideName = 32841;      // "名前を非表示"
+  static constexpr int kPlayLandmark = 32842;        // "音声合成", "画像表示", ...
+  static constexpr int kFileExecution = 32868;       // "ファイルを実行"
+  static constexpr int kSoundOff = 32869;            // "音消し"
+  static constexpr int kImportLandmarks = 32851;     // "読み込み"
+  static constexpr int kExportLandmarks = 32852;     // "書き出し"
 
   // Navigation and input (ViewInput.cpp).
   static constexpr int kZoomIn = 32795;           // "拡大"
@@ -359,6 +359,8 @@ class CMyKurevoView {
   void ScrollToCentre(int32_t x, int32_t y);
   // The fix of the running receiver; false while it is stopped or has none.
   bool TakeFix(FixSnapshot& fix);
+  // GPX export and import of the track and the landmarks (GpxViewCommands.cpp).
+  void AddGpxCommands();
   // The first initial update of the run creates the back buffer and its font.
   void FirstUpdate();
   // Makes the back buffer's drawing context and selects the view's font into it.

@@ -24,9 +24,26 @@ std::u16string Reason(const std::string& error) {
 
 }  // namespace
 
-DocumentCommands::DocumentCommands(CMyKurevoView& view, SettingsStore& settings, Ui& ui)
-    : view_(view), ui_(ui), recent_(settings) {
+DocumentCommands::DocumentCommands(CMyKurevoView& view, SettingsStore& settings, Ui& ui,
+                                   const Clock& clock)
+    : view_(view), ui_(ui), clock_(clock), recent_(settings) {
   AddCommands();
+  AddSetTimeCommands();
+}
+
+void DocumentCommands::AddSetTimeCommands() {
+  SetTime& setTime = view_.document().setTime;
+  commands_.Add(
+      SetTime::kToggleCommand,
+      [this, &setTime] { setTime.OnCommand(SetTime::kToggleCommand, clock_); },
+      [&setTime](CommandState& state) {
+        state.text = setTime.ToggleText();
+        state.checked = setTime.ToggleChecked();
+      });
+  // Enabled while off too; they then do nothing.
+  for (const SetTime::AddCommand& add : SetTime::kAddCommands) {
+    commands_.Add(add.id, [this, &setTime, id = add.id] { setTime.OnCommand(id, clock_); });
+  }
 }
 
 void DocumentCommands::AddCommands() {
@@ -71,9 +88,9 @@ void DocumentCommands::NewDocument() {
 bool DocumentCommands::OpenDocumentFile(const std::string& path) {
   CMyKurevoDoc& document = view_.document();
   if (!document.OnOpenDocument(path)) {
-    ui_.MessageBox(u"ファイル " + Utf16FromUtf8(path) + u" を開けません。" +
-                       Reason(document.lastError()),
-                   kTitle, MessageButtons::Ok, MessageIcon::Warning);
+    ui_.MessageBox(
+        u"ファイル " + Utf16FromUtf8(path) + u" を開けません。" + Reason(document.lastError()),
+        kTitle, MessageButtons::Ok, MessageIcon::Warning);
     return false;
   }
   path_ = path;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "base/Clock.h"
 #include "base/Ui.h"
 #include "data/RecentFileList.h"
 #include "data/TrackStore.h"
@@ -14,7 +15,8 @@ class SettingsStore;
 
 // The document's file commands as the platform's single-document framework runs them: new
 // (57600), open (57601 and the recent files 57616..57619), save (57603), save as (57604)
-// and "追加で開く..." (32808), the document's path and title, and the question before a
+// and "追加で開く..." (32808), the set time's commands (32859 "時間差セット" and the five of
+// "未来をセット"), the document's path and title, and the question before a
 // changed track is thrown away. The track is saved only on request, so a track that
 // differs from what was last opened, saved or made new is asked about on new, open and exit.
 class DocumentCommands {
@@ -25,8 +27,8 @@ class DocumentCommands {
   static constexpr char16_t kExtension[] = u"mmm";
   static constexpr char16_t kUntitled[] = u"無題";
 
-  // view (and its document), settings and ui must outlive the commands.
-  DocumentCommands(CMyKurevoView& view, SettingsStore& settings, Ui& ui);
+  // view (and its document), settings, ui and clock must outlive the commands.
+  DocumentCommands(CMyKurevoView& view, SettingsStore& settings, Ui& ui, const Clock& clock);
 
   const CommandTable& commands() const { return commands_; }
   RecentFileList& recentFiles() { return recent_; }
@@ -59,6 +61,7 @@ class DocumentCommands {
 
  private:
   void AddCommands();
+  void AddSetTimeCommands();
   void Open();
   void OpenRecent(size_t index);
   void AppendTrack();
@@ -69,6 +72,7 @@ class DocumentCommands {
 
   CMyKurevoView& view_;
   Ui& ui_;
+  const Clock& clock_;
   RecentFileList recent_;
   CommandTable commands_;
   std::string path_;

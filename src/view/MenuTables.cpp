@@ -7,9 +7,7 @@
 namespace {
 
 MenuEntry Item(int id, std::u16string text) { return MenuEntry{id, std::move(text), {}, false}; }
-MenuEntry Addition(int id, std::u16string text) {
-  return MenuEntry{id, std::move(text), {}, true};
-}
+MenuEntry Addition(int id, std::u16string text) { return MenuEntry{id, std::move(text), {}, true}; }
 MenuEntry Separator() { return MenuEntry{}; }
 MenuEntry Sub(std::u16string text, std::vector<MenuEntry> children) {
   return MenuEntry{0, std::move(text), std::move(children), false};

@@ -32,7 +32,8 @@ void CMyKurevoView::AddCycleCommands() {
 
 void CMyKurevoView::StartRun() {
   speechWorker.Start();
-  if (restoreMap != 0) LoadMapBitmap();
+  // Before any map was ever loaded there is nothing to restore, and nothing to complain of.
+  if (restoreMap != 0 && !mapPath.empty()) LoadMapBitmap();
   if (startReceiver != 0) window_.PostCommand(kStartReceiver);
   catalogue.Start();
   catalogue.SetFolder(mapFolder);

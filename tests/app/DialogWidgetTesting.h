@@ -10,18 +10,13 @@
 #include <functional>
 #include <string>
 
+#include "AppTestSupport.h"
+
 // What the dialog widget tests share: one application for the whole run, answering the
 // message boxes a dialog opens, and pictures of the dialogs for a person to look at.
 
-inline void EnsureApplication() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_app";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: input devices made for synthetic key and mouse events are registered in
-  // a list that goes before a static application at exit, and its end would then crash.
-  new QApplication(argc, argv);
-}
+// The run's one application (AppTestSupport), never destroyed.
+inline void EnsureApplication() { TestApplication(); }
 
 // Runs step, answering with OK every message box it opens; returns their texts.
 inline QStringList AnsweringMessageBoxes(const std::function<void()>& step) {

@@ -2,6 +2,7 @@
 // and the syncs of a finished write in their order, both seen through strace.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -38,6 +39,11 @@ class KilledWrite : public ::testing::Test {
   // bmp-to-ppm in.bmp out/map.ppm under strace with the given options.
   ProgramResult Convert(std::vector<std::string> args) {
     args.insert(args.begin(), "strace");
+    // The leak checker of a sanitizer build cannot work under ptrace; the tool's leaks are
+    // checked by its other tests.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    args.insert(args.begin(),
+                std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0");
     for (const std::string& a : {std::string("--"), std::string(PK_TOOL), std::string("bmp-to-ppm"),
                                  dir_.File("in.bmp"), Out()}) {
       args.push_back(a);

@@ -2,6 +2,7 @@
 // "追加で開く..." and the question before a changed track is thrown away.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "alarms/SilentOutputs.h"
@@ -29,7 +30,7 @@ class DocumentFiles : public ::testing::Test {
       : document(DeviceFolders{temp.path(), temp.path()}, settings, ui),
         view(document, ViewServices{settings, ui, dialogs, drawing, window, clock, sound, speech,
                                     DeviceFolders{temp.path(), temp.path()}}),
-        commands(view, settings, ui) {
+        commands(view, settings, ui, clock) {
     commands.StartDocument("");
   }
 
@@ -215,4 +216,33 @@ TEST_F(DocumentFiles, SaveAsAlwaysAsksAndAFailedSaveSaysSo) {
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_NE(ui.shown[0].text.find(u"保存できません"), std::u16string::npos);
   EXPECT_EQ(commands.path(), opened);
+}
+
+TEST_F(DocumentFiles, SetTimeCommandsRetitleTheirItem) {
+  // 3 May 2024 14:05:30 local time (the tests run in Japan's time zone).
+  std::tm local{};
+  local.tm_year = 124;
+  local.tm_mon = 4;
+  local.tm_mday = 3;
+  local.tm_hour = 14;
+  local.tm_min = 5;
+  local.tm_sec = 30;
+  local.tm_isdst = -1;
+  clock.Set(static_cast<int32_t>(std::mktime(&local)));
+  const CommandTable& table = commands.commands();
+  EXPECT_EQ(table.State(32859).text, u"時間差セット");
+  EXPECT_FALSE(table.State(32859).checked);
+  ASSERT_TRUE(Run(32860));  // enabled while off, and does nothing
+  EXPECT_EQ(document.setTime.setTimeActive, 0);
+
+  ASSERT_TRUE(Run(32859));
+  EXPECT_EQ(table.State(32859).text, u"5月3日14時5分");
+  EXPECT_TRUE(table.State(32859).checked);
+  for (int i = 0; i < 3; ++i) Run(32860);
+  EXPECT_EQ(table.State(32859).text, u"5月3日14時35分");
+  Run(32863);
+  EXPECT_EQ(table.State(32859).text, u"5月3日15時35分");
+  for (int id : {32864, 32861, 32862}) EXPECT_TRUE(table.State(id).enabled);
+  ASSERT_TRUE(Run(32859));
+  EXPECT_FALSE(table.State(32859).checked);
 }

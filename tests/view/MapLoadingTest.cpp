@@ -332,6 +332,12 @@ TEST_F(MapLoading, DiscardKeepsTheNamesAndDisablesItself) {
 }
 
 TEST_F(MapLoading, FirstUpdateRestoresTheLastMapWhenSoSet) {
+  WriteInt(settings, setting::kRestoreBmp, 1);
+  view = MakeView();  // no map ever loaded: nothing to restore, no message
+  view->OnInitialUpdate();
+  EXPECT_TRUE(ui.shown.empty()) << (ui.shown.empty() ? std::string() : ToUtf8(ui.shown[0].text));
+  WriteInt(settings, setting::kRestoreBmp, 0);
+
   const std::u16string path = WriteMap("last.bmp", 30, 20);
   WriteText(settings, setting::kBmpLast, path);
   view = MakeView();  // RESTOREBMP 0

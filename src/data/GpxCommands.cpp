@@ -1,0 +1,106 @@
+#include "data/GpxCommands.h"
+
+#include <optional>
+#include <string>
+
+#include "base/Text.h"
+#include "data/GpxFile.h"
+
+namespace {
+
+std::optional<std::string> ChooseGpx(CMyKurevoDoc& document, Ui& ui, bool save) {
+  FileChooserRequest request;
+  request.save = save;
+  request.filter = kGpxFilter;
+  request.defaultExtension = u"gpx";
+  request.initialPath = Utf16FromUtf8(document.folders().documents);
+  const auto chosen = ui.ChooseFile(request);
+  if (!chosen) return std::nullopt;
+  return Utf8FromUtf16(*chosen);
+}
+
+void Show(Ui& ui, const std::u16string& text, MessageIcon icon) {
+  ui.MessageBox(text, kMessageCaption, MessageButtons::Ok, icon);
+}
+
+void ShowReadFailure(Ui& ui, const std::string& reason) {
+  Show(ui, std::u16string(kGpxReadFailedMessage) + u"\n" + Utf16FromUtf8(reason),
+       MessageIcon::Warning);
+}
+
+bool Written(Ui& ui, bool ok) {
+  Show(ui, ok ? kExportedMessage : kGpxWriteFailedMessage,
+       ok ? MessageIcon::Information : MessageIcon::Warning);
+  return ok;
+}
+
+}  // namespace
+
+bool ExportTrackGpx(CMyKurevoDoc& document, Ui& ui) {
+  const auto path = ChooseGpx(document, ui, true);
+  if (!path) return false;
+  return Written(ui, WriteGpxTrack(*path, document.track));
+}
+
+bool ImportTrackGpx(CMyKurevoDoc& document, Ui& ui) {
+  const auto path = ChooseGpx(document, ui, false);
+  if (!path) return false;
+  std::string error;
+  const auto track = ReadGpxTrack(*path, &error);
+  if (!track) {
+    ShowReadFailure(ui, error);
+    return false;
+  }
+  TakeGpxTrack(*track, document.track);
+  if (track->pointsInFile > track->points.size()) {
+    Show(ui, kGpxTrackCutMessage, MessageIcon::Information);
+  }
+  return true;
+}
+
+bool ExportLandmarksGpx(CMyKurevoDoc& document, Ui& ui) {
+  const auto path = ChooseGpx(document, ui, true);
+  if (!path) return false;
+  return Written(ui, WriteGpxLandmarks(*path, document.landmarkCount, document.landmarks));
+}
+
+ImportResult ImportLandmarksGpx(CMyKurevoDoc& document, Ui& ui) {
+  const auto path = ChooseGpx(document, ui, false);
+  if (!path) return {};
+  std::string error;
+  const auto landmarks = ReadGpxLandmarks(*path, &error);
+  if (!landmarks) {
+    ShowReadFailure(ui, error);
+    return {};
+  }
+  const ImportResult result =
+      AddGpxLandmarks(*landmarks, document.landmarkCount, document.landmarks, ui);
+  if (result.added > 0) document.SetModifiedFlag();
+  return result;
+}
+
+ImportResult AddGpxLandmarks(const std::vector<Landmark>& landmarks, int32_t& count,
+                             LandmarkSlots& slots, Ui& ui) {
+  ImportResult result;
+  result.end = ImportEnd::Finished;
+  result.announced = static_cast<int32_t>(std::min<size_t>(landmarks.size(), INT32_MAX));
+  for (const Landmark& landmark : landmarks) {
+    ++result.records;
+    switch (AddImportedLandmark(landmark, count, slots, ui)) {
+      case AddedLandmark::Added:
+        ++result.added;
+        break;
+      case AddedLandmark::Skipped:
+        break;
+      case AddedLandmark::Cancelled:
+        result.end = ImportEnd::Cancelled;
+        return result;
+      case AddedLandmark::TableFull:
+        result.end = ImportEnd::TableFull;
+        return result;
+    }
+  }
+  ui.MessageBox(AddedMessage(result.added), kMessageCaption, MessageButtons::Ok,
+                MessageIcon::Warning);
+  return result;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <vector>
+
+#include "base/Ui.h"
+#include "data/CMyKurevoDoc.h"
+#include "data/Landmark.h"
+#include "data/LandmarkExchange.h"
+
+// The document's GPX commands: a file chosen through the Ui, then written or read. Their ids
+// lie outside the device's command ranges; the menus show them after the device's items:
+//   "ﾂｰﾙ" (file group)  "GPX書き出し..." kExportTrackGpx, "GPX読み込み..." kImportTrackGpx
+//   "目印ファイル"       "GPX書き出し..." kExportLandmarksGpx, "GPX読み込み..." kImportLandmarksGpx
+namespace gpx_command {
+inline constexpr int kExportTrackGpx = 40001;
+inline constexpr int kImportTrackGpx = 40002;
+inline constexpr int kExportLandmarksGpx = 40003;
+inline constexpr int kImportLandmarksGpx = 40004;
+}  // namespace gpx_command
+
+inline constexpr char16_t kGpxMenuExport[] = u"GPX書き出し...";
+inline constexpr char16_t kGpxMenuImport[] = u"GPX読み込み...";
+inline constexpr char16_t kGpxFilter[] = u"GPX (*.gpx)";
+inline constexpr char16_t kGpxWriteFailedMessage[] = u"GPXファイルを書き出せませんでした";
+// Followed by a line with the reason.
+inline constexpr char16_t kGpxReadFailedMessage[] = u"GPXファイルを読み取れませんでした";
+inline constexpr char16_t kGpxTrackCutMessage[] =
+    u"軌跡の点が3000を超えるため、最後の3000点を読み込みました";
+
+// The track as a GPX file; "書き出しました" when written. False when cancelled or failed.
+bool ExportTrackGpx(CMyKurevoDoc& document, Ui& ui);
+// A GPX file's track points replace the track (the last 3000 of a longer track, with a
+// message saying so). A file that cannot be read, or is no GPX, is reported and changes
+// nothing. True when the track changed.
+bool ImportTrackGpx(CMyKurevoDoc& document, Ui& ui);
+// The landmark table as a GPX file; "書き出しました" when written.
+bool ExportLandmarksGpx(CMyKurevoDoc& document, Ui& ui);
+// A GPX file's waypoints are added to the table as the exchange file's landmarks are (the
+// same duplicate question, the limit of 120, "%d件追加しました"). Unlike the exchange file
+// the import marks the table modified, so the added landmarks reach the landmark file.
+ImportResult ImportLandmarksGpx(CMyKurevoDoc& document, Ui& ui);
+
+// The adding part of the landmark import, for the tool as well.
+ImportResult AddGpxLandmarks(const std::vector<Landmark>& landmarks, int32_t& count,
+                             LandmarkSlots& slots, Ui& ui);

@@ -1,0 +1,386 @@
+#include "data/GpxFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <pugixml.hpp>
+
+#include "base/FileIo.h"
+#include "base/Text.h"
+#include "data/GpxValues.h"
+#include "data/TrackStore.h"
+
+namespace {
+
+constexpr size_t kMaxGpxBytes = size_t{256} << 20;
+constexpr char kPrefix[] = "pk";  // of the program's own elements, declared on <gpx>
+
+// ---- writing
+
+class StringWriter final : public pugi::xml_writer {
+ public:
+  void write(const void* data, size_t size) override {
+    text.append(static_cast<const char*>(data), size);
+  }
+  std::string text;
+};
+
+pugi::xml_document NewGpx(pugi::xml_node& gpx) {
+  pugi::xml_document document;
+  pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+  declaration.append_attribute("version") = "1.0";
+  declaration.append_attribute("encoding") = "UTF-8";
+  gpx = document.append_child("gpx");
+  gpx.append_attribute("version") = "1.1";
+  gpx.append_attribute("creator") = "pKurevo";
+  gpx.append_attribute("xmlns") = kGpxNamespace;
+  gpx.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
+  gpx.append_attribute("xsi:schemaLocation") =
+      "http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd";
+  return document;
+}
+
+std::string Text(const pugi::xml_document& document) {
+  StringWriter writer;
+  document.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
+  return std::move(writer.text);
+}
+
+void AddText(pugi::xml_node parent, const char* name, const std::string& text) {
+  parent.append_child(name).text().set(text.c_str());
+}
+
+void AddPosition(pugi::xml_node point, double latitude, double longitude) {
+  point.append_attribute("lat") = gpx::FormatDegrees(latitude).c_str();
+  point.append_attribute("lon") = gpx::FormatDegrees(longitude).c_str();
+}
+
+std::string Own(const char* field) { return std::string(kPrefix) + ":" + field; }
+
+// ---- reading
+
+std::string_view LocalName(const char* name) {
+  const char* colon = std::strchr(name, ':');
+  return colon ? std::string_view(colon + 1) : std::string_view(name);
+}
+
+// The namespace URI of an element, from the xmlns declarations on it and its ancestors.
+std::string_view NamespaceOf(pugi::xml_node node) {
+  const char* name = node.name();
+  const char* colon = std::strchr(name, ':');
+  const std::string declaration =
+      colon ? "xmlns:" + std::string(name, static_cast<size_t>(colon - name)) : "xmlns";
+  for (pugi::xml_node n = node; n; n = n.parent()) {
+    if (pugi::xml_attribute a = n.attribute(declaration.c_str())) return a.value();
+  }
+  return {};
+}
+
+bool IsGpxNamespace(std::string_view uri) {
+  return uri.empty() || uri == kGpxNamespace || uri == kGpx10Namespace;
+}
+
+// The GPX elements named so among node's children, in order.
+std::vector<pugi::xml_node> Children(pugi::xml_node node, std::string_view name) {
+  std::vector<pugi::xml_node> found;
+  for (pugi::xml_node child : node.children()) {
+    if (child.type() == pugi::node_element && LocalName(child.name()) == name &&
+        IsGpxNamespace(NamespaceOf(child))) {
+      found.push_back(child);
+    }
+  }
+  return found;
+}
+
+pugi::xml_node Child(pugi::xml_node node, std::string_view name) {
+  const auto found = Children(node, name);
+  return found.empty() ? pugi::xml_node() : found.front();
+}
+
+// The program's own element with the landmark fields, inside <extensions>.
+pugi::xml_node OwnExtension(pugi::xml_node point, std::string_view name) {
+  for (pugi::xml_node extensions : Children(point, "extensions")) {
+    for (pugi::xml_node child : extensions.children()) {
+      if (child.type() == pugi::node_element && LocalName(child.name()) == name &&
+          NamespaceOf(child) == kPkurevoGpxNamespace) {
+        return child;
+      }
+    }
+  }
+  return {};
+}
+
+// An own field by its local name, whatever prefix the file gives the namespace.
+pugi::xml_node OwnField(pugi::xml_node extension, std::string_view name) {
+  for (pugi::xml_node child : extension.children()) {
+    if (child.type() == pugi::node_element && LocalName(child.name()) == name) return child;
+  }
+  return {};
+}
+
+bool Fail(std::string* error, const std::string& text) {
+  if (error) *error = text;
+  return false;
+}
+
+// The parsed document's <gpx> root, or nothing with error set.
+pugi::xml_node GpxRoot(pugi::xml_document& document, std::string_view text, std::string* error) {
+  const pugi::xml_parse_result result =
+      document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
+  if (!result) {
+    Fail(error, std::string("not a GPX file: the XML is damaged (") + result.description() +
+                    " at byte " + std::to_string(result.offset) + ")");
+    return {};
+  }
+  pugi::xml_node root = document.document_element();
+  if (!root || LocalName(root.name()) != "gpx" || !IsGpxNamespace(NamespaceOf(root))) {
+    Fail(error,
+         std::string("not a GPX file: its root element is <") + (root ? root.name() : "") + ">");
+    return {};
+  }
+  return root;
+}
+
+bool ReadPosition(pugi::xml_node point, double& latitude, double& longitude, std::string* error,
+                  const std::string& what) {
+  const auto lat = gpx::ParseDegrees(point.attribute("lat").value());
+  const auto lon = gpx::ParseDegrees(point.attribute("lon").value());
+  if (!lat || !lon) return Fail(error, what + " has no valid lat and lon");
+  latitude = *lat;
+  longitude = *lon;
+  return true;
+}
+
+}  // namespace
+
+std::string EncodeGpxTrack(std::span<const TrackPoint> points) {
+  pugi::xml_node gpx;
+  pugi::xml_document document = NewGpx(gpx);
+  pugi::xml_node segment = gpx.append_child("trk").append_child("trkseg");
+  for (const TrackPoint& p : points) {
+    pugi::xml_node point = segment.append_child("trkpt");
+    AddPosition(point, p.latitude, p.longitude);
+    AddText(point, "ele", gpx::FormatReal(p.altitude));
+    AddText(point, "time", gpx::FormatUtc(gpx::UtcFromFixTime(p.time)));
+  }
+  return Text(document);
+}
+
+std::optional<GpxTrack> DecodeGpxTrack(std::string_view text, std::string* error) {
+  pugi::xml_document document;
+  const pugi::xml_node root = GpxRoot(document, text, error);
+  if (!root) return std::nullopt;
+  std::vector<TrackPoint> points;
+  for (pugi::xml_node track : Children(root, "trk")) {
+    for (pugi::xml_node segment : Children(track, "trkseg")) {
+      for (pugi::xml_node point : Children(segment, "trkpt")) {
+        const std::string what = "track point " + std::to_string(points.size() + 1);
+        TrackPoint p;
+        if (!ReadPosition(point, p.latitude, p.longitude, error, what)) return std::nullopt;
+        if (pugi::xml_node ele = Child(point, "ele")) {
+          const auto altitude = gpx::ParseReal(ele.text().get());
+          if (!altitude) {
+            Fail(error, what + " has an invalid <ele>");
+            return std::nullopt;
+          }
+          p.altitude = *altitude;
+        }
+        if (pugi::xml_node time = Child(point, "time")) {
+          const auto utc = gpx::ParseUtc(time.text().get());
+          const auto fix = utc ? gpx::FixTimeFromUtc(*utc) : std::nullopt;
+          if (!fix) {
+            Fail(error, what + " has an invalid <time>");
+            return std::nullopt;
+          }
+          p.time = *fix;
+        }
+        points.push_back(p);
+      }
+    }
+  }
+  if (points.empty()) {
+    Fail(error, "no track points in the GPX file");
+    return std::nullopt;
+  }
+  GpxTrack track;
+  track.pointsInFile = points.size();
+  const size_t keep = std::min<size_t>(points.size(), TrackStore::kCapacity);
+  track.points.assign(points.end() - static_cast<long>(keep), points.end());
+  return track;
+}
+
+Landmark DefaultGpxLandmark() {
+  Landmark l;
+  l.range = 1.2;
+  l.visible = 1;
+  l.displayBits = landmark_display::kDefault;
+  return l;
+}
+
+std::string EncodeGpxLandmarks(int32_t count, const LandmarkSlots& slots) {
+  pugi::xml_node gpx;
+  pugi::xml_document document = NewGpx(gpx);
+  gpx.append_attribute((std::string("xmlns:") + kPrefix).c_str()) = kPkurevoGpxNamespace;
+  count = std::clamp(count, 0, kLandmarkSlots);
+  for (int32_t i = 0; i < count; ++i) {
+    const Landmark& l = slots[static_cast<size_t>(i)];
+    pugi::xml_node point = gpx.append_child("wpt");
+    AddPosition(point, l.latitude, l.longitude);
+    if (l.lastPass != 0) AddText(point, "time", gpx::FormatUtc(l.lastPass));
+    AddText(point, "name", gpx::PlainText(l.name));
+    const std::u16string spoken = SpokenPart(l.text);
+    if (!spoken.empty()) AddText(point, "desc", gpx::PlainText(spoken));
+    pugi::xml_node own = point.append_child("extensions").append_child(Own("landmark").c_str());
+    AddText(own, Own("name").c_str(), gpx::ExactText(l.name));
+    AddText(own, Own("text").c_str(), gpx::ExactText(l.text));
+    AddText(own, Own("spare").c_str(), gpx::ExactText(l.spare));
+    AddText(own, Own("range").c_str(), gpx::FormatReal(l.range));
+    AddText(own, Own("announced").c_str(), std::to_string(l.announced));
+    AddText(own, Own("lastPass").c_str(), std::to_string(l.lastPass));
+    AddText(own, Own("passCount").c_str(), std::to_string(l.passCount));
+    AddText(own, Own("visible").c_str(), std::to_string(l.visible));
+    AddText(own, Own("logMode").c_str(), std::to_string(l.logMode));
+    AddText(own, Own("type").c_str(), std::to_string(l.type));
+    AddText(own, Own("rearmMinutes").c_str(), std::to_string(l.rearmMinutes));
+    AddText(own, Own("displayBits").c_str(), std::to_string(l.displayBits));
+    AddText(own, Own("reserved").c_str(), std::to_string(l.reserved));
+  }
+  return Text(document);
+}
+
+namespace {
+
+// The landmark of one waypoint. Where a standard element and the program's own copy of a
+// field both exist, the own copy is taken only while the standard one still shows what
+// this program wrote: a name or text changed in another program wins.
+bool ReadLandmark(pugi::xml_node point, size_t index, Landmark& l, std::string* error) {
+  const std::string what = "waypoint " + std::to_string(index + 1);
+  l = DefaultGpxLandmark();
+  if (!ReadPosition(point, l.latitude, l.longitude, error, what)) return false;
+  const pugi::xml_node own = OwnExtension(point, "landmark");
+  const pugi::xml_node name = Child(point, "name");
+  const pugi::xml_node desc = Child(point, "desc");
+  const pugi::xml_node time = Child(point, "time");
+
+  const pugi::xml_node ownName = OwnField(own, "name");
+  const std::u16string exactName = gpx::UnescapeExactText(ownName.text().get());
+  if (ownName && (!name || gpx::PlainText(exactName) == name.text().get())) {
+    l.name = exactName;
+  } else if (name) {
+    l.name = Utf16FromUtf8(name.text().get());
+  } else {
+    l.name = u"目印" + Utf16FromUtf8(std::to_string(index + 1));
+  }
+
+  const pugi::xml_node ownText = OwnField(own, "text");
+  const std::u16string exactText = gpx::UnescapeExactText(ownText.text().get());
+  const std::string descText = desc ? desc.text().get() : "";
+  if (ownText && gpx::PlainText(SpokenPart(exactText)) == descText) {
+    l.text = exactText;
+  } else {
+    l.text = Utf16FromUtf8(descText);
+    // The spoken part was changed elsewhere; the file reference stays.
+    const size_t bar = exactText.find(u'|');
+    if (ownText && bar != std::u16string::npos) l.text += exactText.substr(bar);
+  }
+  l.spare = gpx::UnescapeExactText(OwnField(own, "spare").text().get());
+
+  // Numbers of the own fields: a field that is missing keeps the default, one that is not a
+  // number in its range refuses the file.
+  auto number = [&](const char* field, int64_t low, int64_t high, auto& target) {
+    const pugi::xml_node node = OwnField(own, field);
+    if (!node) return true;
+    const auto value = gpx::ParseInteger(node.text().get());
+    if (!value || *value < low || *value > high) {
+      return Fail(error, what + " has an invalid " + std::string(kPrefix) + ":" + field);
+    }
+    target = static_cast<std::remove_reference_t<decltype(target)>>(*value);
+    return true;
+  };
+  if (!number("announced", INT32_MIN, INT32_MAX, l.announced) ||
+      !number("lastPass", INT32_MIN, INT32_MAX, l.lastPass) ||
+      !number("passCount", 0, UINT16_MAX, l.passCount) || !number("visible", 0, 255, l.visible) ||
+      !number("logMode", 0, 255, l.logMode) || !number("type", 0, 255, l.type) ||
+      !number("rearmMinutes", 0, 255, l.rearmMinutes) ||
+      !number("displayBits", 0, 255, l.displayBits) || !number("reserved", 0, 255, l.reserved)) {
+    return false;
+  }
+  if (const pugi::xml_node range = OwnField(own, "range")) {
+    const auto value = gpx::ParseReal(range.text().get());
+    if (!value) return Fail(error, what + " has an invalid " + std::string(kPrefix) + ":range");
+    l.range = *value;
+  }
+  const bool ownPass = static_cast<bool>(OwnField(own, "lastPass"));
+  if (time && !(ownPass && gpx::FormatUtc(l.lastPass) == time.text().get())) {
+    const auto utc = gpx::ParseUtc(time.text().get());
+    if (!utc || *utc < INT32_MIN || *utc > INT32_MAX) {
+      return Fail(error, what + " has an invalid <time>");
+    }
+    l.lastPass = static_cast<int32_t>(*utc);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<Landmark>> DecodeGpxLandmarks(std::string_view text, std::string* error) {
+  pugi::xml_document document;
+  const pugi::xml_node root = GpxRoot(document, text, error);
+  if (!root) return std::nullopt;
+  std::vector<Landmark> landmarks;
+  for (pugi::xml_node point : Children(root, "wpt")) {
+    Landmark l;
+    if (!ReadLandmark(point, landmarks.size(), l, error)) return std::nullopt;
+    landmarks.push_back(std::move(l));
+  }
+  return landmarks;
+}
+
+namespace {
+
+bool WriteText(const std::string& path, const std::string& text, std::string* error) {
+  return WriteFileAtomically(
+      path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+      error);
+}
+
+std::optional<std::string> ReadText(const std::string& path, std::string* error) {
+  const auto bytes = ReadWholeFile(path, kMaxGpxBytes, error);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
+}
+
+}  // namespace
+
+bool WriteGpxTrack(const std::string& path, const TrackStore& store, std::string* error) {
+  const int32_t count = std::clamp(store.trackCount, 0, TrackStore::kCapacity);
+  return WriteText(path, EncodeGpxTrack(std::span(store.points).first(static_cast<size_t>(count))),
+                   error);
+}
+
+std::optional<GpxTrack> ReadGpxTrack(const std::string& path, std::string* error) {
+  const auto text = ReadText(path, error);
+  if (!text) return std::nullopt;
+  auto track = DecodeGpxTrack(*text, error);
+  if (!track && error) *error = path + ": " + *error;
+  return track;
+}
+
+bool WriteGpxLandmarks(const std::string& path, int32_t count, const LandmarkSlots& slots,
+                       std::string* error) {
+  return WriteText(path, EncodeGpxLandmarks(count, slots), error);
+}
+
+std::optional<std::vector<Landmark>> ReadGpxLandmarks(const std::string& path, std::string* error) {
+  const auto text = ReadText(path, error);
+  if (!text) return std::nullopt;
+  auto landmarks = DecodeGpxLandmarks(*text, error);
+  if (!landmarks && error) *error = path + ": " + *error;
+  return landmarks;
+}
+
+void TakeGpxTrack(const GpxTrack& track, TrackStore& store) {
+  const size_t n = std::min<size_t>(track.points.size(), TrackStore::kCapacity);
+  std::copy_n(track.points.begin(), n, store.points.begin());
+  store.trackCount = static_cast<int32_t>(n);
+}

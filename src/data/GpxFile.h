@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/Landmark.h"
+#include "data/TrackPoint.h"
+
+class TrackStore;
+
+// Tracks and landmarks as GPX 1.1, the exchange format of other GPS programs. Beside the
+// device's own files, never in place of them.
+//
+// A track is one <trk> with one <trkseg> of <trkpt lat lon> with <ele> and <time> (UTC,
+// "Z"); landmarks are <wpt lat lon> with <time> (the last pass, when there was one),
+// <name> and <desc> (the spoken text), and the landmark's own fields in an extension of the
+// program's own namespace, so that a landmark file read back from its GPX is the same file
+// byte for byte. Positions are decimal degrees that read back as the very same seconds of
+// arc; times are UTC.
+//
+// Reading takes any GPX 1.0 or 1.1 file: every <trkpt> of every <trkseg> of every <trk> in
+// order, every <wpt>. A plain waypoint of another program becomes a landmark with the
+// defaults of a new one (range 1.2, shown, flag and range drawn, announcement type 0).
+// Files that are not XML, or whose root is not <gpx>, are refused with a clear error.
+
+inline constexpr char kGpxNamespace[] = "http://www.topografix.com/GPX/1/1";
+inline constexpr char kGpx10Namespace[] = "http://www.topografix.com/GPX/1/0";
+inline constexpr char kPkurevoGpxNamespace[] = "urn:jek:pkurevo:gpx:1";
+
+// The GPX text of the track's points.
+std::string EncodeGpxTrack(std::span<const TrackPoint> points);
+
+struct GpxTrack {
+  std::vector<TrackPoint> points;  // the last kCapacity points of the file, in file order
+  size_t pointsInFile = 0;         // all of them, when there were more
+};
+std::optional<GpxTrack> DecodeGpxTrack(std::string_view text, std::string* error = nullptr);
+
+// The GPX text of landmarks 0..count-1 of the table.
+std::string EncodeGpxLandmarks(int32_t count, const LandmarkSlots& slots);
+// Every waypoint of the file as a landmark (possibly more than a table holds).
+std::optional<std::vector<Landmark>> DecodeGpxLandmarks(std::string_view text,
+                                                        std::string* error = nullptr);
+// A landmark with the defaults of a new one, as a plain waypoint gives.
+Landmark DefaultGpxLandmark();
+
+// Files: written atomically; read whole (at most 256 MB).
+bool WriteGpxTrack(const std::string& path, const TrackStore& store, std::string* error = nullptr);
+std::optional<GpxTrack> ReadGpxTrack(const std::string& path, std::string* error = nullptr);
+bool WriteGpxLandmarks(const std::string& path, int32_t count, const LandmarkSlots& slots,
+                       std::string* error = nullptr);
+std::optional<std::vector<Landmark>> ReadGpxLandmarks(const std::string& path,
+                                                      std::string* error = nullptr);
+
+// The track store takes the file's points: trackCount becomes their number; the slots after
+// them keep what they held.
+void TakeGpxTrack(const GpxTrack& track, TrackStore& store);

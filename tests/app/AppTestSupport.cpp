@@ -1,0 +1,85 @@
+#include "AppTestSupport.h"
+
+#include <QDir>
+#include <QThread>
+#include <filesystem>
+
+#include "app/CMainFrame.h"
+#include "app/MapWidget.h"
+#include "view/CMyKurevoView.h"
+
+QApplication& TestApplication() {
+  static int argc = 1;
+  static char name[] = "test_app";
+  static char* argv[] = {name, nullptr};
+  // Never destroyed: Qt's own globals are gone by the time static objects end.
+  static QApplication* application = new QApplication(argc, argv);
+  return *application;
+}
+
+bool ProcessUntil(const std::function<bool()>& done, int deadlineMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > deadlineMs) return done();
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+void OnNextModal(std::function<void(QWidget*)> act) {
+  auto* poll = new QTimer(&TestApplication());
+  auto started = std::make_shared<QElapsedTimer>();
+  started->start();
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, act, started] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal && started->elapsed() < 10000) return;
+    poll->stop();
+    poll->deleteLater();
+    if (modal) act(modal);
+  });
+  poll->start(10);
+}
+
+AppFixture::AppFixture() {
+  TestApplication();
+  std::filesystem::create_directories(Documents());
+  settings = std::make_unique<QtSettingsStore>(QString::fromStdString(SettingsFile()));
+}
+
+AppFixture::~AppFixture() {
+  if (app) app->frame().canClose = nullptr;
+  app.reset();
+}
+
+CMyKurevoApp& AppFixture::Start(const std::string& trackFile) {
+  AppOptions options;
+  options.settingsFile = QString::fromStdString(SettingsFile());
+  options.folders = DeviceFolders{Documents(), temp.path()};
+  options.trackFile = trackFile;
+  options.silent = true;
+  app = std::make_unique<CMyKurevoApp>(std::move(options));
+  return *app;
+}
+
+int PixelsUnlikeTheBackBuffer(CMyKurevoApp& app) {
+  MapWidget* map = app.frame().mapWidget();
+  map->viewport()->repaint();
+  const QImage shown = map->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB888);
+  const DibSurface& buffer = app.view().backBuffer;
+  if (!buffer.IsValid() || shown.width() != buffer.width() || shown.height() != buffer.height()) {
+    return -1;
+  }
+  const ImageView memory = buffer.View();
+  int differing = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    const uint8_t* row = memory.bits + static_cast<ptrdiff_t>(y) * memory.stride;
+    for (int x = 0; x < shown.width(); ++x) {
+      const QRgb pixel = shown.pixel(x, y);
+      const uint8_t* bgr = row + 3 * x;
+      differing += qBlue(pixel) != bgr[0] || qGreen(pixel) != bgr[1] || qRed(pixel) != bgr[2];
+    }
+  }
+  return differing;
+}

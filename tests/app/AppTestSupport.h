@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/CMyKurevoApp.h"
+#include "support/TempDir.h"
+
+// The one QApplication of the test program (offscreen platform, set by CTest).
+QApplication& TestApplication();
+
+// Runs events until done() or the deadline; returns done().
+bool ProcessUntil(const std::function<bool()>& done, int deadlineMs = 5000);
+
+// Acts on the next modal dialog (message box, file chooser, a dialog widget) once it shows:
+// call before the command that opens it.
+void OnNextModal(std::function<void(QWidget*)> act);
+
+// How many pixels of the map widget's viewport, as it paints now, differ from the core's
+// back buffer (-1 when the sizes differ or there is no buffer).
+int PixelsUnlikeTheBackBuffer(CMyKurevoApp& app);
+
+// The real main window on a temporary documents and settings folder.
+class AppFixture {
+ public:
+  AppFixture();
+  ~AppFixture();
+
+  // Builds and starts the application (settings written before are seen by it).
+  CMyKurevoApp& Start(const std::string& trackFile = "");
+
+  std::string SettingsFile() const { return temp.File("config/JEK/pKurevo.conf"); }
+  std::string Documents() const { return temp.File("Documents"); }
+
+  TempDir temp;
+  std::unique_ptr<QtSettingsStore> settings;  // the same file the application uses
+  std::unique_ptr<CMyKurevoApp> app;
+};

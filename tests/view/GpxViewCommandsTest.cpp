@@ -1,0 +1,58 @@
+// The view's GPX commands: routed by their ids, and the view follows an imported track.
+
+#include <gtest/gtest.h>
+
+#include "alarms/SilentOutputs.h"
+#include "base/Text.h"
+#include "data/GpxCommands.h"
+#include "data/GpxFile.h"
+#include "settings/MemorySettingsStore.h"
+#include "support/FakeClock.h"
+#include "support/FakeViewWindow.h"
+#include "support/RecordingDrawingContext.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+#include "view/CMyKurevoView.h"
+
+namespace {
+
+TEST(GpxViewCommands, ImportedTrackIsShownAndLandmarksReachTheTable) {
+  TempDir temp;
+  MemorySettingsStore settings;
+  ScriptedUi ui;
+  ScriptedDialogs dialogs;
+  const DeviceFolders folders{temp.path(), temp.path()};
+  CMyKurevoDoc document(folders, settings, ui);
+  RecordingDrawingFactory drawing;
+  FakeWindow window;
+  FakeClock clock{0, 32400};
+  SilentSoundPlayer sound;
+  SilentSpeechOutput speech;
+  CMyKurevoView view(document, ViewServices{settings, ui, dialogs, drawing, window, clock, sound,
+                                            speech, folders});
+  view.OnInitialUpdate();
+  for (int id : {gpx_command::kExportTrackGpx, gpx_command::kImportTrackGpx,
+                 gpx_command::kExportLandmarksGpx, gpx_command::kImportLandmarksGpx}) {
+    EXPECT_TRUE(view.commands().Has(id)) << id;
+    EXPECT_TRUE(view.commands().State(id).enabled) << id;
+  }
+
+  std::vector<TrackPoint> points(7);
+  for (size_t i = 0; i < points.size(); ++i) points[i].latitude = 128400.0 + double(i);
+  WriteFileText(temp.File("walk.gpx"), EncodeGpxTrack(points));
+  ui.fileAnswers.push_back(Utf16FromUtf8(temp.File("walk.gpx")));
+  ASSERT_TRUE(view.commands().Execute(gpx_command::kImportTrackGpx));
+  EXPECT_EQ(document.track.trackCount, 7);
+  EXPECT_EQ(view.trackCursor, 7);  // the view shows the whole new track
+
+  WriteFileText(temp.File("marks.gpx"),
+                "<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+                "<wpt lat=\"35.5\" lon=\"139.5\"><name>駅</name></wpt></gpx>");
+  ui.fileAnswers.push_back(Utf16FromUtf8(temp.File("marks.gpx")));
+  ASSERT_TRUE(view.commands().Execute(gpx_command::kImportLandmarksGpx));
+  EXPECT_EQ(document.landmarkCount, 1);
+  EXPECT_EQ(ToUtf8(document.landmarks[0].name), "駅");
+}
+
+}  // namespace
