@@ -62,7 +62,8 @@ CMyKurevoApp& AppFixture::Start(const std::string& trackFile) {
 int PixelsUnlikeTheBackBuffer(CMyKurevoApp& app) {
   MapWidget* map = app.frame().mapWidget();
   map->viewport()->repaint();
-  const QImage shown = map->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB888);
+  // Read as grabbed: a conversion of the whole picture would run on Qt's thread pool.
+  const QImage shown = map->viewport()->grab().toImage();
   const DibSurface& buffer = app.view().backBuffer;
   if (!buffer.IsValid() || shown.width() != buffer.width() || shown.height() != buffer.height()) {
     return -1;
