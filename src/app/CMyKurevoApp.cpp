@@ -7,10 +7,11 @@
 #include "app/MapWidget.h"
 #include "app/MenuBuilder.h"
 #include "app/VoiceRecorderDialog.h"
+#include "alarms/XdgShellOpener.h"
+#include "platform/PulseSystemSound.h"
 #include "dialogs/AboutBox.h"
 #include "platform/LinuxPowerControl.h"
 #include "platform/PulseSoundPlayer.h"
-#include "platform/PulseSystemSound.h"
 #include "platform/SpeechProgram.h"
 #include "view/CMyKurevoView.h"
 #include "view/DocumentCommands.h"
@@ -27,6 +28,7 @@ CMyKurevoApp::CMyKurevoApp(AppOptions options)
     : options_(std::move(options)),
       settings_(MakeSettings(options_.settingsFile)),
       document_(options_.folders, settings_, ui_) {
+  // A silent run opens, plays and knows nothing of the desktop's sound.
   if (options_.silent) {
     sound_ = std::make_unique<SilentSoundPlayer>();
     speech_ = std::make_unique<SilentSpeechOutput>();
@@ -36,15 +38,15 @@ CMyKurevoApp::CMyKurevoApp(AppOptions options)
     speech_ = std::make_unique<CommandSpeechOutput>(SpeechProgram(settings_));
     uiSound_ = std::make_unique<PulseSoundPlayer>(options_.folders);
     shell_ = std::make_unique<XdgShellOpener>(options_.folders);
+    systemSound_ = std::make_unique<PulseSystemSound>();
     power_ = std::make_unique<LinuxPowerControl>();
   }
   frame_ = std::make_unique<CMainFrame>();
-  // A silent run knows nothing of the desktop's sound: "音消し" is then disabled.
-  if (!options_.silent) systemSound_ = std::make_unique<PulseSystemSound>();
   recorder_ = std::make_unique<QtVoiceRecorder>(frame_.get());
   MapWidget* window = frame_->mapWidget();
-  ViewServices services{settings_, ui_,     dialogs_, drawing_,         *window,
-                        clock_,    *sound_, *speech_, options_.folders, options_.receiverChannel};
+  ViewServices services{settings_, ui_,     dialogs_,         drawing_,
+                        *window,   clock_,  *sound_,          *speech_,
+                        options_.folders,   options_.receiverChannel};
   services.power = power_.get();
   services.shell = shell_.get();
   services.uiSound = uiSound_.get();

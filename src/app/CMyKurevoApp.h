@@ -79,12 +79,13 @@ class CMyKurevoApp {
   SystemClock clock_;
   std::unique_ptr<SoundPlayer> sound_;
   std::unique_ptr<SpeechOutput> speech_;
-  std::unique_ptr<SoundPlayer> uiSound_;  // sounds the user asks for, on the UI thread
+  // The landmark menus' and editor's: file references opened, sounds played on this
+  // thread, voice memos recorded, the desktop's mute state.
   std::unique_ptr<ShellOpener> shell_;
-  std::unique_ptr<PowerControl> power_;
-  // The landmark editor's voice memos and the desktop's mute state for "音消し".
+  std::unique_ptr<SoundPlayer> uiSound_;
   std::unique_ptr<VoiceRecorder> recorder_;
   std::unique_ptr<SystemSound> systemSound_;
+  std::unique_ptr<PowerControl> power_;
   CMyKurevoDoc document_;
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<CMyKurevoView> view_;

@@ -5,7 +5,10 @@
 #include "app/AboutBoxWidget.h"
 #include "app/DetailSettingsDialogWidget.h"
 #include "app/FileBrowserDialogWidget.h"
+#include "app/GeneralSettingsDialogWidget.h"
 #include "app/LandmarkEditorWidget.h"
+#include "app/ReferencePointDialogWidget.h"
+#include "app/TrackRangeDialogWidget.h"
 #include "dialogs/DetailSettingsDialog.h"
 #include "dialogs/FileBrowserDialog.h"
 #include "dialogs/LandmarkEditor.h"
@@ -20,11 +23,20 @@ QWidget* Above(QWidget* owner) {
 
 }  // namespace
 
-bool QtDialogHost::Run(ReferencePointDialog&) { return false; }
+bool QtDialogHost::Run(ReferencePointDialog& dialog) {
+  ReferencePointDialogWidget widget(dialog, owner_);
+  return widget.exec() == QDialog::Accepted;
+}
 
-bool QtDialogHost::Run(TrackRangeDialog&) { return false; }
+bool QtDialogHost::Run(TrackRangeDialog& dialog) {
+  TrackRangeDialogWidget widget(dialog, owner_);
+  return widget.exec() == QDialog::Accepted;
+}
 
-bool QtDialogHost::Run(GeneralSettingsDialog&) { return false; }
+bool QtDialogHost::Run(GeneralSettingsDialog& dialog) {
+  GeneralSettingsDialogWidget widget(dialog, owner_);
+  return widget.exec() == QDialog::Accepted;
+}
 
 bool QtDialogHost::Run(LandmarkEditor& dialog) {
   LandmarkEditorWidget widget(dialog, owner_);

@@ -7,9 +7,6 @@
 
 namespace {
 
-// The track timer, started again with the period the dialog may have changed.
-constexpr int kTrackTimerId = 777;
-
 std::u16string RangeMenuText(int32_t start, int32_t cursor, int32_t count) {
   return u"範囲" + FormatInt(start) + u"-" + FormatInt(cursor) + u"/" + FormatInt(count);
 }
@@ -48,7 +45,8 @@ void CMyKurevoView::AddGeneralSettingsCommands() {
     dialog.Open();
     dialogs_.Run(dialog);  // what follows runs whatever the result
     LoadViewSettings();
-    if (receiver) ui_.SetTimer(kTrackTimerId, fiveSecondTrack != 0 ? 5000 : 10000);
+    // The track timer runs again with the period the dialog may have changed.
+    if (receiver) ui_.SetTimer(kTrackTimer, fiveSecondTrack != 0 ? 5000 : 10000);
     catalogue.SetFolder(mapFolder);
   });
 }

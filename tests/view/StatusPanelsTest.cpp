@@ -34,7 +34,7 @@ class Panels : public ::testing::Test {
     receiver.elevation[i] = elevation;
     receiver.azimuth[i] = azimuth;
     receiver.snr[i] = snr;
-    receiver.system[i] = system;
+    receiver.satelliteSystem[i] = system;
     receiver.satsInView = receiver.satsInView + 1;
     receiver.satelliteRows = receiver.satelliteRows + 1;
   }
