@@ -6,9 +6,11 @@
 #include "app/CMainFrame.h"
 #include "app/MapWidget.h"
 #include "app/MenuBuilder.h"
+#include "app/VoiceRecorderDialog.h"
 #include "dialogs/AboutBox.h"
 #include "platform/LinuxPowerControl.h"
 #include "platform/PulseSoundPlayer.h"
+#include "platform/PulseSystemSound.h"
 #include "platform/SpeechProgram.h"
 #include "view/CMyKurevoView.h"
 #include "view/DocumentCommands.h"
@@ -25,6 +27,7 @@ CMyKurevoApp::CMyKurevoApp(AppOptions options)
     : options_(std::move(options)),
       settings_(MakeSettings(options_.settingsFile)),
       document_(options_.folders, settings_, ui_) {
+  // A silent run opens, plays and knows nothing of the desktop's sound.
   if (options_.silent) {
     sound_ = std::make_unique<SilentSoundPlayer>();
     speech_ = std::make_unique<SilentSpeechOutput>();
@@ -34,15 +37,20 @@ CMyKurevoApp::CMyKurevoApp(AppOptions options)
     speech_ = std::make_unique<CommandSpeechOutput>(SpeechProgram(settings_));
     uiSound_ = std::make_unique<PulseSoundPlayer>(options_.folders);
     shell_ = std::make_unique<XdgShellOpener>(options_.folders);
+    systemSound_ = std::make_unique<PulseSystemSound>();
     power_ = std::make_unique<LinuxPowerControl>();
   }
   frame_ = std::make_unique<CMainFrame>();
+  if (!options_.silent) recorder_ = std::make_unique<QtVoiceRecorder>(frame_.get());
   MapWidget* window = frame_->mapWidget();
-  ViewServices services{settings_, ui_,     dialogs_, drawing_,         *window,
-                        clock_,    *sound_, *speech_, options_.folders, options_.receiverChannel};
+  ViewServices services{settings_, ui_,     dialogs_,         drawing_,
+                        *window,   clock_,  *sound_,          *speech_,
+                        options_.folders,   options_.receiverChannel};
   services.power = power_.get();
   services.shell = shell_.get();
   services.uiSound = uiSound_.get();
+  services.recorder = recorder_.get();
+  services.systemSound = systemSound_.get();
   view_ = std::make_unique<CMyKurevoView>(document_, services);
   window->Attach(view_.get());
   dialogs_.SetOwner(frame_.get());
@@ -75,6 +83,7 @@ CMyKurevoApp::~CMyKurevoApp() {
   ui_.Attach(nullptr, nullptr, nullptr);
   documentCommands_.reset();
   view_.reset();
+  recorder_.reset();
   frame_.reset();
 }
 

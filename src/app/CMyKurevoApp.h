@@ -7,6 +7,8 @@
 #include "alarms/ShellOpener.h"
 #include "alarms/SoundPlayer.h"
 #include "alarms/SpeechOutput.h"
+#include "alarms/SystemSound.h"
+#include "alarms/VoiceRecorder.h"
 #include "app/QtDialogHost.h"
 #include "app/QtUi.h"
 #include "base/Clock.h"
@@ -77,8 +79,12 @@ class CMyKurevoApp {
   SystemClock clock_;
   std::unique_ptr<SoundPlayer> sound_;
   std::unique_ptr<SpeechOutput> speech_;
-  std::unique_ptr<SoundPlayer> uiSound_;  // sounds the user asks for, on the UI thread
+  // The landmark menus' and editor's: file references opened, sounds played on this
+  // thread, voice memos recorded, the desktop's mute state.
   std::unique_ptr<ShellOpener> shell_;
+  std::unique_ptr<SoundPlayer> uiSound_;
+  std::unique_ptr<VoiceRecorder> recorder_;
+  std::unique_ptr<SystemSound> systemSound_;
   std::unique_ptr<PowerControl> power_;
   CMyKurevoDoc document_;
   std::unique_ptr<CMainFrame> frame_;

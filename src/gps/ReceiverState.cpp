@@ -294,22 +294,24 @@ void ReceiverState::PublishSatellites() {
       elevation[row] = table.elevation[k];
       azimuth[row] = table.azimuth[k];
       snr[row] = table.snr[k];
-      this->system[row] =
+      satelliteSystem[row] =
           system == GnssSystem::kUnknown ? SystemOfSatelliteNumber(table.prn[k]) : system;
     }
   }
-  for (int32_t k = rows; k < kSatellites; ++k) {
+  // Rows beyond the new end are cleared; those beyond the last end are clear already.
+  for (int32_t k = rows; k < publishedRows; ++k) {
     const size_t row = static_cast<size_t>(k);
     prn[row] = 0;
     elevation[row] = 0;
     azimuth[row] = 0;
     snr[row] = 0;
-    this->system[row] = GnssSystem::kUnknown;
+    satelliteSystem[row] = GnssSystem::kUnknown;
   }
   // One system's count as sent (even a corrupt negative one); several add up.
   satsInView =
       reported == 1 ? onlyInView : static_cast<int32_t>(std::min<int64_t>(inViewSum, INT32_MAX));
   satelliteRows = rows;
+  publishedRows = rows;
 }
 
 void ReceiverState::DecodeAngle(int index, char positive, std::atomic<int32_t>& deg,

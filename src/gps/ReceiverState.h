@@ -113,7 +113,8 @@ class ReceiverState {
   std::array<std::atomic<int32_t>, kSatellites> elevation{};  // degrees
   std::array<std::atomic<int32_t>, kSatellites> azimuth{};    // degrees from true north
   std::array<std::atomic<int32_t>, kSatellites> snr{};        // 0 when not tracked
-  std::array<std::atomic<GnssSystem>, kSatellites> system{};  // unknown in a table made by hand
+  std::array<std::atomic<GnssSystem>, kSatellites>
+      satelliteSystem{};              // unknown in a table made by hand
   std::atomic<bool> rmcValid{false};  // status of the last RMC began with "A"
   std::atomic<int32_t> fixTime{0};    // calendar time of the last accepted RMC
   std::atomic<int32_t> latDeg{0};     // the six position parts carry the sign of the value
@@ -152,6 +153,7 @@ class ReceiverState {
   bool gsaEpochOpen = false;
   uint32_t gsaEpochSystems = 0;  // bit per GnssSystem
   std::array<SystemSatellites, kGnssSystemCount> systems{};
+  int32_t publishedRows = 0;  // rows of the shown table that may hold a satellite
 };
 
 // The calendar time of a broken-down UTC date and time of the receiver, through the

@@ -58,7 +58,7 @@ std::u16string FixModeLine(const ReceiverState& r) {
 // system's letter. A GPS-only receiver's numbers stay bare.
 bool OtherSystemsInView(const ReceiverState& r, int32_t rows) {
   for (int32_t i = 0; i < rows; ++i) {
-    const GnssSystem system = r.system[static_cast<size_t>(i)].load();
+    const GnssSystem system = r.satelliteSystem[static_cast<size_t>(i)].load();
     if (system != GnssSystem::kGps && system != GnssSystem::kUnknown) return true;
   }
   return false;
@@ -66,7 +66,7 @@ bool OtherSystemsInView(const ReceiverState& r, int32_t rows) {
 
 // "R" for a GLONASS satellite, "G" for a GPS one beside other systems, nothing otherwise.
 std::u16string SystemPrefix(const ReceiverState& r, size_t i, bool lettered) {
-  const GnssSystem system = r.system[i].load();
+  const GnssSystem system = r.satelliteSystem[i].load();
   const char letter = SystemLetter(system);
   if (letter == '\0' || (system == GnssSystem::kGps && !lettered)) return u"";
   return std::u16string(1, static_cast<char16_t>(letter));
@@ -80,8 +80,11 @@ std::u16string SatelliteLine(const ReceiverState& r, size_t i, bool lettered) {
 
 // The sky plot's horizon radius, which the north arrow's length repeats: as wide as the
 // smaller of the client's width and height allows, so that a landscape window shows the
-// circles whole (on a portrait window it is the width, as on the device).
-int32_t HorizonRadius(Extent client) { return std::min(client.width, client.height) / 2 - 10; }
+// circles whole (on a portrait window it is the width, as on the device). A window too
+// small for any circle gets none rather than one turned inside out.
+int32_t HorizonRadius(Extent client) {
+  return std::max(0, std::min(client.width, client.height) / 2 - 10);
+}
 
 }  // namespace
 

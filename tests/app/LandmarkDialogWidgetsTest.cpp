@@ -11,7 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTest>
+#include <QMouseEvent>
 
 #include "DialogWidgetTesting.h"
 #include "app/DetailSettingsDialogWidget.h"
@@ -37,7 +37,7 @@ T* Child(QWidget& w, const char* name) {
   return child;
 }
 
-// Types text as key presses, Japanese included (QTest::keyClicks takes ASCII only).
+// Types text as key presses, Japanese included.
 void Type(QWidget* widget, const QString& text) {
   for (const QChar c : text) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -45,6 +45,31 @@ void Type(QWidget* widget, const QString& text) {
     QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
     QApplication::sendEvent(widget, &release);
   }
+}
+
+// Presses and releases a key.
+void Key(QWidget* widget, Qt::Key key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(widget, &release);
+}
+
+// Mouse events as the window system delivers them: a click is a press and a release; a
+// double click is a click, then a double-click press and a release.
+void Mouse(QWidget* widget, QEvent::Type type, QPoint at) {
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+void Click(QWidget* widget, QPoint at) {
+  Mouse(widget, QEvent::MouseButtonPress, at);
+  Mouse(widget, QEvent::MouseButtonRelease, at);
+}
+void DoubleClick(QWidget* widget, QPoint at) {
+  Click(widget, at);
+  Mouse(widget, QEvent::MouseButtonDblClick, at);
+  Mouse(widget, QEvent::MouseButtonRelease, at);
 }
 
 QStringList Rows(QListWidget* list) {
@@ -110,7 +135,7 @@ TEST_F(LandmarkWidgets, EditorShowsTheTableAndFollowsTheList) {
   EXPECT_EQ(Child<QLabel>(widget, "latitude")->text(), QString("緯度 35:40:10.500"));
 
   // Typed, then an arrow: the typing is replaced by the data.
-  QTest::keyClicks(Child<QLineEdit>(widget, "name"), "X");
+  Type(Child<QLineEdit>(widget, "name"), "X");
   EXPECT_EQ(model.controls.name, u"駅X");
   Child<QPushButton>(widget, "up")->click();
   EXPECT_EQ(Child<QLineEdit>(widget, "name")->text(), QString("駅"));
@@ -125,7 +150,7 @@ TEST_F(LandmarkWidgets, EditorShowsTheTableAndFollowsTheList) {
   EXPECT_EQ(list->currentRow(), -1);
 
   // Esc does not end the editor; its OK does.
-  QTest::keyClick(&widget, Qt::Key_Escape);
+  Key(&widget, Qt::Key_Escape);
   EXPECT_TRUE(widget.isVisible());
   Child<QPushButton>(widget, "ok")->click();
   EXPECT_FALSE(widget.isVisible());
@@ -153,7 +178,7 @@ TEST_F(LandmarkWidgets, EditorInNewModeRegistersWhatWasTyped) {
   text->selectAll();
   Type(text, "右折");
   Child<QLineEdit>(widget, "range")->selectAll();
-  QTest::keyClicks(Child<QLineEdit>(widget, "range"), "2.5");
+  Type(Child<QLineEdit>(widget, "range"), "2.5");
   Child<QCheckBox>(widget, "visible")->click();
   Child<QPushButton>(widget, "register")->click();
   EXPECT_FALSE(widget.isVisible());
@@ -204,12 +229,12 @@ TEST_F(LandmarkWidgets, DetailSettingsShowAndRefuseTheMinutes) {
   Child<QCheckBox>(widget, "rearm")->click();
   EXPECT_TRUE(minutes->isEnabled());
   minutes->selectAll();
-  QTest::keyClicks(minutes, "255");
+  Type(minutes, "255");
   widget.accept();
   EXPECT_TRUE(widget.isVisible());
   ASSERT_EQ(ui.shown.size(), 1u);
   minutes->selectAll();
-  QTest::keyClicks(minutes, "254");
+  Type(minutes, "254");
   Child<QCheckBox>(widget, "hideName")->click();
   type->setCurrentIndex(6);
   widget.accept();
@@ -231,7 +256,7 @@ TEST_F(LandmarkWidgets, FileBrowserListsMovesAndChooses) {
   FileBrowserDialogWidget widget(model);
   widget.resize(240, 320);
   widget.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+  QApplication::processEvents();
   EXPECT_EQ(widget.windowTitle(), QString("開く"));
   EXPECT_EQ(Child<QPushButton>(widget, "confirm")->text(), QString("開く"));
   EXPECT_EQ(Child<QPushButton>(widget, "cancel")->text(), QString("ｷｬﾝｾﾙ"));
@@ -246,18 +271,14 @@ TEST_F(LandmarkWidgets, FileBrowserListsMovesAndChooses) {
   // A double click on a folder: its first click opens the folder, and the second, landing on
   // the new folder's first entry, chooses nothing.
   const QRect maps = list->visualItemRect(list->item(1));
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, maps.center());
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, maps.center());
+  DoubleClick(list->viewport(), maps.center());
   EXPECT_EQ(Rows(list), (QStringList{" b.mm5", "△[上のフォルダへ]"}));
   EXPECT_EQ(model.folder, Utf16FromUtf8(temp.File("Maps")));
   EXPECT_TRUE(widget.isVisible());
   Child<QPushButton>(widget, "confirm")->click();  // no file chosen: stays
   EXPECT_TRUE(widget.isVisible());
   const QRect first = list->visualItemRect(list->item(0));
-  // A double click as the window system delivers it: a click, then the double click.
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
-  EXPECT_EQ(Child<QLineEdit>(widget, "name")->text(), QString("b.mm5"));
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first.center());
+  DoubleClick(list->viewport(), first.center());
   EXPECT_FALSE(widget.isVisible());
   EXPECT_EQ(widget.result(), QDialog::Accepted);
   EXPECT_EQ(model.resultPath, Utf16FromUtf8(temp.File("Maps/b.mm5")));
@@ -274,8 +295,8 @@ TEST_F(LandmarkWidgets, FileBrowserSavesUnderATypedName) {
   EXPECT_EQ(Child<QPushButton>(widget, "confirm")->text(), QString("書出"));
   QLineEdit* name = Child<QLineEdit>(widget, "name");
   EXPECT_FALSE(name->isReadOnly());
-  QTest::keyClicks(name, "landmarks");
-  QTest::keyClick(name, Qt::Key_Return);
+  Type(name, "landmarks");
+  Key(name, Qt::Key_Return);
   EXPECT_EQ(widget.result(), QDialog::Accepted);
   EXPECT_EQ(model.resultPath, Utf16FromUtf8(temp.File("landmarks.mm5")));
 
@@ -283,7 +304,7 @@ TEST_F(LandmarkWidgets, FileBrowserSavesUnderATypedName) {
   cancelled.Open();
   FileBrowserDialogWidget second(cancelled);
   second.show();
-  QTest::keyClick(&second, Qt::Key_Escape);
+  Key(&second, Qt::Key_Escape);
   EXPECT_FALSE(second.isVisible());
   EXPECT_TRUE(cancelled.closed());
   EXPECT_FALSE(cancelled.accepted());

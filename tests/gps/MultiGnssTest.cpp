@@ -138,8 +138,8 @@ std::ostream& operator<<(std::ostream& out, const Row& r) {
 std::vector<Row> Table(const ReceiverState& state) {
   std::vector<Row> rows;
   for (int k = 0; k < state.SatelliteRows(); ++k) {
-    rows.push_back(
-        {state.system[k], state.prn[k], state.elevation[k], state.azimuth[k], state.snr[k]});
+    rows.push_back({state.satelliteSystem[k], state.prn[k], state.elevation[k], state.azimuth[k],
+                    state.snr[k]});
   }
   return rows;
 }
@@ -224,7 +224,7 @@ TEST(MultiGnssTest, EachSystemsGsvFillsRowsOfItsOwn) {
     EXPECT_EQ(Table(state), c.table);
     for (int k = state.SatelliteRows(); k < ReceiverState::kSatellites; ++k) {
       ASSERT_EQ(state.prn[k], 0) << k;
-      ASSERT_EQ(state.system[k], GnssSystem::kUnknown) << k;
+      ASSERT_EQ(state.satelliteSystem[k], GnssSystem::kUnknown) << k;
     }
   }
 }

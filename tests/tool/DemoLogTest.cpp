@@ -162,11 +162,31 @@ TEST(DemoLogTest, MultiGnssLogFillsTheSkyWithEverySystem) {
   EXPECT_GE(maxRows, 14 + 8 + 7 - 6);
   std::vector<GnssSystem> order;
   for (int k = 0; k < rows; ++k) {
-    if (order.empty() || order.back() != state->system[k]) order.push_back(state->system[k]);
+    if (order.empty() || order.back() != state->satelliteSystem[k])
+      order.push_back(state->satelliteSystem[k]);
   }
   EXPECT_EQ(order, (std::vector<GnssSystem>{GnssSystem::kGps, GnssSystem::kGlonass,
                                             GnssSystem::kGalileo}));
   EXPECT_EQ(state->fixMode, 3);
+}
+
+// The whole sampling cycle on the demo map and landmarks: the same centring, track points
+// and announcements from either receiver.
+TEST(DemoLogTest, MultiGnssLogRunsTheSamplingCycleAsTheGpsOnlyLog) {
+  TempDir dir;
+  const std::string demo = PK_BINARY_DIR "/share/pkurevo/demo/";
+  const std::string gnss = MakeDemoLog(dir, "walk-gnss.nmea", true);
+  auto simulate = [&](const std::string& log) {
+    return RunProgram(PK_TOOL, {"simulate", log, "--map", demo + "demo-area.bmp", "--landmarks",
+                                demo + "Kurevo_LM.mm4"});
+  };
+  const ProgramResult fromGnss = simulate(gnss);
+  const ProgramResult fromGpsOnly = simulate(kLogPath);
+  ASSERT_EQ(fromGnss.exitCode, 0) << fromGnss.err;
+  ASSERT_EQ(fromGpsOnly.exitCode, 0) << fromGpsOnly.err;
+  EXPECT_NE(fromGnss.out.find("\"event\":\"announce\""), std::string::npos);
+  EXPECT_GT(Lines(fromGnss.out).size(), 180u);
+  EXPECT_TRUE(fromGnss.out == fromGpsOnly.out);
 }
 
 }  // namespace
