@@ -86,19 +86,7 @@ ImportResult AddGpxLandmarks(const std::vector<Landmark>& landmarks, int32_t& co
   result.announced = static_cast<int32_t>(std::min<size_t>(landmarks.size(), INT32_MAX));
   for (const Landmark& landmark : landmarks) {
     ++result.records;
-    switch (AddImportedLandmark(landmark, count, slots, ui)) {
-      case AddedLandmark::Added:
-        ++result.added;
-        break;
-      case AddedLandmark::Skipped:
-        break;
-      case AddedLandmark::Cancelled:
-        result.end = ImportEnd::Cancelled;
-        return result;
-      case AddedLandmark::TableFull:
-        result.end = ImportEnd::TableFull;
-        return result;
-    }
+    if (!AddImportedLandmark(landmark, count, slots, ui, result)) return result;
   }
   ui.MessageBox(AddedMessage(result.added), kMessageCaption, MessageButtons::Ok,
                 MessageIcon::Warning);

@@ -162,23 +162,29 @@ bool ExportLandmarks(const std::string& path, int32_t count, const LandmarkSlots
   return true;
 }
 
-AddedLandmark AddImportedLandmark(Landmark landmark, int32_t& count, LandmarkSlots& slots, Ui& ui) {
+bool AddImportedLandmark(Landmark landmark, int32_t& count, LandmarkSlots& slots, Ui& ui,
+                         ImportResult& result) {
   for (int32_t i = 0; i < count && i < kLandmarkSlots; ++i) {
     const Landmark& existing = slots[static_cast<size_t>(i)];
     if (!SamePosition(existing, landmark)) continue;
     MessageResult answer =
         ui.MessageBox(DuplicateQuestion(existing.name, landmark.name), kMessageCaption,
                       MessageButtons::YesNoCancel, MessageIcon::Question);
-    if (answer == MessageResult::Yes) return AddedLandmark::Skipped;
-    if (answer == MessageResult::Cancel) return AddedLandmark::Cancelled;
+    if (answer == MessageResult::Yes) return true;
+    if (answer == MessageResult::Cancel) {
+      result.end = ImportEnd::Cancelled;
+      return false;
+    }
   }
   if (count >= kLandmarkSlots) {
     Show(ui, kTableFullMessage);
-    return AddedLandmark::TableFull;
+    result.end = ImportEnd::TableFull;
+    return false;
   }
   slots[static_cast<size_t>(count)] = std::move(landmark);
   ++count;
-  return AddedLandmark::Added;
+  ++result.added;
+  return true;
 }
 
 ImportResult ImportLandmarks(TextFile& file, int32_t& count, LandmarkSlots& slots, Ui& ui) {
@@ -218,19 +224,7 @@ ImportResult ImportLandmarks(TextFile& file, int32_t& count, LandmarkSlots& slot
     l.displayBits = static_cast<uint8_t>(IntAt(line, 20));
     l.reserved = static_cast<uint8_t>(IntAt(line, 24));
 
-    switch (AddImportedLandmark(std::move(l), count, slots, ui)) {
-      case AddedLandmark::Added:
-        ++result.added;
-        break;
-      case AddedLandmark::Skipped:
-        break;
-      case AddedLandmark::Cancelled:
-        result.end = ImportEnd::Cancelled;
-        return result;
-      case AddedLandmark::TableFull:
-        result.end = ImportEnd::TableFull;
-        return result;
-    }
+    if (!AddImportedLandmark(std::move(l), count, slots, ui, result)) return result;
   }
   Show(ui, AddedMessage(result.added));
   return result;

@@ -50,10 +50,11 @@ struct ImportResult {
 // skip it, No: compare on, Cancel: stop). A full table shows "120件以上を登録しようとしました"
 // and stops; otherwise the end shows "%d件追加しました". The table only: no file is written.
 ImportResult ImportLandmarks(TextFile& file, int32_t& count, LandmarkSlots& slots, Ui& ui);
-// One landmark of an import, after the duplicate question against the table (Yes: Skipped,
-// Cancel: Cancelled); a full table shows "120件以上を登録しようとしました" (TableFull).
-enum class AddedLandmark { Added, Skipped, Cancelled, TableFull };
-AddedLandmark AddImportedLandmark(Landmark landmark, int32_t& count, LandmarkSlots& slots, Ui& ui);
+// One landmark of an import, after the duplicate question against the table (Yes skips it),
+// counted in result. False when the import ends here: Cancel, or a full table, which shows
+// "120件以上を登録しようとしました"; result.end then says which.
+bool AddImportedLandmark(Landmark landmark, int32_t& count, LandmarkSlots& slots, Ui& ui,
+                         ImportResult& result);
 // The same from a file on disk; a file that cannot be read ends silently (NoFile).
 ImportResult ImportLandmarks(const std::string& path, int32_t& count, LandmarkSlots& slots, Ui& ui);
 
