@@ -38,6 +38,8 @@ void OnNextModal(std::function<void(QWidget*)> act) {
   poll->start(10);
 }
 
+void AcceptChooser(QFileDialog* chooser) { static_cast<QDialog*>(chooser)->done(QDialog::Accepted); }
+
 AppFixture::AppFixture() {
   TestApplication();
   std::filesystem::create_directories(Documents());

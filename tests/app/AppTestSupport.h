@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -21,6 +22,12 @@ bool ProcessUntil(const std::function<bool()>& done, int deadlineMs = 5000);
 // Acts on the next modal dialog (message box, file chooser, a dialog widget) once it shows:
 // call before the command that opens it.
 void OnNextModal(std::function<void(QWidget*)> act);
+
+// Closes a file chooser with the file it has selected, as its OK button does — without
+// the chooser's own second look at the typed name, which goes through a file-system model
+// that fills on a thread of its own: on a loaded machine it may not have caught up yet and
+// then stops at a message box of its own that nobody answers.
+void AcceptChooser(QFileDialog* chooser);
 
 // How many pixels of the map widget's viewport, as it paints now, differ from the core's
 // back buffer (-1 when the sizes differ or there is no buffer).

@@ -178,7 +178,7 @@ TEST_F(MainWindow, OpenThroughTheFileChooserSaveAsAndTheRecentList) {
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->nameFilters(), QStringList{QString::fromUtf16(u"軌跡データ(*.mmm)")});
     chooser->selectFile(QString::fromStdString(path));
-    static_cast<QDialog*>(chooser)->accept();
+    AcceptChooser(chooser);
   });
   MenuAction(app, menu::kFileOpen)->trigger();
   EXPECT_EQ(app.document().track.trackCount, 12);
@@ -191,7 +191,7 @@ TEST_F(MainWindow, OpenThroughTheFileChooserSaveAsAndTheRecentList) {
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->acceptMode(), QFileDialog::AcceptSave);
     chooser->selectFile(QString::fromStdString(copy));
-    static_cast<QDialog*>(chooser)->accept();
+    AcceptChooser(chooser);
   });
   MenuAction(app, menu::kFileSaveAs)->trigger();
   EXPECT_TRUE(std::filesystem::exists(copy + ".mmm"));

@@ -80,7 +80,7 @@ TEST_F(Scenario, TrackMapZoomKeysTrackDisplayAndGps) {
     auto* chooser = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(chooser, nullptr);
     chooser->selectFile(QString::fromStdString(map));
-    static_cast<QDialog*>(chooser)->accept();
+    AcceptChooser(chooser);
   });
   Action(CMyKurevoView::kLoadMap)->trigger();
   ASSERT_TRUE(view.mapSurface.IsValid());
