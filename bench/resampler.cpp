@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -67,7 +68,10 @@ void Frame(benchmark::State& state) {
 // The floor: every row of the source rectangle read once (into a row that stays in cache).
 void SourceRead(benchmark::State& state) {
   const DibSurface& map = Map();
-  const Rect from = ZoomSource(static_cast<int>(state.range(0)));
+  // The part of the source rectangle inside the map: the rest is black, never read.
+  Rect from = ZoomSource(static_cast<int>(state.range(0)));
+  from.right = std::min(from.right, map.width());
+  from.bottom = std::min(from.bottom, map.height());
   const size_t bytes = static_cast<size_t>(from.right - from.left) * 3;
   std::vector<uint8_t> row(bytes);
   for (auto _ : state) {
