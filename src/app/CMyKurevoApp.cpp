@@ -7,11 +7,10 @@
 #include "app/MapWidget.h"
 #include "app/MenuBuilder.h"
 #include "app/VoiceRecorderDialog.h"
-#include "alarms/XdgShellOpener.h"
-#include "platform/PulseSystemSound.h"
 #include "dialogs/AboutBox.h"
 #include "platform/LinuxPowerControl.h"
 #include "platform/PulseSoundPlayer.h"
+#include "platform/PulseSystemSound.h"
 #include "platform/SpeechProgram.h"
 #include "view/CMyKurevoView.h"
 #include "view/DocumentCommands.h"
@@ -42,7 +41,7 @@ CMyKurevoApp::CMyKurevoApp(AppOptions options)
     power_ = std::make_unique<LinuxPowerControl>();
   }
   frame_ = std::make_unique<CMainFrame>();
-  recorder_ = std::make_unique<QtVoiceRecorder>(frame_.get());
+  if (!options_.silent) recorder_ = std::make_unique<QtVoiceRecorder>(frame_.get());
   MapWidget* window = frame_->mapWidget();
   ViewServices services{settings_, ui_,     dialogs_,         drawing_,
                         *window,   clock_,  *sound_,          *speech_,
@@ -84,6 +83,7 @@ CMyKurevoApp::~CMyKurevoApp() {
   ui_.Attach(nullptr, nullptr, nullptr);
   documentCommands_.reset();
   view_.reset();
+  recorder_.reset();
   frame_.reset();
 }
 

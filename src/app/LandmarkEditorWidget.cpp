@@ -29,8 +29,8 @@ LandmarkEditorWidget::LandmarkEditorWidget(LandmarkEditor& model, QWidget* paren
   range_ = new QLineEdit(this);
   range_->setObjectName("range");
   range_->setMaximumWidth(70);
-  register_ = Button(u"登録", "register", &LandmarkEditor::OnRegister);
-  delete_ = Button(u"削除", "delete", &LandmarkEditor::OnDelete);
+  register_ = Button(u"登録", "register", [this] { model_.OnRegister(); });
+  delete_ = Button(u"削除", "delete", [this] { model_.OnDelete(); });
   latitude_ = new QLabel(this);
   latitude_->setObjectName("latitude");
   longitude_ = new QLabel(this);
@@ -62,9 +62,9 @@ LandmarkEditorWidget::LandmarkEditorWidget(LandmarkEditor& model, QWidget* paren
   options->addWidget(new QLabel(ToQString(u"範囲"), this));
   options->addWidget(range_);
   options->addStretch(1);
-  options->addWidget(Button(u"PLAY", "play", &LandmarkEditor::OnPlay));
-  options->addWidget(Button(u"FOLD", "fold", &LandmarkEditor::OnFold));
-  options->addWidget(Button(u"REC", "rec", &LandmarkEditor::OnRecord));
+  options->addWidget(Button(u"PLAY", "play", [this] { model_.OnPlay(); }));
+  options->addWidget(Button(u"FOLD", "fold", [this] { model_.OnFold(); }));
+  options->addWidget(Button(u"REC", "rec", [this] { model_.OnRecord(); }));
 
   auto* arrows = new QGridLayout;
   arrows->setSpacing(2);
@@ -77,7 +77,8 @@ LandmarkEditorWidget::LandmarkEditorWidget(LandmarkEditor& model, QWidget* paren
   position->addWidget(latitude_, 0, 0, 1, 2);
   position->addWidget(longitude_, 1, 0, 1, 2);
   position->addWidget(tokyo_, 2, 0);
-  position->addWidget(Button(u"詳", "details", &LandmarkEditor::OnDetails), 2, 1, Qt::AlignLeft);
+  position->addWidget(Button(u"詳", "details", [this] { model_.OnDetails(); }), 2, 1,
+                      Qt::AlignLeft);
   position->setColumnStretch(1, 1);
 
   auto* middle = new QHBoxLayout;
@@ -86,7 +87,8 @@ LandmarkEditorWidget::LandmarkEditorWidget(LandmarkEditor& model, QWidget* paren
 
   auto* history = new QHBoxLayout;
   history->addStretch(1);
-  history->addWidget(Button(u"通過履歴を削除", "clearHistory", &LandmarkEditor::OnClearHistory));
+  history->addWidget(
+      Button(u"通過履歴を削除", "clearHistory", [this] { model_.OnClearHistory(); }));
 
   // The device confirms with the title bar's OK; a desktop dialog has a button for it.
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
@@ -127,12 +129,12 @@ LandmarkEditorWidget::LandmarkEditorWidget(LandmarkEditor& model, QWidget* paren
 }
 
 QPushButton* LandmarkEditorWidget::Button(const char16_t* text, const char* name,
-                                          void (LandmarkEditor::*action)()) {
+                                          std::function<void()> action) {
   auto* button = new QPushButton(ToQString(text), this);
   button->setObjectName(name);
   button->setAutoDefault(false);
-  connect(button, &QPushButton::clicked, this, [this, action] {
-    (model_.*action)();
+  connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
+    action();
     ShowModel();
   });
   return button;

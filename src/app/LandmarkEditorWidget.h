@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -30,7 +31,8 @@ class LandmarkEditorWidget final : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QPushButton* Button(const char16_t* text, const char* name, void (LandmarkEditor::*action)());
+  // A button whose click runs action on the model and shows the model again.
+  QPushButton* Button(const char16_t* text, const char* name, std::function<void()> action);
   // Shows the model's controls; ends the dialog when the model has closed.
   void ShowModel();
 

@@ -125,7 +125,13 @@ void MapWidget::paintEvent(QPaintEvent*) {
   // The back buffer's memory, read in place (24-bit BGR rows padded to 4 bytes).
   const QImage frame(source.image.bits, source.image.width, source.image.height,
                      static_cast<qsizetype>(source.image.stride), QImage::Format_BGR888);
-  painter.drawImage(QPoint(0, 0), frame, QRect(0, 0, source.size.width, source.size.height));
+  // In bands of rows: the raster engine shares a copy of 96 rows or more out to its thread
+  // pool, and painting stays on this thread (the pixels are the same).
+  constexpr int kBandRows = 32;
+  for (int y = 0; y < source.size.height; y += kBandRows) {
+    const int rows = std::min(kBandRows, source.size.height - y);
+    painter.drawImage(QPoint(0, y), frame, QRect(0, y, source.size.width, rows));
+  }
   // Whatever the buffer does not cover (a size not followed yet) stays white.
   const QRect covered(0, 0, source.size.width, source.size.height);
   const QRect all = viewport()->rect();

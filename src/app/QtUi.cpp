@@ -88,6 +88,12 @@ void QtUi::Attach(QWidget* viewport, const CommandRouter* router,
 
 MessageResult QtUi::MessageBox(const std::u16string& text, const std::u16string& caption,
                                MessageButtons buttons, MessageIcon icon) {
+  return MessageBoxWithDefault(text, caption, buttons, icon, Buttons(buttons).front().result);
+}
+
+MessageResult QtUi::MessageBoxWithDefault(const std::u16string& text, const std::u16string& caption,
+                                          MessageButtons buttons, MessageIcon icon,
+                                          MessageResult defaultButton) {
   QMessageBox box(QtIcon(icon), Q(caption), Q(text), QMessageBox::NoButton,
                   viewport_ ? viewport_->window() : nullptr);
   const std::vector<ButtonRow> rows = Buttons(buttons);
@@ -97,7 +103,12 @@ MessageResult QtUi::MessageBox(const std::u16string& text, const std::u16string&
     button->setText(QString::fromUtf16(row.text));
     results[button] = row.result;
   }
-  box.setDefaultButton(static_cast<QPushButton*>(box.button(rows.front().button)));
+  // The first button unless the question names another one.
+  const ButtonRow* byDefault = &rows.front();
+  for (const ButtonRow& row : rows) {
+    if (row.result == defaultButton) byDefault = &row;
+  }
+  box.setDefaultButton(static_cast<QPushButton*>(box.button(byDefault->button)));
   // Escape and the title bar's close answer as the device's box does: Cancel where there is
   // one, else No, else OK.
   const ButtonRow& escape = rows.back();

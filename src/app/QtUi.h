@@ -28,6 +28,9 @@ class QtUi final : public QObject, public Ui {
 
   MessageResult MessageBox(const std::u16string& text, const std::u16string& caption,
                            MessageButtons buttons, MessageIcon icon) override;
+  MessageResult MessageBoxWithDefault(const std::u16string& text, const std::u16string& caption,
+                                      MessageButtons buttons, MessageIcon icon,
+                                      MessageResult defaultButton) override;
   std::optional<std::u16string> ChooseFile(const FileChooserRequest& request) override;
   void SetTimer(int id, int periodMs) override;
   void KillTimer(int id) override;

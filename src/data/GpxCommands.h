@@ -18,8 +18,6 @@ inline constexpr int kExportLandmarksGpx = 40003;
 inline constexpr int kImportLandmarksGpx = 40004;
 }  // namespace gpx_command
 
-inline constexpr char16_t kGpxMenuExport[] = u"GPX書き出し...";
-inline constexpr char16_t kGpxMenuImport[] = u"GPX読み込み...";
 inline constexpr char16_t kGpxFilter[] = u"GPX (*.gpx)";
 inline constexpr char16_t kGpxWriteFailedMessage[] = u"GPXファイルを書き出せませんでした";
 // Followed by a line with the reason.

@@ -83,7 +83,8 @@ std::optional<double> ParseDegrees(std::string_view text) {
   if (result.ec != std::errc() || result.ptr != text.data() + text.size() || text.empty()) {
     return std::nullopt;
   }
-  if (!std::isfinite(degrees)) return std::nullopt;
+  // Far beyond any position: refused before it could overflow a double.
+  if (!std::isfinite(degrees) || std::fabs(degrees) > 1e6L) return std::nullopt;
   return static_cast<double>(degrees * kArcsecPerDegree);
 }
 

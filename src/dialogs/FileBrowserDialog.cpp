@@ -156,9 +156,12 @@ void FileBrowserDialog::GoUp() {
 bool FileBrowserDialog::OnConfirm() {
   if (saveMode) {
     std::u16string name = nameField;
-    // A name must stay a name: parts of a path could write outside the folder shown.
-    if (name.find(u'/') != std::u16string::npos || name.find(u'\0') != std::u16string::npos)
+    // A name must stay a name: parts of a path could write outside the folder shown, and
+    // no name at all would only make a hidden file of the extension.
+    if (name.empty() || name.find(u'/') != std::u16string::npos ||
+        name.find(u'\0') != std::u16string::npos) {
       return false;
+    }
     const std::u16string extension = Tail(pattern, 4);
     if (Tail(name, 4) != extension) name += extension;
     resultPath = folder + u"/" + name;

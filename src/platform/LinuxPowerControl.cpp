@@ -60,7 +60,7 @@ std::string OwnProgram() {
   return n > 0 ? std::string(buffer.data(), static_cast<size_t>(n)) : std::string();
 }
 
-// "2026-05-12 10:20:30" in local time, as systemd's calendar specifications read it.
+// "2026-05-12 10:20:30" in local time, the form systemd takes for a calendar time.
 std::string CalendarText(int32_t localTime) {
   const std::time_t t = static_cast<std::time_t>(static_cast<uint32_t>(localTime));
   std::tm local{};

@@ -23,7 +23,7 @@
 #include "gps/MemoryByteSource.h"
 #include "gps/ReceiverReplay.h"
 #include "gps/ReceiverWorker.h"
-#include "maps/BmpReader.h"
+#include "maps/PictureReader.h"
 #include "platform/QtDrawingContext.h"
 #include "settings/MemorySettingsStore.h"
 #include "tool/ToolCommand.h"
@@ -193,7 +193,7 @@ int Render(const std::vector<std::string>& args) {
   CMyKurevoView view(document, ViewServices{settings, ui, dialogs, drawing, window, clock, sound,
                                             speech, DeviceFolders::FromEnvironment()});
   if (!o.map.empty()) {
-    if (!BmpReader::Load(o.map, view.mapSurface, &error)) {
+    if (!PictureReader::Load(o.map, view.mapSurface, &error)) {
       std::fprintf(stderr, "pkurevo-tool render: %s: %s\n", o.map.c_str(), error.c_str());
       return 1;
     }

@@ -219,7 +219,7 @@ int Simulate(const std::vector<std::string>& args) {
     return 2;
   }
   auto bytes = ReadWholeFile(o.log, size_t{256} << 20, &error);
-  if (!bytes) return Fail(o.log + ": " + error);
+  if (!bytes) return Fail(error);  // it names the log
   std::vector<ReplayEpoch> epochs;
   if (!SplitEpochs(RecordedLogText(*bytes), epochs)) {
     return Fail(o.log + ": no position sentence with a time to drive the clock");

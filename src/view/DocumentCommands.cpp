@@ -154,10 +154,14 @@ std::u16string DocumentCommands::ChooseTrackFile(bool save) {
   request.save = save;
   request.filter = kFilter;
   request.defaultExtension = kExtension;
+  const std::u16string documents = Utf16FromUtf8(view_.document().folders().documents);
   if (!path_.empty()) {
     request.initialPath = Utf16FromUtf8(path_);
+  } else if (save) {
+    // An untitled document is offered under its title, as the framework does.
+    request.initialPath = documents + u"/" + kUntitled + u"." + kExtension;
   } else {
-    request.initialPath = Utf16FromUtf8(view_.document().folders().documents);
+    request.initialPath = documents;
   }
   return ui_.ChooseFile(request).value_or(std::u16string());
 }

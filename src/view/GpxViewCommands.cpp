@@ -2,6 +2,13 @@
 // the view redrawn after an import.
 #include "data/GpxCommands.h"
 #include "view/CMyKurevoView.h"
+#include "view/MenuTables.h"
+
+// The menus show the items under the same ids.
+static_assert(menu::kGpxExportTrack == gpx_command::kExportTrackGpx);
+static_assert(menu::kGpxImportTrack == gpx_command::kImportTrackGpx);
+static_assert(menu::kGpxExportLandmarks == gpx_command::kExportLandmarksGpx);
+static_assert(menu::kGpxImportLandmarks == gpx_command::kImportLandmarksGpx);
 
 void CMyKurevoView::AddGpxCommands() {
   commands_.Add(gpx_command::kExportTrackGpx, [this] { ExportTrackGpx(document_, ui_); });

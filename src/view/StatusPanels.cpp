@@ -80,8 +80,11 @@ std::u16string SatelliteLine(const ReceiverState& r, size_t i, bool lettered) {
 
 // The sky plot's horizon radius, which the north arrow's length repeats: as wide as the
 // smaller of the client's width and height allows, so that a landscape window shows the
-// circles whole (on a portrait window it is the width, as on the device).
-int32_t HorizonRadius(Extent client) { return std::min(client.width, client.height) / 2 - 10; }
+// circles whole (on a portrait window it is the width, as on the device). A window too
+// small for any circle gets none rather than one turned inside out.
+int32_t HorizonRadius(Extent client) {
+  return std::max(0, std::min(client.width, client.height) / 2 - 10);
+}
 
 }  // namespace
 

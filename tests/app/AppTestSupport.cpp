@@ -9,12 +9,8 @@
 #include "view/CMyKurevoView.h"
 
 QApplication& TestApplication() {
-  static int argc = 1;
-  static char name[] = "test_app";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: Qt's own globals are gone by the time static objects end.
-  static QApplication* application = new QApplication(argc, argv);
-  return *application;
+  // Made by the test program's main for the whole run.
+  return *static_cast<QApplication*>(QCoreApplication::instance());
 }
 
 bool ProcessUntil(const std::function<bool()>& done, int deadlineMs) {
@@ -66,7 +62,8 @@ CMyKurevoApp& AppFixture::Start(const std::string& trackFile) {
 int PixelsUnlikeTheBackBuffer(CMyKurevoApp& app) {
   MapWidget* map = app.frame().mapWidget();
   map->viewport()->repaint();
-  const QImage shown = map->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB888);
+  // Read as grabbed: a conversion of the whole picture would run on Qt's thread pool.
+  const QImage shown = map->viewport()->grab().toImage();
   const DibSurface& buffer = app.view().backBuffer;
   if (!buffer.IsValid() || shown.width() != buffer.width() || shown.height() != buffer.height()) {
     return -1;

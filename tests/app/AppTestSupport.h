@@ -11,7 +11,8 @@
 #include "app/CMyKurevoApp.h"
 #include "support/TempDir.h"
 
-// The one QApplication of the test program (offscreen platform, set by CTest).
+// The one QApplication of the test program (offscreen platform, set by CTest), made by its
+// main.
 QApplication& TestApplication();
 
 // Runs events until done() or the deadline; returns done().

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -34,21 +32,6 @@ inline QStringList AnsweringMessageBoxes(const std::function<void()>& step) {
   answerer.start();
   step();
   return texts;
-}
-
-// Runs step, which opens a modal dialog; act gets that dialog once it shows.
-inline void ActingOnModal(const std::function<void(QWidget*)>& act,
-                          const std::function<void()>& step) {
-  QTimer poller;
-  poller.setInterval(10);
-  QObject::connect(&poller, &QTimer::timeout, [&] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      poller.stop();
-      act(modal);
-    }
-  });
-  poller.start();
-  step();
 }
 
 // With PK_GRAB_DIR set, the widget as it shows goes to a PNG of that name there.

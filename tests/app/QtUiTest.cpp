@@ -98,6 +98,22 @@ TEST(QtUi, MessageBoxesHaveTheDeviceButtonsInJapanese) {
   }
 }
 
+TEST(QtUi, AQuestionMayNameItsDefaultButton) {
+  TestApplication();
+  QtUi ui;
+  QString byDefault;
+  OnNextModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    byDefault = box->defaultButton()->text();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  EXPECT_EQ(ui.MessageBoxWithDefault(u"駅 を削除しますか", u"Kurevo", MessageButtons::YesNo,
+                                     MessageIcon::Question, MessageResult::No),
+            MessageResult::No);
+  EXPECT_EQ(byDefault, QString::fromUtf16(u"いいえ"));
+}
+
 TEST(QtUi, OneTimerPerIdUntilKilled) {
   TestApplication();
   QtUi ui;

@@ -198,3 +198,16 @@ TEST_F(Scenario, PenDoubleTapAndTapAndHoldReachTheView) {
   EXPECT_TRUE(menuShown);
   EXPECT_EQ(view.pointedPosition, (Point{80, 100}));
 }
+
+TEST_F(Scenario, ReceiverStartedAtStartUpShowsItsCheckMark) {
+  PtyReceiver pty;
+  ASSERT_TRUE(pty.ok());
+  WriteText(*settings, setting::kCommDevice[3], Utf16FromUtf8(pty.SlavePath()));
+  WriteInt(*settings, setting::kStartGps, 1);
+  Start();
+  ASSERT_TRUE(app->InitInstance());
+  // The start is posted by the view's first update and runs from the event queue.
+  ASSERT_TRUE(ProcessUntil([&] { return app->view().receiver != nullptr; }));
+  EXPECT_TRUE(CheckedInMenu(u"ﾂｰﾙ", CMyKurevoView::kStartReceiver));
+  EXPECT_TRUE(Button(CMyKurevoView::kStartReceiver)->isChecked());
+}

@@ -29,16 +29,14 @@ class SettingsDialogHost : public ::testing::Test {
   template <class Model>
   bool RunAnswering(Model& model, bool ok, QString& shownTitle,
                     const std::function<void(QDialog*)>& type = nullptr) {
-    bool result = false;
-    ActingOnModal(
-        [&](QWidget* shown) {
-          auto* dialog = qobject_cast<QDialog*>(shown);
-          ASSERT_NE(dialog, nullptr);
-          shownTitle = dialog->windowTitle();
-          if (type) type(dialog);
-          ok ? dialog->accept() : dialog->reject();
-        },
-        [&] { result = host.Run(model); });
+    OnNextModal([&](QWidget* shown) {
+      auto* dialog = qobject_cast<QDialog*>(shown);
+      ASSERT_NE(dialog, nullptr);
+      shownTitle = dialog->windowTitle();
+      if (type) type(dialog);
+      ok ? dialog->accept() : dialog->reject();
+    });
+    const bool result = host.Run(model);
     return result;
   }
 

@@ -68,7 +68,7 @@ TEST(GpxValues, DegreesReadBackAsTheVerySameSecondsOfArc) {
     ASSERT_GE(text.size() - point - 1, 7u) << text;
     ASSERT_NEAR(std::strtod(text.c_str(), nullptr) * 3600.0, arcsec, 1e-6) << text;
   }
-  for (const char* bad : {"", "abc", "35.6x", "1e", "--1", "nan", "inf"}) {
+  for (const char* bad : {"", "abc", "35.6x", "1e", "--1", "nan", "inf", "1e300", "-2000000"}) {
     EXPECT_FALSE(gpx::ParseDegrees(bad)) << bad;
   }
   EXPECT_EQ(gpx::ParseDegrees(" +35.5 "), 127800.0);

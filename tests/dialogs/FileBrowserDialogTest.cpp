@@ -163,7 +163,8 @@ TEST_F(FileBrowser, SaveModeOverwritesOnlyPlainWritableFilesAfterYes) {
                {"ExistingNo", u"b", MessageResult::No, false},
                {"ReadOnly", u"locked", std::nullopt, geteuid() == 0},
                {"Directory", u"dir.mm5", std::nullopt, false},
-               {"PathInName", u"../escape", std::nullopt, false}};
+               {"PathInName", u"../escape", std::nullopt, false},
+               {"NoName", u"", std::nullopt, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (std::string(c.name) == "ReadOnly" && geteuid() == 0) continue;  // root writes anyway

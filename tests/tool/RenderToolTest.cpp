@@ -12,6 +12,9 @@
 #include "data/LandmarkFile.h"
 #include "data/TrackFile.h"
 #include "geo/Calibration.h"
+#include "maps/BmpReader.h"
+#include "support/BmpWriter.h"
+#include "support/PictureWriter.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -120,6 +123,29 @@ TEST_F(RenderTool, MapModeFramesAtEveryZoom) {
     EXPECT_EQ(w, 320u);
     EXPECT_EQ(h, 240u);
   }
+}
+
+TEST_F(RenderTool, PngAndJpegMapsDrawAsTheBitmapDoes) {
+  DibSurface surface;
+  ASSERT_TRUE(BmpReader::Load(temp.File("map.bmp"), surface));
+  bmpwriter::Image image{surface.width(), surface.height(), {}};
+  for (int32_t y = 0; y < surface.height(); ++y)
+    for (int32_t x = 0; x < surface.width(); ++x) image.pixels.push_back(surface.PixelAt(x, y));
+  ASSERT_TRUE(WriteFileAtomically(temp.File("map.png"), picturewriter::Png(image)));
+  ASSERT_TRUE(WriteFileAtomically(temp.File("map.jpg"), picturewriter::Jpeg(image)));
+  const auto fix = ReadWholeFile(temp.File("map.bmp.fix"));
+  ASSERT_TRUE(fix);
+  for (const char* name : {"map.png.fix", "map.jpg.fix"}) {
+    ASSERT_TRUE(WriteFileAtomically(temp.File(name), *fix));
+  }
+  for (const char* map : {"map.bmp", "map.png", "map.jpg"}) {
+    ProgramResult r =
+        Tool({"render", "--map", temp.File(map), "--track", temp.File("walk.mmm"), "--size",
+              "320x240", "--out", temp.File(std::string(map) + ".out.png")});
+    ASSERT_EQ(r.exitCode, 0) << map << ": " << r.err;
+  }
+  // PNG keeps every pixel: the very same frame.
+  EXPECT_EQ(ReadFileText(temp.File("map.png.out.png")), ReadFileText(temp.File("map.bmp.out.png")));
 }
 
 TEST_F(RenderTool, StatusModeFromALog) {

@@ -83,7 +83,7 @@ TEST_F(DocumentFiles, SaveAsThenSaveThenOpenAgain) {
   EXPECT_TRUE(ui.fileRequests[0].save);
   EXPECT_EQ(ui.fileRequests[0].filter, u"軌跡データ(*.mmm)");
   EXPECT_EQ(ui.fileRequests[0].defaultExtension, u"mmm");
-  EXPECT_EQ(ui.fileRequests[0].initialPath, Utf16FromUtf8(temp.path()));
+  EXPECT_EQ(ui.fileRequests[0].initialPath, Utf16FromUtf8(temp.path()) + u"/無題.mmm");
   EXPECT_EQ(std::filesystem::file_size(path), kTrackFileSize);
   EXPECT_FALSE(commands.IsTrackModified());
   EXPECT_EQ(commands.WindowTitle(), u"walk.mmm - Kurevo");

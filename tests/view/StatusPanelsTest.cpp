@@ -210,6 +210,16 @@ TEST_F(Panels, LandscapeWindowShowsTheCirclesWhole) {
   EXPECT_EQ(calls[2].rect, (Rect{159, 59, 642, 542}));  // 290 * 75 / 90 = 241
   ASSERT_EQ(Marks().size(), 1u);
   EXPECT_EQ(Marks()[0].rect.top + 4, 10);
+
+  // A strip of a window has room for no circle: the plot shrinks to its centre.
+  client = Extent{800, 14};
+  calls.clear();
+  StatusPanelView strip = View(&receiver);
+  DrawSkyPlot(strip);
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[1].rect, (Rect{400, 7, 401, 8}));
+  ASSERT_EQ(Marks().size(), 1u);
+  EXPECT_EQ(Marks()[0].rect.top + 4, 7);
 }
 
 // Satellites of other systems carry their system's letter; GPS gets its own beside them.
