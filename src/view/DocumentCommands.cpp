@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "data/GpxCommands.h"
 #include "view/CMyKurevoView.h"
 #include "view/MenuTables.h"
 
@@ -54,6 +55,7 @@ void DocumentCommands::AddCommands() {
   commands_.Add(menu::kFileSave, [this] { DoSave(path_); });
   commands_.Add(menu::kFileSaveAs, [this] { DoSave(std::string()); });
   commands_.Add(menu::kAppendTrack, [this] { AppendTrack(); });
+  commands_.Add(gpx_command::kImportTrackGpx, [this] { ImportGpxTrack(); });
   for (int i = 0; i < menu::kRecentCount; ++i) {
     commands_.Add(
         menu::kRecentFirst + i, [this, i] { OpenRecent(static_cast<size_t>(i)); },
@@ -67,6 +69,17 @@ void DocumentCommands::AddCommands() {
           }
         });
   }
+}
+
+// A GPX track replaces the track as opening a track file does, so a changed track is asked
+// about first. The document is then untitled: "上書き保存" asks for a name instead of
+// overwriting the track file opened before, and the new track counts as changed.
+void DocumentCommands::ImportGpxTrack() {
+  if (!SaveModified()) return;
+  if (!ImportTrackGpx(view_.document(), ui_)) return;
+  path_.clear();
+  view_.OnInitialUpdate();
+  Changed();
 }
 
 bool DocumentCommands::StartDocument(const std::string& commandLineFile) {

@@ -1,5 +1,6 @@
 // The GPX commands of the "ﾂｰﾙ" menu and the "目印ファイル" sub-menu: the document's, with
-// the view redrawn after an import.
+// the view redrawn after an import. Importing a track replaces the document's track and so
+// belongs to the document's file commands (DocumentCommands).
 #include "data/GpxCommands.h"
 #include "view/CMyKurevoView.h"
 #include "view/MenuTables.h"
@@ -12,10 +13,6 @@ static_assert(menu::kGpxImportLandmarks == gpx_command::kImportLandmarksGpx);
 
 void CMyKurevoView::AddGpxCommands() {
   commands_.Add(gpx_command::kExportTrackGpx, [this] { ExportTrackGpx(document_, ui_); });
-  commands_.Add(gpx_command::kImportTrackGpx, [this] {
-    // A new track: the view starts over with it, as after opening a track file.
-    if (ImportTrackGpx(document_, ui_)) OnUpdate();
-  });
   commands_.Add(gpx_command::kExportLandmarksGpx, [this] { ExportLandmarksGpx(document_, ui_); });
   commands_.Add(gpx_command::kImportLandmarksGpx, [this] {
     if (ImportLandmarksGpx(document_, ui_).added > 0) Refresh(true);
