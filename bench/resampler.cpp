@@ -1,10 +1,16 @@
 // A 1920 x 1080 frame of the map layer from a 6000 x 4000 map at the four scaled zooms,
-// production resampler against the literal 64-samples-per-pixel one.
+// production resampler against the literal 64-samples-per-pixel one, and against the floor:
+// one read of the source rectangle. The production resampler splits a frame over the CPUs
+// the process may use; run under `taskset -c 0` for the one-core figures. Frame4K is a
+// 3840 x 2160 frame at 25 % from a map big enough to fill it.
 #include "view/Resampler.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
+#include <vector>
 
 #include "support/ReferenceResampler.h"
 
@@ -12,15 +18,17 @@ namespace {
 
 constexpr int32_t kWidth = 1920, kHeight = 1080;
 
+DibSurface RandomMap(int32_t w, int32_t h) {
+  DibSurface s;
+  s.Create(w, h);
+  std::mt19937 random(1);
+  for (int32_t y = 0; y < s.height(); ++y)
+    for (int32_t i = 0; i < s.width() * 3; ++i) s.Row(y)[i] = static_cast<uint8_t>(random() >> 7);
+  return s;
+}
+
 const DibSurface& Map() {
-  static const DibSurface map = [] {
-    DibSurface s;
-    s.Create(6000, 4000);
-    std::mt19937 random(1);
-    for (int32_t y = 0; y < s.height(); ++y)
-      for (int32_t i = 0; i < s.width() * 3; ++i) s.Row(y)[i] = static_cast<uint8_t>(random() >> 7);
-    return s;
-  }();
+  static const DibSurface map = RandomMap(6000, 4000);
   return map;
 }
 
@@ -57,6 +65,36 @@ void Frame(benchmark::State& state) {
       benchmark::Counter::kIsRate);
 }
 
+// The floor: every row of the source rectangle read once (into a row that stays in cache).
+void SourceRead(benchmark::State& state) {
+  const DibSurface& map = Map();
+  // The part of the source rectangle inside the map: the rest is black, never read.
+  Rect from = ZoomSource(static_cast<int>(state.range(0)));
+  from.right = std::min(from.right, map.width());
+  from.bottom = std::min(from.bottom, map.height());
+  const size_t bytes = static_cast<size_t>(from.right - from.left) * 3;
+  std::vector<uint8_t> row(bytes);
+  for (auto _ : state) {
+    for (int32_t y = from.top; y < from.bottom; ++y) {
+      std::memcpy(row.data(), map.Row(y) + from.left * 3, bytes);
+      benchmark::DoNotOptimize(row.data());
+      benchmark::ClobberMemory();
+    }
+  }
+}
+
+void Frame4K(benchmark::State& state) {
+  constexpr int32_t w = 3840, h = 2160;
+  static const DibSurface map = RandomMap(w * 4, h * 4);
+  DibSurface dest;
+  dest.Create(w, h);
+  for (auto _ : state) {
+    ResampleFrom(dest, map, {0, 0, w, h}, {0, 0, w * 4, h * 4});
+    benchmark::DoNotOptimize(dest.bits());
+    benchmark::ClobberMemory();
+  }
+}
+
 void Production(benchmark::State& state) { Frame<false>(state); }
 void Reference(benchmark::State& state) { Frame<true>(state); }
 
@@ -67,6 +105,8 @@ BENCHMARK(Production)
     ->Arg(200)
     ->Arg(300)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(SourceRead)->ArgName("zoom")->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(Frame4K)->Unit(benchmark::kMillisecond);
 BENCHMARK(Reference)->ArgName("zoom")->Arg(25)->Arg(50)->Arg(200)->Arg(300)->Unit(
     benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,12 +14,21 @@
 inline std::string RecordedLogText(const std::vector<uint8_t>& bytes) {
   std::string text;
   text.reserve(bytes.size() + bytes.size() / 32);
-  char previous = '\0';
-  for (uint8_t b : bytes) {
-    const char c = static_cast<char>(b);
-    if (c == '\n' && previous != '\r') text += '\r';
-    text += c;
-    previous = c;
+  const char* const begin = reinterpret_cast<const char*>(bytes.data());
+  const char* const end = begin + bytes.size();
+  // Whole lines at a time: a log is megabytes, and a byte-wise append costs as much as
+  // decoding it.
+  for (const char* run = begin; run < end;) {
+    const auto* lf =
+        static_cast<const char*>(std::memchr(run, '\n', static_cast<size_t>(end - run)));
+    if (lf == nullptr) {
+      text.append(run, end);
+      break;
+    }
+    text.append(run, lf);
+    if (lf == begin || lf[-1] != '\r') text += '\r';
+    text += '\n';
+    run = lf + 1;
   }
   return text;
 }

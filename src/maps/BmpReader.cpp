@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/Cpus.h"
 #include "base/LittleEndian.h"
 
 // File layout, all little-endian:
@@ -108,15 +109,15 @@ class FileSource final : public Source {
   }
 
   // The kernel copies straight into the surface, one system call per batch of rows. A
-  // large picture is read in up to four parts at once: the copy out of the page cache and
-  // the first touch of the surface's pages are what a load costs, and both spread over
-  // cores.
+  // large picture is read in up to four parts at once, no more than the CPUs this process
+  // may use: the copy out of the page cache and the first touch of the surface's pages are
+  // what a load costs, and both spread over cores.
   bool ReadRows(uint64_t offset, size_t rowBytes, uint8_t* const* rows, size_t count) override {
     if (rowBytes == 0 || count == 0) return true;
     if (offset > size_ || count > (size_ - offset) / rowBytes) return false;
     size_t parts = 1;
     if (rowBytes * count >= (size_t{16} << 20)) {
-      parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+      parts = std::clamp<size_t>(static_cast<size_t>(UsableCpuCount()), 1, 4);
     }
     const size_t per = (count + parts - 1) / parts;
     std::vector<uint8_t> ok(parts, 0);

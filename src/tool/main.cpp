@@ -1,6 +1,7 @@
 // pkurevo-tool: headless subcommands over the same core as the application.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ void PrintHelp(FILE* out) {
   }
 }
 
+// With TZ unset the C library checks the zone file again on every local-time conversion,
+// one per decoded sentence in the log tools. Naming the same file it would use (or UTC
+// when that is missing, as before) lets it read the zone once.
+void PinLocalZone() {
+  if (std::getenv("TZ") == nullptr) setenv("TZ", ":/etc/localtime", 0);
+}
+
 }  // namespace
 
 const std::vector<ToolCommand>& ToolCommands() { return Registry(); }
@@ -42,6 +50,7 @@ int UsageError(const ToolCommand& command) {
 }
 
 int main(int argc, char** argv) {
+  PinLocalZone();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     PrintHelp(args.empty() ? stderr : stdout);

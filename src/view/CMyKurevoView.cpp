@@ -209,7 +209,8 @@ MapFrame CMyKurevoView::Frame() {
 
 void CMyKurevoView::Refresh(bool clear) {
   if (!backBufferDc_) return;
-  if (clear) ClearBackBuffer();
+  // The map layer clears what its map does not cover.
+  if (clear && !(mapMode && mapSurface.IsValid())) ClearBackBuffer();
   if (mapMode) {
     MapFrame frame = Frame();
     DrawMapLayer(frame);

@@ -131,16 +131,24 @@ void ClearBackBuffer(MapFrame& frame) {
 void DrawMapLayer(MapFrame& frame) {
   if (!frame.mapSurface.IsValid()) return;
   const Point u = Unzoomed(frame);
-  ClearBackBuffer(frame);
   const int32_t w = frame.clientWidth;
   const int32_t h = frame.clientHeight;
   Rect source;
-  if (frame.zoomPercent == 100) {
+  const bool scaled =
+      frame.zoomPercent != 100 && ZoomSourceRect(frame.zoomPercent, u, w, h, source);
+  if (frame.zoomPercent == 100 || scaled) {
+    // The map (black beyond its edges) covers the client area: only the row and column
+    // past it are left to clear.
+    frame.dc.FillRect(Rect{w, 0, w + 1, h + 1}, kWhite);
+    frame.dc.FillRect(Rect{0, h, w, h + 1}, kWhite);
     frame.dc.Flush();
-    BlockCopy(frame.backBuffer.View(), frame.mapSurface.View(), u.x, u.y, w, h);
-  } else if (ZoomSourceRect(frame.zoomPercent, u, w, h, source)) {
-    frame.dc.Flush();
-    ResampleFrom(frame.backBuffer, frame.mapSurface, Rect{0, 0, w, h}, source);
+    if (scaled) {
+      ResampleFrom(frame.backBuffer, frame.mapSurface, Rect{0, 0, w, h}, source);
+    } else {
+      BlockCopy(frame.backBuffer.View(), frame.mapSurface.View(), u.x, u.y, w, h);
+    }
+  } else {
+    ClearBackBuffer(frame);
   }
 
   DrawingContext& dc = frame.dc;

@@ -13,4 +13,10 @@
 // source row a destination row samples is summed once per source column (with its number
 // of samples as weight), each destination pixel then adds up the few columns it samples,
 // and a destination row that samples the same source rows as the row above is a copy of it.
+// A large area is split into bands of rows over the CPUs this process may use.
 void ResampleFrom(DibSurface& dest, const DibSurface& source, const Rect& clip, const Rect& from);
+
+// The same in `parts` bands of rows, each but the first on a thread of its own; the result
+// does not depend on the split.
+void ResampleFrom(DibSurface& dest, const DibSurface& source, const Rect& clip, const Rect& from,
+                  int parts);

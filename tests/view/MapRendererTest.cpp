@@ -348,8 +348,12 @@ TEST_F(MapLayers, ReferenceMarksInGreen) {
   MapFrame frame = Frame();
   DrawMapLayer(frame);
   ASSERT_FALSE(calls.empty());
+  // The map covers the client area; only the column and row past it are cleared.
+  ASSERT_GE(calls.size(), 2u);
   EXPECT_EQ(calls[0].kind, DrawCall::Kind::Fill);
-  EXPECT_EQ(calls[0].rect, (Rect{0, 0, 241, 261}));
+  EXPECT_EQ(calls[0].rect, (Rect{240, 0, 241, 261}));
+  EXPECT_EQ(calls[1].kind, DrawCall::Kind::Fill);
+  EXPECT_EQ(calls[1].rect, (Rect{0, 260, 240, 261}));
   std::vector<DrawCall> lines = Of(DrawCall::Kind::Line);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0].from, (Point{-4, -4}));

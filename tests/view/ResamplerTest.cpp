@@ -32,16 +32,21 @@ void Randomise(DibSurface& s, std::mt19937& random) {
 }
 
 // Both resamplers on copies of one destination; every byte must agree, the pixels outside
-// the clipped area (left as they were) included.
+// the clipped area (left as they were) included. parts 0 lets the resampler choose its split.
 void ExpectSameAsReference(const DibSurface& source, int32_t destW, int32_t destH, const Rect& clip,
-                           const Rect& from, std::mt19937& random, const std::string& name) {
+                           const Rect& from, std::mt19937& random, const std::string& name,
+                           int parts = 0) {
   DibSurface expected, actual;
   ASSERT_TRUE(expected.Create(destW, destH));
   ASSERT_TRUE(actual.Create(destW, destH));
   Randomise(expected, random);
   std::memcpy(actual.bits(), expected.bits(), static_cast<size_t>(expected.stride()) * destH);
   ReferenceResampleFrom(expected, source, clip, from);
-  ResampleFrom(actual, source, clip, from);
+  if (parts == 0) {
+    ResampleFrom(actual, source, clip, from);
+  } else {
+    ResampleFrom(actual, source, clip, from, parts);
+  }
   for (int32_t y = 0; y < destH; ++y) {
     for (int32_t x = 0; x < destW; ++x) {
       ASSERT_EQ(actual.PixelAt(x, y), expected.PixelAt(x, y))
@@ -111,6 +116,43 @@ TEST(Resampler, MatchesTheLiteralSamplingForTheViewsZoomsOnAClientArea) {
       ExpectSameAsReference(map, 240, 268, {0, 0, 240, 268}, ZoomSource(zoom, 240, 268, ux, uy),
                             random, "zoom " + std::to_string(zoom) + " at " + std::to_string(ux));
     }
+  }
+}
+
+TEST(Resampler, BandsOfRowsOnThreadsGiveTheSameResult) {
+  // Each band starts afresh, so a band boundary that falls inside a run of rows copied
+  // from the row above, or bands of one row, or more bands than rows must change nothing.
+  std::mt19937 random(15);
+  DibSurface map;
+  ASSERT_TRUE(map.Create(300, 260));
+  Randomise(map, random);
+  struct Case {
+    const char* name;
+    int zoom;
+    Rect clip;
+    int parts;
+  };
+  const Case cases[] = {
+      {"two bands at 25 %", 25, {0, 0, 61, 53}, 2},
+      {"three bands at 50 %, clipped", 50, {3, 7, 58, 50}, 3},
+      {"a band per row at 300 %", 300, {0, 0, 61, 53}, 53},
+      {"more bands than rows at 200 %", 200, {0, 40, 61, 45}, 16},
+  };
+  for (const Case& c : cases) {
+    ExpectSameAsReference(map, 61, 53, c.clip, ZoomSource(c.zoom, 61, 53, 20, 11), random, c.name,
+                          c.parts);
+  }
+}
+
+TEST(Resampler, ALargeFrameSplitOverTheCpusMatchesTheLiteralSampling) {
+  // Big enough for the resampler to split it over every CPU it may use.
+  std::mt19937 random(4);
+  DibSurface map;
+  ASSERT_TRUE(map.Create(2100, 1200));
+  Randomise(map, random);
+  for (int zoom : {25, 50}) {
+    ExpectSameAsReference(map, 640, 480, {0, 0, 640, 480}, ZoomSource(zoom, 640, 480, 70, 30),
+                          random, "zoom " + std::to_string(zoom));
   }
 }
 
