@@ -132,6 +132,8 @@ class CMyKurevoView {
   // The view's timers and their periods.
   static constexpr int kStatusTimer = 4132;  // status panels, every 800 ms
   static constexpr int kTrackTimer = 777;    // track recording and power, every 10 s (5 s)
+  // Timer 777's period: 5 s with the five-second track, else 10 s.
+  int32_t TrackPeriodMs() const { return fiveSecondTrack != 0 ? 5000 : 10000; }
   static constexpr int kSampleTimer = 888;   // the sampling cycle, one-shot 1 s, re-armed
   static constexpr int kScrollTimer = 998;   // scroll restore and redraw, one-shot
 

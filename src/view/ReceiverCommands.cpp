@@ -54,7 +54,7 @@ void CMyKurevoView::StartStopReceiver() {
     receiver->Start();
     receiver->Wake();
     ui_.SetTimer(kStatusTimer, 800);
-    ui_.SetTimer(kTrackTimer, fiveSecondTrack != 0 ? 5000 : 10000);
+    ui_.SetTimer(kTrackTimer, TrackPeriodMs());
     ui_.SetTimer(kSampleTimer, 1000);
   }
   Refresh(true);

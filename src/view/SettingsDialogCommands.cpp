@@ -46,7 +46,7 @@ void CMyKurevoView::AddGeneralSettingsCommands() {
     dialogs_.Run(dialog);  // what follows runs whatever the result
     LoadViewSettings();
     // The track timer runs again with the period the dialog may have changed.
-    if (receiver) ui_.SetTimer(kTrackTimer, fiveSecondTrack != 0 ? 5000 : 10000);
+    if (receiver) ui_.SetTimer(kTrackTimer, TrackPeriodMs());
     catalogue.SetFolder(mapFolder);
   });
 }
