@@ -212,7 +212,8 @@ void ResampleRows(const Frame& f, int32_t begin, int32_t end) {
         rowTaps[count++] = Tap{static_cast<int32_t>(y), 1};
       }
     }
-    uint8_t* out = f.dest.Locate(f.area.left, f.area.top + row);
+    // Row, not Locate: bands run on several threads, and Locate moves the surface's cursor.
+    uint8_t* out = f.dest.Row(f.area.top + row) + static_cast<ptrdiff_t>(f.area.left) * 3;
     if (count == previousCount &&
         std::equal(rowTaps, rowTaps + count, previousTaps, [](const Tap& a, const Tap& b) {
           return a.at == b.at && a.weight == b.weight;
