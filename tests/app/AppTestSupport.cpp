@@ -38,7 +38,15 @@ void OnNextModal(std::function<void(QWidget*)> act) {
   poll->start(10);
 }
 
-void AcceptChooser(QFileDialog* chooser) { static_cast<QDialog*>(chooser)->done(QDialog::Accepted); }
+void AcceptChooser(QFileDialog* chooser, const std::string& path) {
+  const QString file = QString::fromStdString(path);
+  chooser->selectFile(file);
+  ProcessUntil([&] {
+    const QStringList chosen = chooser->selectedFiles();
+    return !chosen.isEmpty() && chosen.front().startsWith(file);
+  });
+  static_cast<QDialog*>(chooser)->done(QDialog::Accepted);
+}
 
 AppFixture::AppFixture() {
   TestApplication();

@@ -23,11 +23,11 @@ bool ProcessUntil(const std::function<bool()>& done, int deadlineMs = 5000);
 // call before the command that opens it.
 void OnNextModal(std::function<void(QWidget*)> act);
 
-// Closes a file chooser with the file it has selected, as its OK button does — without
-// the chooser's own second look at the typed name, which goes through a file-system model
-// that fills on a thread of its own: on a loaded machine it may not have caught up yet and
-// then stops at a message box of its own that nobody answers.
-void AcceptChooser(QFileDialog* chooser);
+// Chooses path in a file chooser and closes it as its OK button does. The chooser's
+// file-system model fills on a thread of its own, so the name is read back until it has
+// arrived; the chooser's own second look at it (accept()) is left out, since on a loaded
+// machine it may stop at a message box of its own that nobody answers.
+void AcceptChooser(QFileDialog* chooser, const std::string& path);
 
 // How many pixels of the map widget's viewport, as it paints now, differ from the core's
 // back buffer (-1 when the sizes differ or there is no buffer).

@@ -177,8 +177,7 @@ TEST_F(MainWindow, OpenThroughTheFileChooserSaveAsAndTheRecentList) {
     auto* chooser = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->nameFilters(), QStringList{QString::fromUtf16(u"軌跡データ(*.mmm)")});
-    chooser->selectFile(QString::fromStdString(path));
-    AcceptChooser(chooser);
+    AcceptChooser(chooser, path);
   });
   MenuAction(app, menu::kFileOpen)->trigger();
   EXPECT_EQ(app.document().track.trackCount, 12);
@@ -190,8 +189,7 @@ TEST_F(MainWindow, OpenThroughTheFileChooserSaveAsAndTheRecentList) {
     auto* chooser = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->acceptMode(), QFileDialog::AcceptSave);
-    chooser->selectFile(QString::fromStdString(copy));
-    AcceptChooser(chooser);
+    AcceptChooser(chooser, copy);
   });
   MenuAction(app, menu::kFileSaveAs)->trigger();
   EXPECT_TRUE(std::filesystem::exists(copy + ".mmm"));

@@ -79,8 +79,7 @@ TEST_F(Scenario, TrackMapZoomKeysTrackDisplayAndGps) {
   OnNextModal([&](QWidget* modal) {
     auto* chooser = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(chooser, nullptr);
-    chooser->selectFile(QString::fromStdString(map));
-    AcceptChooser(chooser);
+    AcceptChooser(chooser, map);
   });
   Action(CMyKurevoView::kLoadMap)->trigger();
   ASSERT_TRUE(view.mapSurface.IsValid());
