@@ -219,13 +219,7 @@ void DrawLandmarkLayer(MapFrame& frame) {
       const std::u16string label = LandmarkLabel(landmark);
       const int32_t half = dc.TextExtent(label).height / 2;
       // A red name with a white outline.
-      dc.SetTextColour(kWhite);
-      dc.TextOut(p.x + 4, p.y - half, label);
-      dc.TextOut(p.x + 3, p.y - half + 1, label);
-      dc.TextOut(p.x + 2, p.y - half, label);
-      dc.TextOut(p.x + 3, p.y - half - 1, label);
-      dc.SetTextColour(kRed);
-      dc.TextOut(p.x + 3, p.y - half, label);
+      dc.OutlinedTextOut(p.x + 3, p.y - half, label, kWhite);
     }
   }
   dc.SelectBrush(brush);
