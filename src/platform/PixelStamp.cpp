@@ -19,8 +19,6 @@ std::optional<PixelStamp> PixelStamp::Capture(QSize scratch, QPoint anchor,
 
   PixelStamp stamp;
   const int32_t width = scratch.width(), height = scratch.height();
-  int32_t left = std::numeric_limits<int32_t>::max(), top = left;
-  int32_t right = std::numeric_limits<int32_t>::min(), bottom = right;
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* black = onBlack.constScanLine(y);
     const uint8_t* white = onWhite.constScanLine(y);
@@ -37,22 +35,47 @@ std::optional<PixelStamp> PixelStamp::Capture(QSize scratch, QPoint anchor,
       const int32_t start = x;
       while (x < width && std::memcmp(black + 3 * x, white + 3 * x, 3) == 0) ++x;
       if (x == width) return std::nullopt;
-      const auto offset = static_cast<uint32_t>(stamp.pixels_.size());
-      stamp.pixels_.insert(stamp.pixels_.end(), black + 3 * start, black + 3 * x);
-      stamp.runs_.push_back(Run{y - anchor.y(), start - anchor.x(), x - start, offset});
-      left = std::min(left, start);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y + 1);
+      stamp.AddRun(y - anchor.y(), start - anchor.x(), black + 3 * start, x - start);
     }
-  }
-  if (!stamp.runs_.empty()) {
-    stamp.bounds_ =
-        Rect{left - anchor.x(), top - anchor.y(), right - anchor.x(), bottom - anchor.y()};
   }
   stamp.runs_.shrink_to_fit();
   stamp.pixels_.shrink_to_fit();
   return stamp;
+}
+
+PixelStamp PixelStamp::OfImage(const ImageView& image, int32_t width, int32_t height, Colour key) {
+  PixelStamp stamp;
+  if (image.empty()) return stamp;
+  const uint8_t keyPixel[3] = {BlueOf(key), GreenOf(key), RedOf(key)};
+  const int32_t w = std::min(width, image.width), h = std::min(height, image.height);
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* row = image.bits + static_cast<ptrdiff_t>(y) * image.stride;
+    int32_t x = 0;
+    while (x < w) {
+      if (std::memcmp(row + 3 * x, keyPixel, 3) == 0) {
+        ++x;
+        continue;
+      }
+      const int32_t start = x;
+      while (x < w && std::memcmp(row + 3 * x, keyPixel, 3) != 0) ++x;
+      stamp.AddRun(y, start, row + 3 * start, x - start);
+    }
+  }
+  return stamp;
+}
+
+void PixelStamp::AddRun(int32_t row, int32_t column, const uint8_t* pixels, int32_t length) {
+  const auto offset = static_cast<uint32_t>(pixels_.size());
+  pixels_.insert(pixels_.end(), pixels, pixels + 3 * static_cast<ptrdiff_t>(length));
+  if (runs_.empty()) {
+    bounds_ = Rect{column, row, column + length, row + 1};
+  } else {
+    bounds_.left = std::min(bounds_.left, column);
+    bounds_.right = std::max(bounds_.right, column + length);
+    bounds_.top = std::min(bounds_.top, row);
+    bounds_.bottom = std::max(bounds_.bottom, row + 1);
+  }
+  runs_.push_back(Run{row, column, length, offset});
 }
 
 void PixelStamp::Blit(const PixelView& target, int32_t x, int32_t y) const {
@@ -70,7 +93,14 @@ void PixelStamp::Blit(const PixelView& target, int32_t x, int32_t y) const {
     from = std::max<int64_t>(from, 0);
     to = std::min<int64_t>(to, target.width);
     if (from >= to) continue;
-    std::memcpy(target.bits + row * target.stride + from * 3,
-                pixels_.data() + run.offset + skipped * 3, static_cast<size_t>(to - from) * 3);
+    uint8_t* out = target.bits + row * target.stride + from * 3;
+    const uint8_t* in = pixels_.data() + run.offset + skipped * 3;
+    const size_t bytes = static_cast<size_t>(to - from) * 3;
+    if (bytes <= 12) {
+      // Most runs of a glyph or a mark are a few pixels: a call to memcpy would cost more.
+      for (size_t i = 0; i < bytes; ++i) out[i] = in[i];
+    } else {
+      std::memcpy(out, in, bytes);
+    }
   }
 }

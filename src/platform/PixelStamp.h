@@ -27,6 +27,9 @@ class PixelStamp {
   static std::optional<PixelStamp> Capture(QSize scratch, QPoint anchor,
                                            const std::function<void(QPainter&)>& draw);
 
+  // The pixels of the width x height top-left part of image that are not of the key colour.
+  static PixelStamp OfImage(const ImageView& image, int32_t width, int32_t height, Colour key);
+
   // Copies the pixels with the anchor at (x, y), leaving out what lies beyond the memory.
   void Blit(const PixelView& target, int32_t x, int32_t y) const;
 
@@ -42,6 +45,8 @@ class PixelStamp {
     int32_t length;
     uint32_t offset;  // of the first pixel's bytes in pixels_
   };
+  void AddRun(int32_t row, int32_t column, const uint8_t* pixels, int32_t length);
+
   std::vector<Run> runs_;
   std::vector<uint8_t> pixels_;  // blue, green, red
   Rect bounds_;

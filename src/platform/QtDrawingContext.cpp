@@ -26,6 +26,7 @@ QBrush ToQBrush(const Brush& brush) {
 // track, the directions of its steps), in little memory (a stamp is a few kilobytes).
 constexpr size_t kMaxTexts = 2048;
 constexpr size_t kMaxShapes = 4096;
+constexpr size_t kMaxPictures = 64;
 constexpr size_t kMaxStampBytes = size_t{16} << 20;
 // Ellipses and wide lines up to this size are stamped; larger ones are few and cost their
 // pixels anyway.
@@ -206,20 +207,21 @@ void QtDrawingContext::ThinLine(Point from, Point to) {
   __extension__ using Wide = __int128;
   const int64_t divisor = 2 * steps;
   const Wide start = Wide{2} * first * rise + steps - 1;
-  int64_t offset = static_cast<int64_t>(start / divisor);
+  int64_t minor = minor0 + minorStep * static_cast<int64_t>(start / divisor);
   int64_t remainder = static_cast<int64_t>(start % divisor);
-  const uint8_t pixel[3] = {BlueOf(pen_.colour), GreenOf(pen_.colour), RedOf(pen_.colour)};
-  for (int64_t i = first; i < last; ++i) {
-    const int64_t minor = minor0 + minorStep * offset;
+  int64_t major = major0 + majorStep * first;
+  const uint8_t blue = BlueOf(pen_.colour), green = GreenOf(pen_.colour), red = RedOf(pen_.colour);
+  for (int64_t i = first; i < last; ++i, major += majorStep) {
     if (minor >= 0 && minor < minorSize) {
-      const int64_t major = major0 + majorStep * i;
       const int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
-      std::memcpy(memory_.bits + y * memory_.stride + 3 * x, pixel, 3);
+      uint8_t* p = memory_.bits + y * memory_.stride + 3 * x;
+      p[0] = blue, p[1] = green, p[2] = red;
     }
+    // rise <= steps: the minor coordinate moves at most one pixel a step.
     remainder += 2 * rise;
-    while (remainder >= divisor) {
+    if (remainder >= divisor) {
       remainder -= divisor;
-      ++offset;
+      minor += minorStep;
     }
   }
 }
@@ -288,13 +290,30 @@ void QtDrawingContext::FillRect(const Rect& r, Colour colour) {
   if (right <= left || bottom <= top) return;
   const uint8_t pixel[3] = {BlueOf(colour), GreenOf(colour), RedOf(colour)};
   const size_t rowBytes = static_cast<size_t>(right - left) * 3;
-  for (int32_t y = top; y < bottom; ++y) {
-    uint8_t* row = memory_.bits + static_cast<ptrdiff_t>(y) * memory_.stride + left * 3;
-    if (pixel[0] == pixel[1] && pixel[1] == pixel[2]) {
-      std::memset(row, pixel[0], rowBytes);
-    } else {
-      for (size_t i = 0; i < rowBytes; i += 3) std::memcpy(row + i, pixel, 3);
+  uint8_t* first = memory_.bits + static_cast<ptrdiff_t>(top) * memory_.stride + left * 3;
+  if (rowBytes == 3) {  // a rectangle's side, the column past the map: one pixel a row
+    for (int32_t y = top; y < bottom; ++y, first += memory_.stride) {
+      first[0] = pixel[0], first[1] = pixel[1], first[2] = pixel[2];
     }
+    return;
+  }
+  if (pixel[0] == pixel[1] && pixel[1] == pixel[2]) {
+    for (int32_t y = top; y < bottom; ++y, first += memory_.stride) {
+      std::memset(first, pixel[0], rowBytes);
+    }
+    return;
+  }
+  // The first row by doubling what it holds already, the others copied from it.
+  std::memcpy(first, pixel, 3);
+  for (size_t filled = 3; filled < rowBytes;) {
+    const size_t n = std::min(filled, rowBytes - filled);
+    std::memcpy(first + filled, first, n);
+    filled += n;
+  }
+  uint8_t* row = first;
+  for (int32_t y = top + 1; y < bottom; ++y) {
+    row += memory_.stride;
+    std::memcpy(row, first, rowBytes);
   }
 }
 
@@ -388,6 +407,30 @@ void QtDrawingContext::TransparentImage(int32_t x, int32_t y, int32_t width, int
   // A pixel copy with a colour left out: done on the memory itself, exactly.
   const int32_t w = std::min(width, image.width);
   const int32_t h = std::min(height, image.height);
+  if (w <= 0 || h <= 0) return;
+  if (w <= kMaxStampedShape && h <= kMaxStampedShape) {
+    // Flags and markers, the same few pictures every frame: their opaque pixels are kept as
+    // runs, as long as the memory they come from still holds the same picture.
+    const PictureKey pictureKey{image.bits, w, h, image.stride, key};
+    const size_t rowBytes = static_cast<size_t>(w) * 3;
+    auto it = pictures_.find(pictureKey);
+    bool same = it != pictures_.end();
+    for (int32_t row = 0; same && row < h; ++row) {
+      same = std::memcmp(it->second.rows.data() + row * rowBytes,
+                         image.bits + static_cast<ptrdiff_t>(row) * image.stride, rowBytes) == 0;
+    }
+    if (!same) {
+      if (it == pictures_.end() && pictures_.size() >= kMaxPictures) pictures_.clear();
+      KeptPicture kept{std::vector<uint8_t>(rowBytes * h), PixelStamp::OfImage(image, w, h, key)};
+      for (int32_t row = 0; row < h; ++row) {
+        std::memcpy(kept.rows.data() + row * rowBytes,
+                    image.bits + static_cast<ptrdiff_t>(row) * image.stride, rowBytes);
+      }
+      it = pictures_.insert_or_assign(pictureKey, std::move(kept)).first;
+    }
+    it->second.stamp.Blit(memory_, x, y);
+    return;
+  }
   const uint8_t keyBlue = BlueOf(key), keyGreen = GreenOf(key), keyRed = RedOf(key);
   for (int32_t row = std::max(0, -y); row < h && y + row < memory_.height; ++row) {
     const uint8_t* from = image.bits + static_cast<ptrdiff_t>(row) * image.stride;

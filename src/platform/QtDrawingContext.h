@@ -44,7 +44,7 @@ class QtDrawingContext final : public DrawingContext {
   Extent TextExtent(std::u16string_view text) override;
   // What the stamp caches hold: for tests of their bounds.
   size_t StampBytes() const { return texts_.bytes() + shapes_.bytes(); }
-  size_t StampCount() const { return texts_.size() + shapes_.size(); }
+  size_t StampCount() const { return texts_.size() + shapes_.size() + pictures_.size(); }
   void OutlinedTextOut(int32_t x, int32_t y, std::u16string_view text, Colour outline) override;
 
   void TransparentImage(int32_t x, int32_t y, int32_t width, int32_t height, const ImageView& image,
@@ -87,6 +87,25 @@ class QtDrawingContext final : public DrawingContext {
       return qHashMulti(0, k.line, k.a, k.b, k.pen.width, k.pen.colour, k.brush.hollow,
                         k.brush.colour);
     }
+  };
+  // A picture drawn with a key colour: the memory it is drawn from (whose content is checked
+  // at every use, since other pictures may come to lie there), its part and the key.
+  struct PictureKey {
+    const uint8_t* bits;
+    int32_t width;
+    int32_t height;
+    int32_t stride;
+    Colour key;
+    friend bool operator==(const PictureKey&, const PictureKey&) = default;
+  };
+  struct PictureKeyHash {
+    size_t operator()(const PictureKey& k) const {
+      return qHashMulti(0, reinterpret_cast<quintptr>(k.bits), k.width, k.height, k.stride, k.key);
+    }
+  };
+  struct KeptPicture {
+    std::vector<uint8_t> rows;  // the picture's part as it was when stamped
+    PixelStamp stamp;
   };
   // Kept stamps, or none where a drawing cannot be kept exactly (it is drawn each time).
   template <typename Key, typename Hash>
@@ -152,6 +171,7 @@ class QtDrawingContext final : public DrawingContext {
   std::unordered_map<QString, Laid, KeyHash> laidOut_;
   StampCache<TextKey, TextKeyHash> texts_;  // of font_
   StampCache<ShapeKey, ShapeKeyHash> shapes_;
+  std::unordered_map<PictureKey, KeptPicture, PictureKeyHash> pictures_;
 };
 
 // Contexts on pixel memory and the view's font. The device's "MS ゴシック" is IPAGothic here
