@@ -31,6 +31,8 @@ constexpr size_t kMaxStampBytes = size_t{16} << 20;
 // Ellipses and wide lines up to this size are stamped; larger ones are few and cost their
 // pixels anyway.
 constexpr int64_t kMaxStampedShape = 64;
+// A text wider than a screen is no name or label: it is drawn each time, not kept.
+constexpr int32_t kMaxStampedTextWidth = 4096;
 
 QString ToQString(std::u16string_view text) {
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
@@ -353,8 +355,9 @@ void QtDrawingContext::OutlinedTextOut(int32_t x, int32_t y, std::u16string_view
 const std::optional<PixelStamp>& QtDrawingContext::TextStamp(std::u16string_view text,
                                                              bool outlined, Colour outline) {
   const TextKey key{ToQString(text), textColour_, outlined ? outline : 0, outlined};
-  return texts_.Find(key, [&] {
+  return texts_.Find(key, [&]() -> std::optional<PixelStamp> {
     const Laid& laid = Layout(text);
+    if (laid.width > kMaxStampedTextWidth) return std::nullopt;  // drawn each time
     const QStaticText laidText = laid.text;
     // Glyphs may stand out of their box: the scratch image leaves a line's height all round.
     const int32_t margin = metrics_->height() + 1;

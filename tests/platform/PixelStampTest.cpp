@@ -71,9 +71,11 @@ class Stamps : public ::testing::Test {
 };
 
 TEST_F(Stamps, OutlinedTextIsTheFiveDrawsAtEveryPlace) {
-  const char16_t* texts[] = {u"自宅", u"目印A 07:05", u"駅", u"gjpqy|", u"①②", u"W"};
-  for (const char16_t* text : texts) {
-    SCOPED_TRACE(std::string(QString::fromStdU16String(text).toStdString()));
+  // The last is wider than any screen: drawn each time, not kept.
+  const std::u16string texts[] = {u"自宅", u"目印A 07:05",           u"駅", u"gjpqy|", u"①②",
+                                  u"W",    std::u16string(700, u'W')};
+  for (const std::u16string& text : texts) {
+    SCOPED_TRACE(QString::fromStdU16String(text).left(12).toStdString());
     Noise kept(120, 60, 1), drawn(120, 60, 1);
     QtDrawingContext keptDc(kept.View()), drawnDc(drawn.View());
     for (QtDrawingContext* dc : {&keptDc, &drawnDc}) {
