@@ -354,7 +354,7 @@ void QtDrawingContext::OutlinedTextOut(int32_t x, int32_t y, std::u16string_view
 
 const std::optional<PixelStamp>& QtDrawingContext::TextStamp(std::u16string_view text,
                                                              bool outlined, Colour outline) {
-  const TextKey key{ToQString(text), textColour_, outlined ? outline : 0, outlined};
+  const TextKey key{std::u16string(text), textColour_, outlined ? outline : 0, outlined};
   return texts_.Find(key, [&]() -> std::optional<PixelStamp> {
     const Laid& laid = Layout(text);
     if (laid.width > kMaxStampedTextWidth) return std::nullopt;  // drawn each time
@@ -391,16 +391,17 @@ const QtDrawingContext::Laid& QtDrawingContext::Layout(std::u16string_view text)
   // Frames draw the same few texts again and again (each name five times for its outline,
   // the same names every frame): their layout is made once.
   if (!metrics_) metrics_.emplace(CurrentFont());
-  QString key = ToQString(text);
+  std::u16string key(text);
   auto it = laidOut_.find(key);
   if (it != laidOut_.end()) return it->second;
   if (laidOut_.size() >= 1024) laidOut_.clear();
+  const QString qtext = ToQString(text);
   Laid laid;
-  laid.text = QStaticText(key);
+  laid.text = QStaticText(qtext);
   laid.text.setTextFormat(Qt::PlainText);
   laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
   laid.text.prepare(QTransform(), CurrentFont());
-  laid.width = metrics_->horizontalAdvance(key);
+  laid.width = metrics_->horizontalAdvance(qtext);
   return laidOut_.emplace(std::move(key), std::move(laid)).first->second;
 }
 

@@ -9,6 +9,8 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/PixelStamp.h"
@@ -56,12 +58,13 @@ class QtDrawingContext final : public DrawingContext {
     QStaticText text;
     int32_t width = 0;
   };
+  // Texts are looked up as the core hands them, without making a QString each time.
   struct KeyHash {
-    size_t operator()(const QString& s) const { return qHash(s); }
+    size_t operator()(const std::u16string& s) const { return std::hash<std::u16string_view>()(s); }
   };
   // A text as it is drawn: the text, its colour, and the outline colour when outlined.
   struct TextKey {
-    QString text;
+    std::u16string text;
     Colour colour;
     Colour outline;
     bool outlined;
@@ -69,7 +72,7 @@ class QtDrawingContext final : public DrawingContext {
   };
   struct TextKeyHash {
     size_t operator()(const TextKey& k) const {
-      return qHashMulti(0, k.text, k.colour, k.outline, k.outlined);
+      return KeyHash()(k.text) ^ qHashMulti(0, k.colour, k.outline, k.outlined);
     }
   };
   // A small shape as it is drawn: an ellipse of a size or a wide line of a direction, with
@@ -168,7 +171,7 @@ class QtDrawingContext final : public DrawingContext {
   std::shared_ptr<const Font> font_;
   Point position_;
   std::optional<QFontMetrics> metrics_;  // of font_
-  std::unordered_map<QString, Laid, KeyHash> laidOut_;
+  std::unordered_map<std::u16string, Laid, KeyHash> laidOut_;
   StampCache<TextKey, TextKeyHash> texts_;  // of font_
   StampCache<ShapeKey, ShapeKeyHash> shapes_;
   std::unordered_map<PictureKey, KeptPicture, PictureKeyHash> pictures_;

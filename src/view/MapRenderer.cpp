@@ -167,7 +167,7 @@ void DrawOverlay(MapFrame& frame) {
   if (frame.receiver != nullptr) {
     StatusPanelView panels = PanelsOf(frame);
     if (DrawReceiverMessage(panels)) {
-      if (map) DrawTrackLayer(frame);
+      if (map) DrawTrackLayerOver(frame, false);
       return;
     }
   }
@@ -177,7 +177,9 @@ void DrawOverlay(MapFrame& frame) {
     return;
   }
   if (map) {
-    DrawTrackLayer(frame);
+    // Nothing was drawn over the landmarks: the track layer's own pass over them would set
+    // every pixel to what it already holds.
+    DrawTrackLayerOver(frame, true);
     return;
   }
   DrawTrackOnly(frame);
@@ -227,10 +229,12 @@ void DrawLandmarkLayer(MapFrame& frame) {
   dc.SelectPen(pen);
 }
 
-void DrawTrackLayer(MapFrame& frame) {
+void DrawTrackLayer(MapFrame& frame) { DrawTrackLayerOver(frame, false); }
+
+void DrawTrackLayerOver(MapFrame& frame, bool landmarksOnTop) {
   DrawingContext& dc = frame.dc;
   Pen pen = dc.SelectPen(Pen{2, kBlue});
-  DrawLandmarkLayer(frame);
+  if (!landmarksOnTop) DrawLandmarkLayer(frame);
   const Point u = Unzoomed(frame);
   Colour text = dc.SetTextColour(kRed);
   dc.SetBackground(Background::Transparent);
