@@ -84,6 +84,21 @@ void PixelStamp::Blit(const PixelView& target, int32_t x, int32_t y) const {
   const int64_t left = int64_t{x} + bounds_.left, right = int64_t{x} + bounds_.right;
   const int64_t top = int64_t{y} + bounds_.top, bottom = int64_t{y} + bounds_.bottom;
   if (right <= 0 || bottom <= 0 || left >= target.width || top >= target.height) return;
+  if (left >= 0 && top >= 0 && right <= target.width && bottom <= target.height) {
+    // Wholly inside, as nearly every stamp is: no run needs clipping.
+    uint8_t* origin = target.bits + static_cast<ptrdiff_t>(y) * target.stride + 3 * int64_t{x};
+    for (const Run& run : runs_) {
+      uint8_t* out = origin + static_cast<ptrdiff_t>(run.row) * target.stride + 3 * run.column;
+      const uint8_t* in = pixels_.data() + run.offset;
+      const size_t bytes = static_cast<size_t>(run.length) * 3;
+      if (bytes <= 12) {
+        for (size_t i = 0; i < bytes; ++i) out[i] = in[i];
+      } else {
+        std::memcpy(out, in, bytes);
+      }
+    }
+    return;
+  }
   for (const Run& run : runs_) {
     const int64_t row = int64_t{y} + run.row;
     if (row < 0 || row >= target.height) continue;

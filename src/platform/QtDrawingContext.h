@@ -87,8 +87,15 @@ class QtDrawingContext final : public DrawingContext {
   };
   struct ShapeKeyHash {
     size_t operator()(const ShapeKey& k) const {
-      return qHashMulti(0, k.line, k.a, k.b, k.pen.width, k.pen.colour, k.brush.hollow,
-                        k.brush.colour);
+      // Looked up for every mark and step of a track: a few multiplications, not a string
+      // of hash rounds.
+      uint64_t h = (uint64_t{static_cast<uint32_t>(k.a)} << 32 | static_cast<uint32_t>(k.b)) *
+                   0x9e3779b97f4a7c15ull;
+      h ^=
+          (uint64_t{k.pen.colour} << 8 | static_cast<uint8_t>(k.pen.width)) * 0xc2b2ae3d27d4eb4full;
+      h ^= (uint64_t{k.brush.colour} << 2 | uint64_t{k.brush.hollow} << 1 | k.line) *
+           0x165667b19e3779f9ull;
+      return static_cast<size_t>(h ^ h >> 29);
     }
   };
   // A picture drawn with a key colour: the memory it is drawn from (whose content is checked

@@ -269,11 +269,14 @@ void DrawTrackLayerOver(MapFrame& frame, bool landmarksOnTop) {
       }
     }
     anyDrawn = true;
-    if (!running) {
+    const bool dateLabel = i == frame.trackCursor - 1 && frame.dateTimeLabel;
+    if (!running && (dateLabel || (frame.trackTimeLabels && i % 6 == 0))) {
+      // Local time only for the points that are labelled: its conversion costs more than
+      // drawing the point.
       int32_t time = point.time;
       AddLocalOffset(time, frame.clock);
       const std::tm local = LocalParts(time);
-      if (i == frame.trackCursor - 1 && frame.dateTimeLabel) {
+      if (dateLabel) {
         dc.SetBackground(Background::Opaque);
         dc.TextOut(0, 0,
                    u" " + FormatInt(local.tm_mon + 1) + u"/" + FormatInt(local.tm_mday) + u" " +
