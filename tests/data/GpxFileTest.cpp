@@ -44,7 +44,7 @@ int64_t Utc(int year, int month, int day, int hour, int minute, int second) {
 }
 
 // A fix time as the receiver state builds it: the UTC fields through mktime.
-int32_t FixTime(int year, int month, int day, int hour, int minute, int second) {
+CalendarTime FixTime(int year, int month, int day, int hour, int minute, int second) {
   return LocalTime(year, month, day, hour, minute, second);
 }
 
@@ -97,7 +97,7 @@ TEST(GpxValues, TimesAreUtcWithZAndZonesAreApplied) {
   EXPECT_EQ(gpx::FormatUtc(t), "2005-03-01T08:05:09Z");
 
   // A fix time carries the UTC fields through the local-time conversion (TZ is Asia/Tokyo).
-  const int32_t fix = FixTime(2024, 5, 12, 1, 0, 6);
+  const CalendarTime fix = FixTime(2024, 5, 12, 1, 0, 6);
   EXPECT_EQ(gpx::UtcFromFixTime(fix), Utc(2024, 5, 12, 1, 0, 6));
   EXPECT_EQ(gpx::FixTimeFromUtc(Utc(2024, 5, 12, 1, 0, 6)), fix);
 }
@@ -321,7 +321,7 @@ TEST(GpxFile, AnotherProgramsFileGivesItsTrackInOrderAndDefaultLandmarks) {
   expected.longitude = (*landmarks)[0].longitude;
   expected.name = u"駅前";
   expected.text = u"駅前の広場";
-  expected.lastPass = static_cast<int32_t>(Utc(2024, 5, 12, 1, 5, 0));
+  expected.lastPass = static_cast<CalendarTime>(Utc(2024, 5, 12, 1, 5, 0));
   EXPECT_EQ((*landmarks)[0], expected);
   EXPECT_NEAR(expected.latitude, 35.665 * 3600, 1e-6);
   EXPECT_DOUBLE_EQ(expected.range, 1.2);
@@ -331,7 +331,7 @@ TEST(GpxFile, AnotherProgramsFileGivesItsTrackInOrderAndDefaultLandmarks) {
   // No name: numbered as a new landmark would be; the zone of its time applied.
   EXPECT_EQ((*landmarks)[1].name, u"目印2");
   EXPECT_EQ((*landmarks)[1].text, u"");
-  EXPECT_EQ((*landmarks)[1].lastPass, static_cast<int32_t>(Utc(2024, 5, 12, 1, 5, 0)));
+  EXPECT_EQ((*landmarks)[1].lastPass, static_cast<CalendarTime>(Utc(2024, 5, 12, 1, 5, 0)));
   EXPECT_NEAR((*landmarks)[1].latitude, -33.8568 * 3600, 1e-6);
 }
 

@@ -91,7 +91,7 @@ TEST(SetTime, ToggleAndAddThroughTheMenu) {
   EXPECT_EQ(ToUtf8(t.ToggleText()), "5月3日14時35分");
 
   // Every adding command by its id, in menu order 1, 5, 10, 30, 60 minutes.
-  const int32_t start = t.setTime;
+  const CalendarTime start = t.setTime;
   int32_t expected = start;
   const int ids[] = {32864, 32861, 32860, 32862, 32863};
   const int32_t seconds[] = {60, 300, 600, 1800, 3600};
@@ -108,7 +108,7 @@ TEST(SetTime, ToggleAndAddThroughTheMenu) {
 TEST(SetTime, AddingDoesNothingWhileOff) {
   FakeClock clock(LocalTime(2026, 5, 3, 14, 5, 30));
   SetTime t;
-  const int32_t before = t.setTime;
+  const CalendarTime before = t.setTime;
   for (const auto& command : SetTime::kAddCommands) EXPECT_TRUE(t.OnCommand(command.id, clock));
   EXPECT_EQ(t.setTime, before);
 }
@@ -118,7 +118,7 @@ TEST(SetTime, SwitchingOffKeepsAndOnAgainTakesThePresent) {
   SetTime t;
   t.Toggle(clock);
   t.Add(600);
-  const int32_t set = t.setTime;
+  const CalendarTime set = t.setTime;
   clock.Advance(100);
   t.Toggle(clock);
   EXPECT_EQ(t.setTimeActive, 0);
@@ -130,10 +130,10 @@ TEST(SetTime, SwitchingOffKeepsAndOnAgainTakesThePresent) {
 }
 
 TEST(SetTime, AnnouncementPart) {
-  const int32_t set = LocalTime(2026, 5, 3, 14, 0, 0);
+  const CalendarTime set = LocalTime(2026, 5, 3, 14, 0, 0);
   struct {
     const char* name;
-    int32_t now;
+    CalendarTime now;
     const char* expected;
   } cases[] = {
       {"90 seconds before", set - 90, " 残り1分30秒です"},
