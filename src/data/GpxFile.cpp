@@ -311,8 +311,13 @@ bool ReadLandmark(pugi::xml_node point, size_t index, Landmark& l, std::string* 
     if (!value) return Fail(error, what + " has an invalid " + std::string(kPrefix) + ":range");
     l.range = *value;
   }
+  // The own copy stands while <time> still shows it: as written here, or as an older writer
+  // printed a time past 2038 (its signed count, a date in 1901).
   const bool ownPass = static_cast<bool>(OwnField(own, "lastPass"));
-  if (time && !(ownPass && gpx::FormatUtc(l.lastPass) == time.text().get())) {
+  const bool timeUnchanged =
+      ownPass && (gpx::FormatUtc(l.lastPass) == time.text().get() ||
+                  gpx::FormatUtc(static_cast<int32_t>(l.lastPass)) == time.text().get());
+  if (time && !timeUnchanged) {
     const auto utc = gpx::ParseUtc(time.text().get());
     const std::optional<CalendarTime> pass = utc ? CalendarTimeIn(*utc) : std::nullopt;
     if (!pass) return Fail(error, what + " has an invalid <time>");

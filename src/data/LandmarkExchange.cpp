@@ -84,10 +84,6 @@ std::u16string TextAt(const std::u16string& line, size_t position) {
   return position < line.size() ? line.substr(position) : std::u16string();
 }
 
-// What a TIM line gives when its date cannot be a calendar time: the bits of the conversion's
-// failure value -1, as the device stores it.
-constexpr CalendarTime kUnconvertibleTime = kLatestCalendarTime;
-
 // lastPass from the TIM line's local date and time.
 CalendarTime TimeFromLine(const std::u16string& line) {
   return CalendarTimeFromLocal(IntAt(line, 4), IntAt(line, 9), IntAt(line, 12), IntAt(line, 15),
