@@ -9,11 +9,12 @@ std::optional<CalendarTime> CalendarTimeFromLocal(int64_t year, int64_t month, i
                                                   int64_t hour, int64_t minute, int64_t second) {
   // Each field must fit the int of the broken-down time (a typed or stored year may be
   // anything); mktime carries any other out-of-range field over into the next.
-  auto fits = [](int64_t v) {
-    return v > std::numeric_limits<int>::min() && v < std::numeric_limits<int>::max();
+  auto fits = [](int64_t v, int64_t base) {  // v - base fits, computed without overflow
+    return v > int64_t{std::numeric_limits<int>::min()} + base &&
+           v < int64_t{std::numeric_limits<int>::max()} + base;
   };
-  if (!fits(year - 1900) || !fits(month - 1) || !fits(day) || !fits(hour) || !fits(minute) ||
-      !fits(second)) {
+  if (!fits(year, 1900) || !fits(month, 1) || !fits(day, 0) || !fits(hour, 0) ||
+      !fits(minute, 0) || !fits(second, 0)) {
     return std::nullopt;
   }
   std::tm t{};
