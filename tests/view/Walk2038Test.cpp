@@ -114,21 +114,21 @@ TEST_F(Walk2038, TimesStayRightAcrossTheEndOfTheSignedCount) {
   EXPECT_EQ(bridge.passCount, 2);
   EXPECT_EQ(bridge.lastPass, kStart + 159);
   EXPECT_GT(bridge.lastPass, kFirstUnsigned);
-  const std::vector<std::string> announced = {
-      "announce 橋です。", "announce 橋です。2回目です 前回訪れてから2分経過しています"};
-  std::vector<std::string> got;
+  // The second announcement says how long ago the first pass was, across the boundary.
+  const std::u16string second = u"橋です。2回目です 前回訪れてから2分経過しています";
+  std::vector<std::string> announced;
   for (const std::string& e : events.log) {
-    if (e.rfind("announce", 0) == 0) got.push_back(e);
+    if (e.rfind("announce", 0) == 0) announced.push_back(e);
   }
-  EXPECT_EQ(got, announced);
+  EXPECT_EQ(announced,
+            (std::vector<std::string>{"announce 橋です。", "announce " + Utf8FromUtf16(second)}));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (
-      (speech.Texts().empty() || speech.Texts().back() != Utf16FromUtf8(announced[1].substr(9))) &&
-      std::chrono::steady_clock::now() < deadline) {
+  while ((speech.Texts().empty() || speech.Texts().back() != second) &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ASSERT_FALSE(speech.Texts().empty());
-  EXPECT_EQ(speech.Texts().back(), Utf16FromUtf8(announced[1].substr(9)));
+  EXPECT_EQ(speech.Texts().back(), second);
 
   // The pass log has the passes' UTC dates and times and the interval 00:02.
   const auto log = ReadWholeFile(temp.File(std::string(kLogFolderName) + "/目印ログ.txt"));
