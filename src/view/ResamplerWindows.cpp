@@ -1,0 +1,279 @@
+// The resampler's shuffled-window kernels (SSSE3 and AVX2, chosen at run time) and their
+// plan. Everything here stays in registers: per group of pixels, each sampled source row
+// gives one load, one shuffle and one multiply-add, and the group's bytes are stored at once.
+#include <algorithm>
+#include <cstring>
+
+#include "view/ResamplerKernels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define PK_WINDOW_KERNELS 1
+#endif
+
+namespace resampler {
+
+namespace {
+
+constexpr int kWindow = 16;
+constexpr uint8_t kZeroByte = 0x80;  // a shuffle index that gives 0
+// Patterns repeat with the period of the scale; looking this far back finds them.
+constexpr size_t kRecentPatterns = 8;
+
+// Fills one 16-byte half of a pattern for the group of pixels [c, c + count) that reads
+// the window at byte `start` of a source row.
+void FillHalf(const ColumnSamples& columns, int32_t c, int count, int32_t start, uint8_t* mask,
+              int8_t* weight) {
+  std::fill(mask, mask + kWindow, kZeroByte);
+  std::fill(weight, weight + kWindow, int8_t{0});
+  for (int i = 0; i < count; ++i) {
+    const auto column = static_cast<size_t>(c + i);
+    const Tap* taps = &columns.taps[column * 8];
+    const int32_t x0 = taps[0].at;
+    for (int j = 0; j < columns.count[column]; ++j) {
+      // Pair p of the pixel sums its source columns x0 + 2 p and x0 + 2 p + 1.
+      const int offset = taps[j].at - x0, p = offset / 2, h = offset % 2;
+      for (int ch = 0; ch < 3; ++ch) {
+        const int lane = 3 * (i + p) + ch;
+        mask[2 * lane + h] = static_cast<uint8_t>(3 * taps[j].at + ch - start);
+        weight[2 * lane + h] = static_cast<int8_t>(taps[j].weight);
+      }
+    }
+  }
+}
+
+int32_t PatternIndex(WindowPlan& plan, const WindowPattern& pattern) {
+  const size_t n = plan.patterns.size();
+  for (size_t back = 1; back <= std::min(n, kRecentPatterns); ++back) {
+    if (std::memcmp(&plan.patterns[n - back], &pattern, sizeof pattern) == 0)
+      return static_cast<int32_t>(n - back);
+  }
+  plan.patterns.push_back(pattern);
+  return static_cast<int32_t>(n);
+}
+
+}  // namespace
+
+bool PlanWindows(const ColumnSamples& columns, int64_t sourceWidth, WindowPlan& plan) {
+#if !defined(PK_WINDOW_KERNELS)
+  (void)columns, (void)sourceWidth, (void)plan;
+  return false;
+#else
+  const int64_t rowBytes = sourceWidth * 3;
+  const int32_t used = columns.used();
+  if (used == 0 || rowBytes < kWindow || columns.maxSpan > 4) return false;
+  // Two pixels to a window when each has at most two source columns and both fit.
+  bool two = columns.maxSpan <= 2;
+  for (size_t c = 0; two && c + 1 < static_cast<size_t>(used); c += 2) {
+    const Tap& left = columns.taps[c * 8];
+    const Tap& right = columns.taps[(c + 1) * 8 + columns.count[c + 1] - 1];
+    two = 3 * (right.at - left.at + 1) <= kWindow;
+  }
+  plan.pixelsPerGroup = two ? 2 : 1;
+  plan.columns = used;
+  plan.groups = (used + plan.pixelsPerGroup - 1) / plan.pixelsPerGroup;
+  plan.pairs.clear();
+  plan.patterns.clear();
+  plan.pairs.reserve(static_cast<size_t>(plan.groups + 1) / 2);
+  for (int32_t g = 0; g < plan.groups; g += 2) {
+    WindowPattern pattern;
+    WindowPair pair{};
+    for (int half = 0; half < 2; ++half) {
+      const int32_t c = (g + half) * plan.pixelsPerGroup;
+      const int count = std::clamp(used - c, 0, plan.pixelsPerGroup);
+      // A window that would run past the row's last pixel slides back to end with it.
+      const int64_t natural =
+          count > 0 ? 3 * int64_t{columns.taps[static_cast<size_t>(c) * 8].at} : pair.start[0];
+      pair.start[half] = static_cast<int32_t>(std::min(natural, rowBytes - kWindow));
+      FillHalf(columns, c, count, pair.start[half], pattern.mask + kWindow * half,
+               pattern.weight + kWindow * half);
+    }
+    pair.pattern = PatternIndex(plan, pattern);
+    plan.pairs.push_back(pair);
+  }
+  return true;
+#endif
+}
+
+#if defined(PK_WINDOW_KERNELS)
+
+#define PK_SSSE3 __attribute__((target("ssse3")))
+#define PK_AVX2 __attribute__((target("avx2")))
+
+namespace {
+
+// How many groups from the left may store 8 bytes, the spare ones overwritten by the next
+// group, without writing past the row's used bytes; the rest store exactly their own.
+int32_t GroupsStoringEight(const WindowPlan& plan, size_t step) {
+  const size_t usedBytes = static_cast<size_t>(plan.columns) * 3;
+  if (usedBytes < 8) return 0;
+  return std::min<int32_t>(plan.groups, static_cast<int32_t>((usedBytes - 8) / step + 1));
+}
+
+void StoreExactly(const WindowPlan& plan, size_t step, int32_t group, uint64_t bytes,
+                  uint8_t* out) {
+  const size_t at = static_cast<size_t>(group) * step;
+  const size_t usedBytes = static_cast<size_t>(plan.columns) * 3;
+  std::memcpy(out + at, &bytes, std::min(step, usedBytes - at));
+}
+
+// One sampled row's part of a group's sums: its window, shuffled into pairs, times the weights.
+PK_SSSE3 inline __m128i TapSsse3(const uint8_t* window, __m128i mask, __m128i weight) {
+  const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
+  return _mm_maddubs_epi16(_mm_shuffle_epi8(in, mask), weight);
+}
+
+PK_AVX2 inline __m256i TapAvx2(const uint8_t* row, const WindowPair& pair, __m256i mask,
+                               __m256i weight) {
+  const __m256i in = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(row + pair.start[1]),
+                                         reinterpret_cast<const __m128i*>(row + pair.start[0]));
+  return _mm256_maddubs_epi16(_mm256_shuffle_epi8(in, mask), weight);
+}
+
+// The 16-bit sums of one group over the sampled rows. kRows > 0: exactly that many rows,
+// all of one weight (the common case: 25 % samples four rows twice each, 50 % two rows four
+// times); 0: any rows.
+template <int kRows>
+PK_SSSE3 inline __m128i SumGroupSsse3(const SourceRows& rows, int32_t start, __m128i mask,
+                                      __m128i weight) {
+#define tap(r) TapSsse3(rows.row[r] + start, mask, weight)
+  if constexpr (kRows > 0) {
+    __m128i sum = tap(0);
+    for (int r = 1; r < kRows; ++r) sum = _mm_add_epi16(sum, tap(r));
+    return _mm_mullo_epi16(sum, _mm_set1_epi16(rows.runWeight[0]));
+  } else {
+    __m128i acc = _mm_setzero_si128();
+    for (int run = 0, r = 0; run < rows.runs; ++run) {
+      __m128i sum = _mm_setzero_si128();
+      for (; r < rows.runEnd[run]; ++r) sum = _mm_add_epi16(sum, tap(r));
+      acc = _mm_add_epi16(acc, _mm_mullo_epi16(sum, _mm_set1_epi16(rows.runWeight[run])));
+    }
+    return acc;
+  }
+#undef tap
+}
+
+// Sums over 64 as bytes in the low 8 bytes; a one-pixel group's right pair sits three lanes up.
+PK_SSSE3 inline uint64_t GroupBytesSsse3(__m128i acc, bool fold) {
+  if (fold) acc = _mm_add_epi16(acc, _mm_srli_si128(acc, 6));
+  return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(_mm_srli_epi16(acc, 6), acc)));
+}
+
+template <int kRows>
+PK_SSSE3 void WindowsSsse3(const WindowPlan& plan, const SourceRows& rows, uint8_t* out) {
+  const auto step = static_cast<size_t>(3 * plan.pixelsPerGroup);
+  const bool fold = plan.pixelsPerGroup == 1;
+  const int32_t eight = GroupsStoringEight(plan, step);
+  for (int32_t g = 0; g < plan.groups; ++g) {
+    const WindowPair& pair = plan.pairs[static_cast<size_t>(g / 2)];
+    const WindowPattern& pattern = plan.patterns[static_cast<size_t>(pair.pattern)];
+    const int half = g % 2;
+    const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern.mask) + half);
+    const __m128i weight = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern.weight) + half);
+    const uint64_t bytes =
+        GroupBytesSsse3(SumGroupSsse3<kRows>(rows, pair.start[half], mask, weight), fold);
+    if (g < eight) {
+      std::memcpy(out + static_cast<size_t>(g) * step, &bytes, 8);
+    } else {
+      StoreExactly(plan, step, g, bytes, out);
+    }
+  }
+}
+
+template <int kRows>
+PK_AVX2 inline __m256i SumPairAvx2(const SourceRows& rows, const WindowPair& pair, __m256i mask,
+                                   __m256i weight) {
+#define tap(r) TapAvx2(rows.row[r], pair, mask, weight)
+  if constexpr (kRows > 0) {
+    __m256i sum = tap(0);
+    for (int r = 1; r < kRows; ++r) sum = _mm256_add_epi16(sum, tap(r));
+    return _mm256_mullo_epi16(sum, _mm256_set1_epi16(rows.runWeight[0]));
+  } else {
+    __m256i acc = _mm256_setzero_si256();
+    for (int run = 0, r = 0; run < rows.runs; ++run) {
+      __m256i sum = _mm256_setzero_si256();
+      for (; r < rows.runEnd[run]; ++r) sum = _mm256_add_epi16(sum, tap(r));
+      acc = _mm256_add_epi16(acc, _mm256_mullo_epi16(sum, _mm256_set1_epi16(rows.runWeight[run])));
+    }
+    return acc;
+  }
+#undef tap
+}
+
+// Two groups at once, one per half of the register.
+template <int kRows>
+PK_AVX2 void WindowsAvx2(const WindowPlan& plan, const SourceRows& rows, uint8_t* out) {
+  const auto step = static_cast<size_t>(3 * plan.pixelsPerGroup);
+  const bool fold = plan.pixelsPerGroup == 1;
+  const int32_t eight = GroupsStoringEight(plan, step);
+  for (int32_t g = 0; g < plan.groups; g += 2) {
+    const WindowPair& pair = plan.pairs[static_cast<size_t>(g / 2)];
+    const WindowPattern& pattern = plan.patterns[static_cast<size_t>(pair.pattern)];
+    const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern.mask));
+    const __m256i weight = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern.weight));
+    __m256i acc = SumPairAvx2<kRows>(rows, pair, mask, weight);
+    if (fold) acc = _mm256_add_epi16(acc, _mm256_srli_si256(acc, 6));
+    const __m256i bytes = _mm256_packus_epi16(_mm256_srli_epi16(acc, 6), acc);
+    const __m128i left = _mm256_castsi256_si128(bytes);
+    const __m128i right = _mm256_extracti128_si256(bytes, 1);
+    uint8_t* at = out + static_cast<size_t>(g) * step;
+    if (g + 1 < eight) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(at), left);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(at + step), right);
+      continue;
+    }
+    StoreExactly(plan, step, g, static_cast<uint64_t>(_mm_cvtsi128_si64(left)), out);
+    if (g + 1 < plan.groups) {
+      StoreExactly(plan, step, g + 1, static_cast<uint64_t>(_mm_cvtsi128_si64(right)), out);
+    }
+  }
+}
+
+template <template <int> class Kernel>
+void ByRows(const WindowPlan& plan, const SourceRows& rows, uint8_t* out) {
+  if (rows.runs == 1) {
+    switch (rows.count) {
+      case 1:
+        return Kernel<1>::Run(plan, rows, out);
+      case 2:
+        return Kernel<2>::Run(plan, rows, out);
+      case 3:
+        return Kernel<3>::Run(plan, rows, out);
+      case 4:
+        return Kernel<4>::Run(plan, rows, out);
+      default:
+        break;
+    }
+  }
+  Kernel<0>::Run(plan, rows, out);
+}
+
+template <int kRows>
+struct Ssse3 {
+  static void Run(const WindowPlan& p, const SourceRows& r, uint8_t* o) {
+    WindowsSsse3<kRows>(p, r, o);
+  }
+};
+template <int kRows>
+struct Avx2 {
+  static void Run(const WindowPlan& p, const SourceRows& r, uint8_t* o) {
+    WindowsAvx2<kRows>(p, r, o);
+  }
+};
+
+}  // namespace
+
+void WindowsRowSsse3(const WindowPlan& plan, const SourceRows& rows, uint8_t* out) {
+  ByRows<Ssse3>(plan, rows, out);
+}
+
+void WindowsRowAvx2(const WindowPlan& plan, const SourceRows& rows, uint8_t* out) {
+  ByRows<Avx2>(plan, rows, out);
+}
+
+#else
+void WindowsRowSsse3(const WindowPlan&, const SourceRows&, uint8_t*) {}
+void WindowsRowAvx2(const WindowPlan&, const SourceRows&, uint8_t*) {}
+#endif
+
+}  // namespace resampler
