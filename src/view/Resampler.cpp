@@ -17,21 +17,22 @@ namespace {
 // The positions, in eighths of a pixel from the start, of count samples spread by error
 // diffusion of `span` source sub-steps over count destination sub-steps: sample k sits at
 // the sum of the steps before it. Each step is how often the error, raised by
-// 2 (span - 1), can give back 2 (count - 1) while it stays non-negative.
+// 2 (span - 1), can give back 2 (count - 1) while it stays non-negative. That is the whole
+// quotient of the rise and one more when the error plus the remainder is non-negative, so
+// no position needs a division.
 std::vector<int64_t> SamplePositions(int64_t count, int64_t span) {
-  std::vector<int64_t> at(static_cast<size_t>(count));
+  std::vector<int64_t> at(static_cast<size_t>(count), 0);
   const int64_t up = 2 * (span - 1);
   const int64_t down = 2 * (count - 1);
-  int64_t error = -(count - 1);
+  if (up < 0 || down <= 0) return at;  // the error never reaches 0: no steps
+  const int64_t whole = up / down, rest = up % down;
+  int64_t error = -(count - 1);  // kept in [-down, 0)
   int64_t position = 0;
   for (int64_t k = 0; k < count; ++k) {
     at[k] = position;
-    error += up;
-    if (error >= 0) {
-      const int64_t steps = error / down + 1;
-      error -= steps * down;
-      position += steps;
-    }
+    const bool more = error + rest >= 0;
+    position += whole + (more ? 1 : 0);
+    error += rest - (more ? down : 0);
   }
   return at;
 }

@@ -131,8 +131,9 @@ PK_AVX2 inline __m256i TapAvx2(const uint8_t* row, const WindowPair& pair, __m25
 }
 
 // The 16-bit sums of one group over the sampled rows. kRows > 0: exactly that many rows,
-// all of one weight (the common case: 25 % samples four rows twice each, 50 % two rows four
-// times); 0: any rows.
+// all of one weight 2^k (the common case: 25 % samples four rows twice each, 50 % two rows
+// four times), summed without it, for the final shift takes it: v s / 64 = s / (64 / v)
+// exactly. kRows 0: any rows, each run of one weight multiplied by it.
 template <int kRows>
 PK_SSSE3 inline __m128i SumGroupSsse3(const SourceRows& rows, int32_t start, __m128i mask,
                                       __m128i weight) {
@@ -140,7 +141,7 @@ PK_SSSE3 inline __m128i SumGroupSsse3(const SourceRows& rows, int32_t start, __m
   if constexpr (kRows > 0) {
     __m128i sum = tap(0);
     for (int r = 1; r < kRows; ++r) sum = _mm_add_epi16(sum, tap(r));
-    return _mm_mullo_epi16(sum, _mm_set1_epi16(rows.runWeight[0]));
+    return sum;
   } else {
     __m128i acc = _mm_setzero_si128();
     for (int run = 0, r = 0; run < rows.runs; ++run) {
@@ -153,33 +154,6 @@ PK_SSSE3 inline __m128i SumGroupSsse3(const SourceRows& rows, int32_t start, __m
 #undef tap
 }
 
-// Sums over 64 as bytes in the low 8 bytes; a one-pixel group's right pair sits three lanes up.
-PK_SSSE3 inline uint64_t GroupBytesSsse3(__m128i acc, bool fold) {
-  if (fold) acc = _mm_add_epi16(acc, _mm_srli_si128(acc, 6));
-  return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(_mm_srli_epi16(acc, 6), acc)));
-}
-
-template <int kRows>
-PK_SSSE3 void WindowsSsse3(const WindowPlan& plan, const SourceRows& rows, uint8_t* out) {
-  const auto step = static_cast<size_t>(3 * plan.pixelsPerGroup);
-  const bool fold = plan.pixelsPerGroup == 1;
-  const int32_t eight = GroupsStoringEight(plan, step);
-  for (int32_t g = 0; g < plan.groups; ++g) {
-    const WindowPair& pair = plan.pairs[static_cast<size_t>(g / 2)];
-    const WindowPattern& pattern = plan.patterns[static_cast<size_t>(pair.pattern)];
-    const int half = g % 2;
-    const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern.mask) + half);
-    const __m128i weight = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern.weight) + half);
-    const uint64_t bytes =
-        GroupBytesSsse3(SumGroupSsse3<kRows>(rows, pair.start[half], mask, weight), fold);
-    if (g < eight) {
-      std::memcpy(out + static_cast<size_t>(g) * step, &bytes, 8);
-    } else {
-      StoreExactly(plan, step, g, bytes, out);
-    }
-  }
-}
-
 template <int kRows>
 PK_AVX2 inline __m256i SumPairAvx2(const SourceRows& rows, const WindowPair& pair, __m256i mask,
                                    __m256i weight) {
@@ -187,7 +161,7 @@ PK_AVX2 inline __m256i SumPairAvx2(const SourceRows& rows, const WindowPair& pai
   if constexpr (kRows > 0) {
     __m256i sum = tap(0);
     for (int r = 1; r < kRows; ++r) sum = _mm256_add_epi16(sum, tap(r));
-    return _mm256_mullo_epi16(sum, _mm256_set1_epi16(rows.runWeight[0]));
+    return sum;
   } else {
     __m256i acc = _mm256_setzero_si256();
     for (int run = 0, r = 0; run < rows.runs; ++run) {
@@ -200,75 +174,118 @@ PK_AVX2 inline __m256i SumPairAvx2(const SourceRows& rows, const WindowPair& pai
 #undef tap
 }
 
-// Two groups at once, one per half of the register.
-template <int kRows>
-PK_AVX2 void WindowsAvx2(const WindowPlan& plan, const SourceRows& rows, uint8_t* out) {
-  const auto step = static_cast<size_t>(3 * plan.pixelsPerGroup);
-  const bool fold = plan.pixelsPerGroup == 1;
-  const int32_t eight = GroupsStoringEight(plan, step);
-  for (int32_t g = 0; g < plan.groups; g += 2) {
+// One group at a time. kPixels is the plan's pixels per group; with one, the pixel's right
+// pair sits three lanes above its left one.
+template <int kRows, int kPixels>
+PK_SSSE3 void WindowsSsse3(const WindowPlan& plan, const SourceRows& rows, int shift,
+                           uint8_t* out) {
+  constexpr size_t kStep = 3 * kPixels;
+  const __m128i count = _mm_cvtsi32_si128(shift);
+  const int32_t eight = GroupsStoringEight(plan, kStep);
+  const WindowPattern* patterns = plan.patterns.data();
+  for (int32_t g = 0; g < plan.groups; ++g) {
     const WindowPair& pair = plan.pairs[static_cast<size_t>(g / 2)];
-    const WindowPattern& pattern = plan.patterns[static_cast<size_t>(pair.pattern)];
+    const WindowPattern& pattern = patterns[pair.pattern];
+    const int half = g % 2;
+    const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern.mask) + half);
+    const __m128i weight = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern.weight) + half);
+    __m128i acc = SumGroupSsse3<kRows>(rows, pair.start[half], mask, weight);
+    if constexpr (kPixels == 1) acc = _mm_add_epi16(acc, _mm_srli_si128(acc, 6));
+    acc = _mm_srl_epi16(acc, count);
+    const auto bytes = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(acc, acc)));
+    if (g < eight) {
+      std::memcpy(out + static_cast<size_t>(g) * kStep, &bytes, 8);
+    } else {
+      StoreExactly(plan, kStep, g, bytes, out);
+    }
+  }
+}
+
+// Two groups at once, one per half of the register.
+template <int kRows, int kPixels>
+PK_AVX2 void WindowsAvx2(const WindowPlan& plan, const SourceRows& rows, int shift, uint8_t* out) {
+  constexpr size_t kStep = 3 * kPixels;
+  const __m128i count = _mm_cvtsi32_si128(shift);
+  const int32_t eight = GroupsStoringEight(plan, kStep);
+  const WindowPattern* patterns = plan.patterns.data();
+  const WindowPair* pair = plan.pairs.data();
+  int32_t g = 0;
+  auto next = [&]() PK_AVX2 {
+    const WindowPattern& pattern = patterns[pair->pattern];
     const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern.mask));
     const __m256i weight = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern.weight));
-    __m256i acc = SumPairAvx2<kRows>(rows, pair, mask, weight);
-    if (fold) acc = _mm256_add_epi16(acc, _mm256_srli_si256(acc, 6));
-    const __m256i bytes = _mm256_packus_epi16(_mm256_srli_epi16(acc, 6), acc);
-    const __m128i left = _mm256_castsi256_si128(bytes);
-    const __m128i right = _mm256_extracti128_si256(bytes, 1);
-    uint8_t* at = out + static_cast<size_t>(g) * step;
-    if (g + 1 < eight) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(at), left);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(at + step), right);
-      continue;
-    }
-    StoreExactly(plan, step, g, static_cast<uint64_t>(_mm_cvtsi128_si64(left)), out);
+    __m256i acc = SumPairAvx2<kRows>(rows, *pair, mask, weight);
+    if constexpr (kPixels == 1) acc = _mm256_add_epi16(acc, _mm256_srli_si256(acc, 6));
+    ++pair;
+    return _mm256_packus_epi16(_mm256_srl_epi16(acc, count), acc);
+  };
+  for (; g + 1 < eight; g += 2) {
+    const __m256i bytes = next();
+    uint8_t* at = out + static_cast<size_t>(g) * kStep;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(bytes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at + kStep), _mm256_extracti128_si256(bytes, 1));
+  }
+  for (; g < plan.groups; g += 2) {
+    const __m256i bytes = next();
+    StoreExactly(plan, kStep, g,
+                 static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(bytes))), out);
     if (g + 1 < plan.groups) {
-      StoreExactly(plan, step, g + 1, static_cast<uint64_t>(_mm_cvtsi128_si64(right)), out);
+      StoreExactly(plan, kStep, g + 1,
+                   static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_extracti128_si256(bytes, 1))),
+                   out);
     }
   }
 }
 
-template <template <int> class Kernel>
-void ByRows(const WindowPlan& plan, const SourceRows& rows, uint8_t* out) {
-  if (rows.runs == 1) {
+// The kernel instance for this row's shape: its rows (a few of one weight 2^k, or any) and
+// the plan's pixels per group.
+template <template <int, int> class Kernel>
+void ByShape(const WindowPlan& plan, const SourceRows& rows, uint8_t* out) {
+  const int weight = rows.runWeight[0];
+  if (rows.runs == 1 && rows.count <= 4 && (weight & (weight - 1)) == 0) {
+    int shift = 6;
+    while ((1 << (6 - shift)) < weight) --shift;
+    const bool two = plan.pixelsPerGroup == 2;
     switch (rows.count) {
       case 1:
-        return Kernel<1>::Run(plan, rows, out);
+        return two ? Kernel<1, 2>::Run(plan, rows, shift, out)
+                   : Kernel<1, 1>::Run(plan, rows, shift, out);
       case 2:
-        return Kernel<2>::Run(plan, rows, out);
+        return two ? Kernel<2, 2>::Run(plan, rows, shift, out)
+                   : Kernel<2, 1>::Run(plan, rows, shift, out);
       case 3:
-        return Kernel<3>::Run(plan, rows, out);
-      case 4:
-        return Kernel<4>::Run(plan, rows, out);
+        return two ? Kernel<3, 2>::Run(plan, rows, shift, out)
+                   : Kernel<3, 1>::Run(plan, rows, shift, out);
       default:
-        break;
+        return two ? Kernel<4, 2>::Run(plan, rows, shift, out)
+                   : Kernel<4, 1>::Run(plan, rows, shift, out);
     }
   }
-  Kernel<0>::Run(plan, rows, out);
+  return plan.pixelsPerGroup == 2 ? Kernel<0, 2>::Run(plan, rows, 6, out)
+                                  : Kernel<0, 1>::Run(plan, rows, 6, out);
 }
 
-template <int kRows>
+template <int kRows, int kPixels>
 struct Ssse3 {
-  static void Run(const WindowPlan& p, const SourceRows& r, uint8_t* o) {
-    WindowsSsse3<kRows>(p, r, o);
+  static void Run(const WindowPlan& plan, const SourceRows& rows, int shift, uint8_t* out) {
+    WindowsSsse3<kRows, kPixels>(plan, rows, shift, out);
   }
 };
-template <int kRows>
+template <int kRows, int kPixels>
 struct Avx2 {
-  static void Run(const WindowPlan& p, const SourceRows& r, uint8_t* o) {
-    WindowsAvx2<kRows>(p, r, o);
+  static void Run(const WindowPlan& plan, const SourceRows& rows, int shift, uint8_t* out) {
+    WindowsAvx2<kRows, kPixels>(plan, rows, shift, out);
   }
 };
 
 }  // namespace
 
 void WindowsRowSsse3(const WindowPlan& plan, const SourceRows& rows, uint8_t* out) {
-  ByRows<Ssse3>(plan, rows, out);
+  ByShape<Ssse3>(plan, rows, out);
 }
 
 void WindowsRowAvx2(const WindowPlan& plan, const SourceRows& rows, uint8_t* out) {
-  ByRows<Avx2>(plan, rows, out);
+  ByShape<Avx2>(plan, rows, out);
 }
 
 #else
