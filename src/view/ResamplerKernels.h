@@ -73,8 +73,8 @@ struct alignas(32) WindowPattern {
 };
 
 struct WindowPair {
-  int32_t start[2];  // byte offset of each group's window in a source row
-  int32_t pattern;
+  int32_t start[2];              // byte offset of each group's window in a source row
+  const WindowPattern* pattern;  // in the plan's patterns
 };
 
 struct WindowPlan {

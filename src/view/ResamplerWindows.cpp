@@ -42,14 +42,13 @@ void FillHalf(const ColumnSamples& columns, int32_t c, int count, int32_t start,
   }
 }
 
-int32_t PatternIndex(WindowPlan& plan, const WindowPattern& pattern) {
+size_t PatternIndex(WindowPlan& plan, const WindowPattern& pattern) {
   const size_t n = plan.patterns.size();
   for (size_t back = 1; back <= std::min(n, kRecentPatterns); ++back) {
-    if (std::memcmp(&plan.patterns[n - back], &pattern, sizeof pattern) == 0)
-      return static_cast<int32_t>(n - back);
+    if (std::memcmp(&plan.patterns[n - back], &pattern, sizeof pattern) == 0) return n - back;
   }
   plan.patterns.push_back(pattern);
-  return static_cast<int32_t>(n);
+  return n;
 }
 
 }  // namespace
@@ -75,22 +74,45 @@ bool PlanWindows(const ColumnSamples& columns, int64_t sourceWidth, WindowPlan& 
   plan.pairs.clear();
   plan.patterns.clear();
   plan.pairs.reserve(static_cast<size_t>(plan.groups + 1) / 2);
+  std::vector<size_t> patternOf;
+  patternOf.reserve(plan.pairs.capacity());
   for (int32_t g = 0; g < plan.groups; g += 2) {
-    WindowPattern pattern;
-    WindowPair pair{};
+    // The bytes each group reads: [first, last] of a source row.
+    int64_t first[2], last[2];
+    int count[2];
     for (int half = 0; half < 2; ++half) {
       const int32_t c = (g + half) * plan.pixelsPerGroup;
-      const int count = std::clamp(used - c, 0, plan.pixelsPerGroup);
-      // A window that would run past the row's last pixel slides back to end with it.
-      const int64_t natural =
-          count > 0 ? 3 * int64_t{columns.taps[static_cast<size_t>(c) * 8].at} : pair.start[0];
-      pair.start[half] = static_cast<int32_t>(std::min(natural, rowBytes - kWindow));
-      FillHalf(columns, c, count, pair.start[half], pattern.mask + kWindow * half,
-               pattern.weight + kWindow * half);
+      count[half] = std::clamp(used - c, 0, plan.pixelsPerGroup);
+      if (count[half] == 0) continue;
+      const auto end = static_cast<size_t>(c + count[half] - 1);
+      first[half] = 3 * int64_t{columns.taps[static_cast<size_t>(c) * 8].at};
+      last[half] = 3 * int64_t{columns.taps[end * 8 + columns.count[end] - 1].at} + 2;
     }
-    pair.pattern = PatternIndex(plan, pattern);
+    WindowPair pair{};
+    // A window that would run past the row's last pixel slides back to end with it.
+    pair.start[0] = static_cast<int32_t>(std::min(first[0], rowBytes - kWindow));
+    pair.start[1] =
+        count[1] > 0 ? static_cast<int32_t>(std::min(first[1], rowBytes - kWindow)) : pair.start[0];
+    if (count[1] > 0) {
+      // Where the two windows can be one 32-byte load, they are (it saves an insert a row).
+      const int64_t low =
+          std::max({last[0] - (kWindow - 1), last[1] - (2 * kWindow - 1), int64_t{0}});
+      const int64_t high = std::min({first[0], first[1] - kWindow, rowBytes - 2 * kWindow});
+      if (low <= high) {
+        pair.start[0] = static_cast<int32_t>(high);
+        pair.start[1] = static_cast<int32_t>(high + kWindow);
+      }
+    }
+    WindowPattern pattern;
+    for (int half = 0; half < 2; ++half) {
+      FillHalf(columns, (g + half) * plan.pixelsPerGroup, count[half], pair.start[half],
+               pattern.mask + kWindow * half, pattern.weight + kWindow * half);
+    }
+    patternOf.push_back(PatternIndex(plan, pattern));
     plan.pairs.push_back(pair);
   }
+  for (size_t q = 0; q < plan.pairs.size(); ++q)
+    plan.pairs[q].pattern = &plan.patterns[patternOf[q]];
   return true;
 #endif
 }
@@ -123,10 +145,14 @@ PK_SSSE3 inline __m128i TapSsse3(const uint8_t* window, __m128i mask, __m128i we
   return _mm_maddubs_epi16(_mm_shuffle_epi8(in, mask), weight);
 }
 
+// kAdjacent: the pair's windows are one 32-byte run.
+template <bool kAdjacent>
 PK_AVX2 inline __m256i TapAvx2(const uint8_t* row, const WindowPair& pair, __m256i mask,
                                __m256i weight) {
-  const __m256i in = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(row + pair.start[1]),
-                                         reinterpret_cast<const __m128i*>(row + pair.start[0]));
+  const __m256i in =
+      kAdjacent ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + pair.start[0]))
+                : _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(row + pair.start[1]),
+                                      reinterpret_cast<const __m128i*>(row + pair.start[0]));
   return _mm256_maddubs_epi16(_mm256_shuffle_epi8(in, mask), weight);
 }
 
@@ -154,10 +180,10 @@ PK_SSSE3 inline __m128i SumGroupSsse3(const SourceRows& rows, int32_t start, __m
 #undef tap
 }
 
-template <int kRows>
-PK_AVX2 inline __m256i SumPairAvx2(const SourceRows& rows, const WindowPair& pair, __m256i mask,
-                                   __m256i weight) {
-#define tap(r) TapAvx2(rows.row[r], pair, mask, weight)
+template <int kRows, bool kAdjacent>
+PK_AVX2 inline __m256i SumPairAvx2(const SourceRows& rows, const uint8_t* const* row,
+                                   const WindowPair& pair, __m256i mask, __m256i weight) {
+#define tap(r) TapAvx2<kAdjacent>(row[r], pair, mask, weight)
   if constexpr (kRows > 0) {
     __m256i sum = tap(0);
     for (int r = 1; r < kRows; ++r) sum = _mm256_add_epi16(sum, tap(r));
@@ -182,10 +208,9 @@ PK_SSSE3 void WindowsSsse3(const WindowPlan& plan, const SourceRows& rows, int s
   constexpr size_t kStep = 3 * kPixels;
   const __m128i count = _mm_cvtsi32_si128(shift);
   const int32_t eight = GroupsStoringEight(plan, kStep);
-  const WindowPattern* patterns = plan.patterns.data();
   for (int32_t g = 0; g < plan.groups; ++g) {
     const WindowPair& pair = plan.pairs[static_cast<size_t>(g / 2)];
-    const WindowPattern& pattern = patterns[pair.pattern];
+    const WindowPattern& pattern = *pair.pattern;
     const int half = g % 2;
     const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern.mask) + half);
     const __m128i weight = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern.weight) + half);
@@ -207,14 +232,18 @@ PK_AVX2 void WindowsAvx2(const WindowPlan& plan, const SourceRows& rows, int shi
   constexpr size_t kStep = 3 * kPixels;
   const __m128i count = _mm_cvtsi32_si128(shift);
   const int32_t eight = GroupsStoringEight(plan, kStep);
-  const WindowPattern* patterns = plan.patterns.data();
   const WindowPair* pair = plan.pairs.data();
+  // In locals, so that the stores to out cannot make them be read again.
+  const uint8_t* row[8];
+  std::copy(rows.row, rows.row + rows.count, row);
   int32_t g = 0;
   auto next = [&]() PK_AVX2 {
-    const WindowPattern& pattern = patterns[pair->pattern];
+    const WindowPattern& pattern = *pair->pattern;
     const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern.mask));
     const __m256i weight = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern.weight));
-    __m256i acc = SumPairAvx2<kRows>(rows, *pair, mask, weight);
+    __m256i acc = pair->start[1] - pair->start[0] == kWindow
+                      ? SumPairAvx2<kRows, true>(rows, row, *pair, mask, weight)
+                      : SumPairAvx2<kRows, false>(rows, row, *pair, mask, weight);
     if constexpr (kPixels == 1) acc = _mm256_add_epi16(acc, _mm256_srli_si256(acc, 6));
     ++pair;
     return _mm256_packus_epi16(_mm256_srl_epi16(acc, count), acc);
