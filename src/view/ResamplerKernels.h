@@ -77,11 +77,19 @@ struct WindowPair {
   const WindowPattern* pattern;  // in the plan's patterns
 };
 
+// Pairs [previous run's end, end) whose windows are, or are not, one 32-byte run of bytes
+// (start[1] = start[0] + 16), so that one load serves both.
+struct PairRun {
+  int32_t end;
+  bool adjacent;
+};
+
 struct WindowPlan {
   int pixelsPerGroup = 0;
   int32_t columns = 0;  // used destination columns
   int32_t groups = 0;
   std::vector<WindowPair> pairs;
+  std::vector<PairRun> runs;
   std::vector<WindowPattern> patterns;
 };
 

@@ -111,8 +111,16 @@ bool PlanWindows(const ColumnSamples& columns, int64_t sourceWidth, WindowPlan& 
     patternOf.push_back(PatternIndex(plan, pattern));
     plan.pairs.push_back(pair);
   }
-  for (size_t q = 0; q < plan.pairs.size(); ++q)
-    plan.pairs[q].pattern = &plan.patterns[patternOf[q]];
+  plan.runs.clear();
+  for (size_t q = 0; q < plan.pairs.size(); ++q) {
+    WindowPair& pair = plan.pairs[q];
+    pair.pattern = &plan.patterns[patternOf[q]];
+    const bool adjacent = pair.start[1] == pair.start[0] + kWindow;
+    if (plan.runs.empty() || plan.runs.back().adjacent != adjacent) {
+      plan.runs.push_back(PairRun{0, adjacent});
+    }
+    plan.runs.back().end = static_cast<int32_t>(q + 1);
+  }
   return true;
 #endif
 }
@@ -226,36 +234,55 @@ PK_SSSE3 void WindowsSsse3(const WindowPlan& plan, const SourceRows& rows, int s
   }
 }
 
-// Two groups at once, one per half of the register.
+// Two groups at once, one per half of the register: a pair's averages as bytes, the left
+// group's in the low 8 bytes of each half.
+template <int kRows, int kPixels, bool kAdjacent>
+PK_AVX2 inline __m256i PairBytesAvx2(const SourceRows& rows, const uint8_t* const* row,
+                                     const WindowPair& pair, __m128i count) {
+  const WindowPattern& pattern = *pair.pattern;
+  const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern.mask));
+  const __m256i weight = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern.weight));
+  __m256i acc = SumPairAvx2<kRows, kAdjacent>(rows, row, pair, mask, weight);
+  if constexpr (kPixels == 1) acc = _mm256_add_epi16(acc, _mm256_srli_si256(acc, 6));
+  return _mm256_packus_epi16(_mm256_srl_epi16(acc, count), acc);
+}
+
+// Pairs [begin, end), whose 8-byte stores all stay inside the row.
+template <int kRows, int kPixels, bool kAdjacent>
+PK_AVX2 void PairsAvx2(const SourceRows& rows, const uint8_t* const* row, const WindowPair* begin,
+                       const WindowPair* end, __m128i count, uint8_t* at) {
+  constexpr size_t kStep = 3 * kPixels;
+  for (const WindowPair* pair = begin; pair != end; ++pair, at += 2 * kStep) {
+    const __m256i bytes = PairBytesAvx2<kRows, kPixels, kAdjacent>(rows, row, *pair, count);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(bytes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at + kStep), _mm256_extracti128_si256(bytes, 1));
+  }
+}
+
 template <int kRows, int kPixels>
 PK_AVX2 void WindowsAvx2(const WindowPlan& plan, const SourceRows& rows, int shift, uint8_t* out) {
   constexpr size_t kStep = 3 * kPixels;
   const __m128i count = _mm_cvtsi32_si128(shift);
-  const int32_t eight = GroupsStoringEight(plan, kStep);
-  const WindowPair* pair = plan.pairs.data();
   // In locals, so that the stores to out cannot make them be read again.
   const uint8_t* row[8];
   std::copy(rows.row, rows.row + rows.count, row);
-  int32_t g = 0;
-  auto next = [&]() PK_AVX2 {
-    const WindowPattern& pattern = *pair->pattern;
-    const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern.mask));
-    const __m256i weight = _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern.weight));
-    __m256i acc = pair->start[1] - pair->start[0] == kWindow
-                      ? SumPairAvx2<kRows, true>(rows, row, *pair, mask, weight)
-                      : SumPairAvx2<kRows, false>(rows, row, *pair, mask, weight);
-    if constexpr (kPixels == 1) acc = _mm256_add_epi16(acc, _mm256_srli_si256(acc, 6));
-    ++pair;
-    return _mm256_packus_epi16(_mm256_srl_epi16(acc, count), acc);
-  };
-  for (; g + 1 < eight; g += 2) {
-    const __m256i bytes = next();
-    uint8_t* at = out + static_cast<size_t>(g) * kStep;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(bytes));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(at + kStep), _mm256_extracti128_si256(bytes, 1));
+  const WindowPair* pairs = plan.pairs.data();
+  // Pairs before `safe` store 8 bytes for each group; the rest store exactly theirs.
+  const int32_t safe = GroupsStoringEight(plan, kStep) / 2;
+  int32_t q = 0;
+  for (const PairRun& run : plan.runs) {
+    const int32_t end = std::min(run.end, safe);
+    if (q >= end) break;
+    uint8_t* at = out + static_cast<size_t>(q) * 2 * kStep;
+    if (run.adjacent) {
+      PairsAvx2<kRows, kPixels, true>(rows, row, pairs + q, pairs + end, count, at);
+    } else {
+      PairsAvx2<kRows, kPixels, false>(rows, row, pairs + q, pairs + end, count, at);
+    }
+    q = end;
   }
-  for (; g < plan.groups; g += 2) {
-    const __m256i bytes = next();
+  for (int32_t g = 2 * q; g < plan.groups; g += 2) {
+    const __m256i bytes = PairBytesAvx2<kRows, kPixels, false>(rows, row, pairs[g / 2], count);
     StoreExactly(plan, kStep, g,
                  static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(bytes))), out);
     if (g + 1 < plan.groups) {
