@@ -42,15 +42,23 @@ std::vector<int64_t> SamplePositions(int64_t count, int64_t span) {
 ColumnSamples PlanColumnSamples(const std::vector<int64_t>& xs, int32_t columns, int64_t left,
                                 int64_t sourceWidth) {
   ColumnSamples plan;
-  plan.first = columns;
-  std::vector<resampler::Tap> taps(static_cast<size_t>(columns) * 8);
-  std::vector<uint8_t> count(static_cast<size_t>(columns), 0);
-  for (int32_t c = 0; c < columns; ++c) {
-    const auto column = static_cast<size_t>(c);
-    resampler::Tap* t = &taps[column * 8];
+  // Sample positions only grow: the used columns are those from the first whose last sample
+  // is inside the picture to the last whose first sample is.
+  auto sampleX = [&](int32_t c, int i) {
+    return left + xs[static_cast<size_t>(c) * 8 + static_cast<size_t>(i)] / 8;
+  };
+  int32_t first = 0;
+  while (first < columns && sampleX(first, 7) < 0) ++first;
+  int32_t end = first;
+  while (end < columns && sampleX(end, 0) < sourceWidth) ++end;
+  const auto used = static_cast<size_t>(std::max(0, end - first));
+  plan.taps.resize(used * 8);
+  plan.count.assign(used, 0);
+  for (size_t u = 0; u < used; ++u) {
+    resampler::Tap* t = &plan.taps[u * 8];
     int n = 0;
     for (int i = 0; i < 8; ++i) {
-      const int64_t x = left + xs[column * 8 + static_cast<size_t>(i)] / 8;
+      const int64_t x = sampleX(first + static_cast<int32_t>(u), i);
       if (x < 0 || x >= sourceWidth) continue;
       if (n > 0 && t[n - 1].at == x) {
         ++t[n - 1].weight;
@@ -58,20 +66,14 @@ ColumnSamples PlanColumnSamples(const std::vector<int64_t>& xs, int32_t columns,
         t[n++] = resampler::Tap{static_cast<int32_t>(x), 1};
       }
     }
-    count[column] = static_cast<uint8_t>(n);
-    if (n > 0) {
-      plan.first = std::min(plan.first, c);
-      plan.end = c + 1;
-      plan.maxSpan = std::max<int64_t>(plan.maxSpan, t[n - 1].at - t[0].at + 1);
-    }
+    // Only a column whose samples jump from left of the picture to right of it has none,
+    // and then no column samples the picture.
+    if (n == 0) return ColumnSamples{};
+    plan.count[u] = static_cast<uint8_t>(n);
+    plan.maxSpan = std::max<int64_t>(plan.maxSpan, t[n - 1].at - t[0].at + 1);
   }
-  if (plan.end == 0) {
-    plan.first = 0;
-    return plan;
-  }
-  const auto first = static_cast<ptrdiff_t>(plan.first), end = static_cast<ptrdiff_t>(plan.end);
-  plan.taps.assign(taps.begin() + first * 8, taps.begin() + end * 8);
-  plan.count.assign(count.begin() + first, count.begin() + end);
+  plan.first = used > 0 ? first : 0;
+  plan.end = used > 0 ? end : 0;
   return plan;
 }
 

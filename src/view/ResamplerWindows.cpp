@@ -252,7 +252,16 @@ template <int kRows, int kPixels, bool kAdjacent>
 PK_AVX2 void PairsAvx2(const SourceRows& rows, const uint8_t* const* row, const WindowPair* begin,
                        const WindowPair* end, __m128i count, uint8_t* at) {
   constexpr size_t kStep = 3 * kPixels;
-  for (const WindowPair* pair = begin; pair != end; ++pair, at += 2 * kStep) {
+  const WindowPair* pair = begin;
+  for (; end - pair >= 2; pair += 2, at += 4 * kStep) {
+    const __m256i a = PairBytesAvx2<kRows, kPixels, kAdjacent>(rows, row, pair[0], count);
+    const __m256i b = PairBytesAvx2<kRows, kPixels, kAdjacent>(rows, row, pair[1], count);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(a));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at + kStep), _mm256_extracti128_si256(a, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 2 * kStep), _mm256_castsi256_si128(b));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 3 * kStep), _mm256_extracti128_si256(b, 1));
+  }
+  for (; pair != end; ++pair, at += 2 * kStep) {
     const __m256i bytes = PairBytesAvx2<kRows, kPixels, kAdjacent>(rows, row, *pair, count);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(bytes));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(at + kStep), _mm256_extracti128_si256(bytes, 1));
