@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -79,6 +80,56 @@ ColumnSamples PlanColumnSamples(const std::vector<int64_t>& xs, int32_t columns,
 
 enum class Kernel { kNone, kColumnsPlain, kColumnsSse2, kWindowsSsse3, kWindowsAvx2 };
 
+// How a frame's destination columns sample the source and which kernel makes them. It
+// depends only on the widths, the horizontal span of the source rectangle and the path.
+struct ColumnPlan {
+  int32_t columns = 0;
+  int32_t fromLeft = 0, fromRight = 0;
+  int64_t sourceWidth = 0;
+  ResamplerPath path = ResamplerPath::kPlain;
+
+  int32_t firstUsed = 0, endUsed = 0;  // destination columns (of the area) that sample the picture
+  Kernel kernel = Kernel::kNone;
+  resampler::ColumnTaps columnTaps;
+  resampler::WindowPlan windows;
+};
+
+void Plan(ColumnPlan& plan) {
+  const std::vector<int64_t> xs =
+      SamplePositions(8 * int64_t{plan.columns}, 8 * (int64_t{plan.fromRight} - plan.fromLeft));
+  const ColumnSamples samples =
+      PlanColumnSamples(xs, plan.columns, plan.fromLeft, plan.sourceWidth);
+  plan.firstUsed = samples.first;
+  plan.endUsed = samples.end;
+  if (samples.used() == 0) return;
+  if (plan.path >= ResamplerPath::kSsse3 &&
+      resampler::PlanWindows(samples, plan.sourceWidth, plan.windows)) {
+    plan.kernel = plan.path == ResamplerPath::kAvx2 ? Kernel::kWindowsAvx2 : Kernel::kWindowsSsse3;
+  } else {
+    plan.columnTaps = resampler::PlanColumnTaps(samples);
+    plan.kernel = plan.path >= ResamplerPath::kSse2 ? Kernel::kColumnsSse2 : Kernel::kColumnsPlain;
+  }
+}
+
+// The view redraws at one zoom and scroll position over and over (every second in the
+// field), so each thread keeps the plan of its last frame and plans again only on a change.
+const ColumnPlan& ColumnPlanFor(int32_t columns, const Rect& from, int64_t sourceWidth,
+                                ResamplerPath path) {
+  thread_local std::unique_ptr<ColumnPlan> last;
+  if (!last || last->columns != columns || last->fromLeft != from.left ||
+      last->fromRight != from.right || last->sourceWidth != sourceWidth || last->path != path) {
+    auto plan = std::make_unique<ColumnPlan>();
+    plan->columns = columns;
+    plan->fromLeft = from.left;
+    plan->fromRight = from.right;
+    plan->sourceWidth = sourceWidth;
+    plan->path = path;
+    Plan(*plan);
+    last = std::move(plan);
+  }
+  return *last;
+}
+
 // What every band of destination rows shares.
 struct Frame {
   const DibSurface& source;
@@ -87,10 +138,7 @@ struct Frame {
   Rect from;
   const std::vector<int64_t>& ys;
   int64_t sourceHeight;
-  int32_t firstUsed, endUsed;  // destination columns (of the area) that sample the picture
-  Kernel kernel;
-  resampler::ColumnTaps columnTaps;
-  resampler::WindowPlan windows;
+  const ColumnPlan& columns;
 };
 
 // The source rows of destination row `row`'s eight sub-rows, with their counts.
@@ -131,11 +179,11 @@ bool SameRows(const SourceRows& a, const SourceRows& b) {
 void ResampleRows(const Frame& f, int32_t begin, int32_t end) {
   const int32_t columns = f.area.right - f.area.left;
   const size_t outBytes = static_cast<size_t>(columns) * 3;
-  const size_t leftBytes = static_cast<size_t>(f.firstUsed) * 3;
-  const size_t usedBytes = static_cast<size_t>(f.endUsed - f.firstUsed) * 3;
+  const size_t leftBytes = static_cast<size_t>(f.columns.firstUsed) * 3;
+  const size_t usedBytes = static_cast<size_t>(f.columns.endUsed - f.columns.firstUsed) * 3;
   std::vector<uint16_t> sums;
-  if (f.kernel == Kernel::kColumnsPlain || f.kernel == Kernel::kColumnsSse2) {
-    sums.resize(f.columnTaps.sumBytes + 16);
+  if (f.columns.kernel == Kernel::kColumnsPlain || f.columns.kernel == Kernel::kColumnsSse2) {
+    sums.resize(f.columns.columnTaps.sumBytes + 16);
   }
   SourceRows previous;
   bool havePrevious = false;
@@ -149,24 +197,24 @@ void ResampleRows(const Frame& f, int32_t begin, int32_t end) {
     }
     previous = rows;
     havePrevious = true;
-    if (rows.count == 0 || f.kernel == Kernel::kNone) {
+    if (rows.count == 0 || f.columns.kernel == Kernel::kNone) {
       std::memset(out, 0, outBytes);
       continue;
     }
     std::memset(out, 0, leftBytes);
     uint8_t* used = out + leftBytes;
-    switch (f.kernel) {
+    switch (f.columns.kernel) {
       case Kernel::kColumnsPlain:
-        resampler::ColumnsRowPlain(f.columnTaps, rows, sums.data(), used);
+        resampler::ColumnsRowPlain(f.columns.columnTaps, rows, sums.data(), used);
         break;
       case Kernel::kColumnsSse2:
-        resampler::ColumnsRowSse2(f.columnTaps, rows, sums.data(), used);
+        resampler::ColumnsRowSse2(f.columns.columnTaps, rows, sums.data(), used);
         break;
       case Kernel::kWindowsSsse3:
-        resampler::WindowsRowSsse3(f.windows, rows, used);
+        resampler::WindowsRowSsse3(f.columns.windows, rows, used);
         break;
       case Kernel::kWindowsAvx2:
-        resampler::WindowsRowAvx2(f.windows, rows, used);
+        resampler::WindowsRowAvx2(f.columns.windows, rows, used);
         break;
       case Kernel::kNone:
         break;
@@ -231,25 +279,12 @@ void ResampleFrom(DibSurface& dest, const DibSurface& source, const Rect& clip, 
   }
   const int32_t columns = r.right - r.left;
   const int32_t rows = r.bottom - r.top;
-  const std::vector<int64_t> xs =
-      SamplePositions(8 * int64_t{columns}, 8 * (int64_t{from.right} - from.left));
   const std::vector<int64_t> ys =
       SamplePositions(8 * int64_t{rows}, 8 * (int64_t{from.bottom} - from.top));
   const int64_t sourceWidth = source.IsValid() ? source.width() : 0;
   const int64_t sourceHeight = source.IsValid() ? source.height() : 0;
-  const ColumnSamples samples = PlanColumnSamples(xs, columns, from.left, sourceWidth);
-
-  Frame frame{source,      dest,          r,  from, ys, sourceHeight, samples.first,
-              samples.end, Kernel::kNone, {}, {}};
-  if (samples.used() > 0) {
-    if (path >= ResamplerPath::kSsse3 &&
-        resampler::PlanWindows(samples, sourceWidth, frame.windows)) {
-      frame.kernel = path == ResamplerPath::kAvx2 ? Kernel::kWindowsAvx2 : Kernel::kWindowsSsse3;
-    } else {
-      frame.columnTaps = resampler::PlanColumnTaps(samples);
-      frame.kernel = path >= ResamplerPath::kSse2 ? Kernel::kColumnsSse2 : Kernel::kColumnsPlain;
-    }
-  }
+  const Frame frame{
+      source, dest, r, from, ys, sourceHeight, ColumnPlanFor(columns, from, sourceWidth, path)};
 
   // Bands of whole rows; each starts afresh, so the result does not depend on the split.
   const int32_t bands = std::clamp(parts, 1, rows);
