@@ -134,6 +134,24 @@ TEST_P(ResamplerPaths, AFullFrameFromAPictureJustWideEnough) {
   }
 }
 
+TEST_P(ResamplerPaths, SamplesThatStepOverTheWholePictureLeaveItBlack) {
+  // Steps of several source pixels a sample on a picture one to three pixels wide: some
+  // destination columns sample it, and some jump from left of it to right of it at once.
+  std::mt19937 random(31);
+  for (int32_t width = 1; width <= 3; ++width) {
+    DibSurface map;
+    ASSERT_TRUE(map.Create(width, 3));
+    Randomise(map, random);
+    for (int32_t left = -6; left <= 0; ++left) {
+      for (int32_t span : {17, 25, 40}) {
+        ExpectSameAsReference(map, 2, 2, {0, 0, 2, 2}, {left, -1, left + span, 3}, 1, random,
+                              "width " + std::to_string(width) + " from " + std::to_string(left) +
+                                  " over " + std::to_string(span));
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(, ResamplerPaths, testing::ValuesIn(kPaths),
                          [](const testing::TestParamInfo<PathCase>& info) {
                            return std::string(info.param.name);
