@@ -20,6 +20,8 @@ void CMyKurevoView::SampleTick() {
       point.altitude = fix.altitude;
       const int32_t slot = std::min(document_.track.trackCount, TrackStore::kCapacity - 1);
       document_.track.AppendPoint(point);
+      // On disk before anyone is told of it.
+      document_.JournalPointStored(slot);
       events_.PointStored(slot);
       trackStart = 0;
       trackCursor = document_.track.trackCount;
@@ -77,7 +79,11 @@ void CMyKurevoView::TrackTick() {
   TrackStore& track = document_.track;
   if (receiver) {
     const int32_t slot = std::min(track.trackCount, TrackStore::kCapacity - 1);
-    if (track.RecordFix(receiver->state)) {
+    const int32_t countBefore = track.trackCount;
+    const bool stored = track.RecordFix(receiver->state);
+    // A full track loses its appended last point even without a fix (3000 -> 2999).
+    if (stored || track.trackCount != countBefore) document_.JournalPointStored(slot);
+    if (stored) {
       events_.PointStored(slot);
       trackStart = 0;
       trackCursor = track.trackCount;
