@@ -72,6 +72,7 @@ void LandmarkAlarms::CheckRearm(Landmark& landmark, int32_t now) {
   if (landmark.rearmMinutes == 0) {
     landmark.rearmMinutes = kRearmDefault;
     document.SetModifiedFlag();
+    passStateChanged_ = true;
   }
   // The minutes component of the elapsed time (0..59), not the total minutes: a waiting
   // time of 59 or more never runs out, and a check missed in the minutes after the waiting
@@ -80,6 +81,7 @@ void LandmarkAlarms::CheckRearm(Landmark& landmark, int32_t now) {
   if (minutes > landmark.rearmMinutes) {
     landmark.announced = 0;
     document.SetModifiedFlag();
+    passStateChanged_ = true;
   }
 }
 
@@ -102,6 +104,7 @@ bool LandmarkAlarms::HandlePass(Landmark& landmark, int32_t now, std::u16string&
   landmark.announced = 1;
   landmark.lastPass = now;
   document.SetModifiedFlag();
+  passStateChanged_ = true;
   return !spoken.empty() || landmark.type == kTypeSoundFile;
 }
 

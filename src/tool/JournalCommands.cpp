@@ -51,7 +51,7 @@ int Recover(const std::vector<std::string>& args) {
 const ToolCommand kRecover{
     {"track", "recover"},
     "DIR OUT.mmm",
-    "writes the track of the recording journal a run left in DIR (the newest one) as a track file",
+    "write the track of the recording journal a run left in DIR (the newest one) as a track file",
     Recover};
 const ToolCommandRegistration kRegisterRecover(kRecover);
 

@@ -35,7 +35,7 @@
 namespace {
 
 struct Options {
-  std::string log, map, mapFolder, landmarks, trackOut, journal, pace;
+  std::string log, map, mapFolder, landmarks, trackOut, journal, pace, documents;
   bool autoMap = false;
   bool fiveSeconds = false;
   int paceMs = 0;
@@ -66,6 +66,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
                          : name == "--track-out"  ? &o.trackOut
                          : name == "--journal"    ? &o.journal
                          : name == "--pace"       ? &o.pace
+                         : name == "--documents"  ? &o.documents
                                                   : nullptr;
     if (!value) {
       error = "unknown option " + name;
@@ -241,8 +242,14 @@ int Simulate(const std::vector<std::string>& args) {
     return Fail(o.log + ": no position sentence with a time to drive the clock");
   }
   if (!FileExists(o.map)) return Fail(o.map + ": no such map");
-  ScratchFolder documents;
-  if (documents.path.empty()) return Fail("cannot make a scratch folder");
+  ScratchFolder scratch;
+  if (scratch.path.empty()) return Fail("cannot make a scratch folder");
+  // The landmark file and the pass logs go to --documents when given (and stay there).
+  std::string documents = scratch.path;
+  if (!o.documents.empty()) {
+    if (!MakeDirectories(o.documents)) return Fail(o.documents + ": cannot make the folder");
+    documents = o.documents;
+  }
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
@@ -263,7 +270,7 @@ int Simulate(const std::vector<std::string>& args) {
   TimerQueue timers;
   SimulationUi ui(timers);
   CancellingDialogHost dialogs;
-  const DeviceFolders folders{documents.path, documents.path};
+  const DeviceFolders folders{documents, documents};
   CMyKurevoDoc document(folders, settings, ui);
   // As the program keeps it: every stored point is on disk before its line is printed, and
   // each line leaves at once, so whoever stops the walk knows which points were written.
@@ -321,10 +328,11 @@ int Simulate(const std::vector<std::string>& args) {
 const ToolCommandRegistration kSimulate{ToolCommand{
     {"simulate"},
     "LOG --map M.bmp [--map-folder DIR] [--auto-map] [--landmarks L.mm4] [--five-seconds] "
-    "[--track-out OUT.mmm] [--journal DIR] [--pace MS]",
+    "[--track-out OUT.mmm] [--journal DIR] [--pace MS] [--documents DIR]",
     "runs the view's sampling cycle on a recorded log in simulated time, printing its events "
     "as JSON lines; --journal keeps the recording journal in DIR as the program does, --pace "
-    "waits MS real milliseconds after each point",
+    "waits MS real milliseconds after each point, --documents keeps the landmark file and pass "
+    "logs in DIR",
     Simulate}};
 
 }  // namespace

@@ -12,7 +12,15 @@ void CMyKurevoView::SampleTick() {
   FixSnapshot fix;
   if (mapSurface.IsValid() && TakeFix(fix)) {
     std::u16string message;
-    if (alarms_.CheckLandmarks(fix.latitude, fix.longitude, message, noSecondMessage != 0)) {
+    const bool announce =
+        alarms_.CheckLandmarks(fix.latitude, fix.longitude, message, noSecondMessage != 0);
+    // Pass counts, times and re-arming go to the landmark file at once (replaced atomically),
+    // so a kill or a power cut after a pass loses none. A failed write leaves the table
+    // marked changed, for the next write or the close to try again.
+    if (alarms_.TakePassStateChanged() && !document_.WriteLandmarkFile(document_.landmarkCount)) {
+      document_.SetModifiedFlag();
+    }
+    if (announce) {
       TrackPoint point;
       point.time = fix.time;
       point.latitude = fix.latitude;

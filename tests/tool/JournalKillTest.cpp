@@ -7,6 +7,9 @@
 // kill came after that point's sync but before its line. So the recovered track holds R points
 // with P <= R <= P + 1, and they are the first R points of the same walk run to its end.
 //
+// Passes the same way: the landmark file is replaced with the new pass state before the pass
+// is announced, so after A printed announcements the file holds A or A + 1 new passes.
+//
 // PK_JOURNAL_KILLS sets the number of kills (20 by default).
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,10 +19,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "data/LandmarkFile.h"
 #include "data/TrackFile.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -35,14 +40,28 @@ std::vector<std::string> WalkArgs() {
           kDemo,      "--auto-map",        "--landmarks", kDemo + "Kurevo_LM.mm4"};
 }
 
-size_t PointLines(const std::string& text) {
+size_t Lines(const std::string& text, const std::string& kind) {
+  const std::string start = "{\"event\":\"" + kind + "\"";
   size_t n = 0;
-  for (size_t at = text.find("{\"event\":\"point\""); at != std::string::npos;
-       at = text.find("{\"event\":\"point\"", at + 1)) {
+  for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
     // Only whole lines count: a line cut by the kill was not printed.
     if (text.find('\n', at) != std::string::npos) ++n;
   }
   return n;
+}
+
+size_t PointLines(const std::string& text) { return Lines(text, "point"); }
+
+// The passes a landmark file has counted; nothing when there is none (no pass written yet).
+std::optional<int32_t> Passes(const std::string& landmarkFile) {
+  int32_t count = 0;
+  LandmarkSlots slots;
+  if (ReadLandmarkFileAt(landmarkFile, count, slots) != LandmarkReadResult::Read) {
+    return std::nullopt;
+  }
+  int32_t passes = 0;
+  for (int32_t i = 0; i < count; ++i) passes += slots[static_cast<size_t>(i)].passCount;
+  return passes;
 }
 
 // pkurevo-tool with its output on a pipe, killed once it has printed `points` point lines
@@ -89,7 +108,7 @@ TEST(JournalKill, EveryKilledWalkIsRecoveredToItsLastCompletedPoint) {
   TempDir temp;
   // The whole walk, uncut, as the reference.
   std::vector<std::string> full = WalkArgs();
-  full.insert(full.end(), {"--track-out", temp.File("full.mmm")});
+  full.insert(full.end(), {"--track-out", temp.File("full.mmm"), "--documents", temp.File("docs")});
   const ProgramResult whole = RunProgram(PK_TOOL, full);
   ASSERT_EQ(whole.exitCode, 0) << whole.err;
   const auto reference = ReadTrackFile(temp.File("full.mmm"));
@@ -97,6 +116,11 @@ TEST(JournalKill, EveryKilledWalkIsRecoveredToItsLastCompletedPoint) {
   const size_t walkPoints = PointLines(whole.out);
   ASSERT_EQ(static_cast<size_t>(reference->count), walkPoints);
   ASSERT_GT(walkPoints, 20u);
+  const int32_t passesBefore = Passes(kDemo + "Kurevo_LM.mm4").value_or(-1);
+  ASSERT_GE(passesBefore, 0);
+  // Every pass of this walk is announced.
+  ASSERT_EQ(Passes(temp.File("docs/Kurevo_LM.mm4")).value_or(-1) - passesBefore,
+            static_cast<int32_t>(Lines(whole.out, "announce")));
 
   const char* kills = std::getenv("PK_JOURNAL_KILLS");
   const int runs = kills ? std::max(1, std::atoi(kills)) : 20;
@@ -107,10 +131,18 @@ TEST(JournalKill, EveryKilledWalkIsRecoveredToItsLastCompletedPoint) {
     SCOPED_TRACE("run " + std::to_string(run) + ", killed after " + std::to_string(killAfter) +
                  " printed points");
     const std::string folder = temp.File("state-" + std::to_string(run));
+    const std::string documents = folder + "/docs";
     std::vector<std::string> args = WalkArgs();
-    args.insert(args.end(), {"--journal", folder, "--pace", std::to_string(kPaceMs)});
-    const size_t printed = PointLines(RunAndKill(args, killAfter, random));
+    args.insert(args.end(),
+                {"--journal", folder, "--pace", std::to_string(kPaceMs), "--documents", documents});
+    const std::string out = RunAndKill(args, killAfter, random);
+    const size_t printed = PointLines(out);
     ASSERT_GE(printed, killAfter);
+    const int32_t announced = static_cast<int32_t>(Lines(out, "announce"));
+    const int32_t passes =
+        Passes(documents + "/Kurevo_LM.mm4").value_or(passesBefore) - passesBefore;
+    EXPECT_GE(passes, announced);
+    EXPECT_LE(passes, announced + 1);
 
     const std::string recovered = temp.File("recovered-" + std::to_string(run) + ".mmm");
     const ProgramResult r = RunProgram(PK_TOOL, {"track", "recover", folder, recovered});
