@@ -201,6 +201,8 @@ bool RecordingJournal::Rewrite(const std::string& documentPath, const TrackStore
     Close();
     return false;
   }
+  // Where the user has been: for the user's eyes only, like the rest of the state folder.
+  ::fchmod(fd, 0600);
   // The new file was locked before it took the name, so the journal is never seen unlocked.
   Close();
   fd_ = fd;

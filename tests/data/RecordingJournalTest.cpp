@@ -3,6 +3,7 @@
 #include "data/RecordingJournal.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <zlib.h>
@@ -87,6 +88,9 @@ TEST_F(Journal, AppendedPointsReplayAsTheTrackWithItsDocument) {
   ExpectSameTrack(contents.track, track);
   EXPECT_EQ(FileBytes(journal.path()).size(),
             kHeaderOf(std::string("/home/u/Documents/walk.mmm").size()) + 12 * kJournalRecordSize);
+  struct stat info {};
+  ASSERT_EQ(::stat(journal.path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);  // where the user went is the user's own
 }
 
 // The store's limit: recording keeps 2999 points and overwrites slot 2999 uncounted, a pass

@@ -125,7 +125,7 @@ TEST(JournalKill, EveryKilledWalkIsRecoveredToItsLastCompletedPoint) {
   const char* kills = std::getenv("PK_JOURNAL_KILLS");
   const int runs = kills ? std::max(1, std::atoi(kills)) : 20;
   std::mt19937 random(std::random_device{}());
-  int oneBeyond = 0;
+  int oneBeyond = 0, torn = 0;
   for (int run = 0; run < runs; ++run) {
     const size_t killAfter = std::uniform_int_distribution<size_t>(1, walkPoints - 1)(random);
     SCOPED_TRACE("run " + std::to_string(run) + ", killed after " + std::to_string(killAfter) +
@@ -153,6 +153,7 @@ TEST(JournalKill, EveryKilledWalkIsRecoveredToItsLastCompletedPoint) {
     EXPECT_GE(count, printed);
     EXPECT_LE(count, printed + 1);
     oneBeyond += count == printed + 1;
+    torn += r.out.find("torn last record") != std::string::npos;
     ASSERT_LE(count, walkPoints);
     for (size_t i = 0; i < count; ++i) {
       const TrackPoint& a = track->records[i];
@@ -162,7 +163,8 @@ TEST(JournalKill, EveryKilledWalkIsRecoveredToItsLastCompletedPoint) {
           << "point " << i << " differs";
     }
   }
-  std::printf("%d kills; %d recovered one point beyond the last printed one\n", runs, oneBeyond);
+  std::printf("%d kills; %d recovered one point beyond the last printed one; %d cut a record\n",
+              runs, oneBeyond, torn);
 }
 
 TEST(JournalKill, AWalkRunToItsEndLeavesItsJournalUnlessItWasSaved) {
