@@ -95,6 +95,18 @@ std::string NewJournalName() {
   return name + kJournalExtension;
 }
 
+// Makes folder when missing; a folder made now is synced into its parent too, or a power cut
+// soon after could take the first journal away with the folder's entry.
+void MakeFolder(const std::string& folder) {
+  if (FileExists(folder) || !MakeDirectories(folder)) return;
+  const size_t slash = folder.rfind('/');
+  const std::string parent = slash == std::string::npos ? "." : folder.substr(0, slash);
+  const int fd = ::open(parent.empty() ? "/" : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -188,13 +200,13 @@ void RecordingJournal::Close() {
 
 bool RecordingJournal::Rewrite(const std::string& documentPath, const TrackStore& track) {
   if (path_.empty()) {
-    MakeDirectories(folder_);
+    MakeFolder(folder_);
     path_ = folder_ + "/" + NewJournalName();
   }
   documentPath_ = documentPath;
   lastError_.clear();
-  const int fd = ReplaceFileKeepingLock(path_, JournalBytes(documentPath, track, program_),
-                                        &lastError_);
+  const int fd =
+      ReplaceFileKeepingLock(path_, JournalBytes(documentPath, track, program_), &lastError_);
   if (fd < 0) {
     // The old file (if any) still holds the track as it was; appending to it now would
     // describe a track that no longer is.
@@ -247,14 +259,14 @@ std::vector<LeftJournal> LeftJournal::Find(const std::string& folder) {
     }, named{};
     // A live journal is locked; one that was replaced between the open and the lock is
     // another file under the name now, and is looked at again at the next start.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 ||
-        !S_ISREG(held.st_mode) || ::stat(path.c_str(), &named) != 0 ||
-        held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) ||
+        ::stat(path.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
+        held.st_dev != named.st_dev) {
       ::close(fd);
       continue;
     }
-    const int64_t written = static_cast<int64_t>(held.st_mtim.tv_sec) * 1000000000 +
-                            held.st_mtim.tv_nsec;
+    const int64_t written =
+        static_cast<int64_t>(held.st_mtim.tv_sec) * 1000000000 + held.st_mtim.tv_nsec;
     found.emplace_back(written, LeftJournal(path, fd));
   }
   ::closedir(dir);
@@ -331,8 +343,8 @@ std::string Stamp(int32_t fixTime, const Clock& clock) {
 }  // namespace
 
 int32_t JournalLastTime(const JournalContents& contents) {
-  const int32_t count = std::clamp(contents.track.count, 0,
-                                   static_cast<int32_t>(contents.track.records.size()));
+  const int32_t count =
+      std::clamp(contents.track.count, 0, static_cast<int32_t>(contents.track.records.size()));
   return count > 0 ? contents.track.records[static_cast<size_t>(count - 1)].time : 0;
 }
 
@@ -340,8 +352,8 @@ std::optional<std::string> KeepJournalAsTrackFile(const std::string& journalPath
                                                   const JournalContents& contents,
                                                   const Clock& clock, std::string* error) {
   const std::string folder = journalPath.substr(0, journalPath.rfind('/') + 1);
-  const std::string stem = folder + DocumentStem(contents.documentPath) + "-" +
-                           Stamp(JournalLastTime(contents), clock);
+  const std::string stem =
+      folder + DocumentStem(contents.documentPath) + "-" + Stamp(JournalLastTime(contents), clock);
   std::string target = stem + ".mmm";
   for (int n = 2; FileExists(target); ++n) {
     if (n > 999) {

@@ -137,5 +137,4 @@ int32_t JournalLastTime(const JournalContents& contents);
 // error set.
 std::optional<std::string> KeepJournalAsTrackFile(const std::string& journalPath,
                                                   const JournalContents& contents,
-                                                  const Clock& clock,
-                                                  std::string* error = nullptr);
+                                                  const Clock& clock, std::string* error = nullptr);

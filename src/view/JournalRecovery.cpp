@@ -45,8 +45,7 @@ void SetAsideRefused(LeftJournal& journal, const std::string& error, Ui& ui) {
   Tell(ui, text, MessageIcon::Warning);
 }
 
-void KeepAside(LeftJournal& journal, const JournalContents& contents, const Clock& clock,
-               Ui& ui) {
+void KeepAside(LeftJournal& journal, const JournalContents& contents, const Clock& clock, Ui& ui) {
   std::string error;
   const auto kept = KeepJournalAsTrackFile(journal.path(), contents, clock, &error);
   if (!kept) {
@@ -87,9 +86,9 @@ bool JournalRecovery::OfferLeftJournals(const std::string& folder, DocumentComma
       continue;
     }
     // One track can be the document; any further one is kept as a file.
-    if (!restored && ui.MessageBox(Question(*contents, clock), kMessageCaption,
-                                   MessageButtons::YesNo,
-                                   MessageIcon::Question) == MessageResult::Yes) {
+    if (!restored &&
+        ui.MessageBox(Question(*contents, clock), kMessageCaption, MessageButtons::YesNo,
+                      MessageIcon::Question) == MessageResult::Yes) {
       restored = true;
       // Gone only once this run's own journal holds the track (else it stays to be offered
       // again).

@@ -1,16 +1,14 @@
 // The recording journal on real files in a temporary folder: what it replays, what it drops,
 // what it refuses, and which journals count as left by a run that is gone.
-#include "data/RecordingJournal.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
 #include <zlib.h>
 
 #include <filesystem>
 
 #include "base/FileIo.h"
+#include "data/RecordingJournal.h"
 #include "data/TrackStore.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
@@ -198,7 +196,8 @@ TEST_F(Journal, ForeignOrDamagedJournalsAreRefusedWithAReason) {
       {"empty", {}, "not a recording journal"},
       {"another program version", JournalBytes("/d/walk.mmm", track, "pKurevo 1.10"),
        "written by pKurevo 1.10, this is pKurevo 1.20"},
-      {"another format", WithFormat(good, 2, header), "journal format 2, this program reads format 1"},
+      {"another format", WithFormat(good, 2, header),
+       "journal format 2, this program reads format 1"},
       {"a format number without its check", unchecked, "header is damaged"},
       {"a changed header", brokenHeader, "header is damaged"},
       {"cut inside the header", std::vector<uint8_t>(good.begin(), good.begin() + 16),

@@ -213,7 +213,9 @@ class LeftJournals : public JournalledDocument {
     EXPECT_TRUE(dead.Rewrite(documentPath, track));
     return dead.path();
   }
-  bool Offer() { return JournalRecovery::OfferLeftJournals(temp.File("state"), *commands, ui, clock); }
+  bool Offer() {
+    return JournalRecovery::OfferLeftJournals(temp.File("state"), *commands, ui, clock);
+  }
 };
 
 TEST_F(LeftJournals, YesRestoresTheUnsavedDocumentUnderItsName) {
@@ -246,8 +248,8 @@ TEST_F(LeftJournals, NoKeepsItAsATrackFileAndSaysWhere) {
   EXPECT_EQ(document.track.trackCount, 0);
   const std::string kept = temp.File("state") + "/無題-20261222-1030.mmm";
   ASSERT_EQ(ui.shown.size(), 2u);
-  EXPECT_EQ(ui.shown[1].text, u"保存されなかった軌跡をファイル " + Utf16FromUtf8(kept) +
-                                  u" に残しました。");
+  EXPECT_EQ(ui.shown[1].text,
+            u"保存されなかった軌跡をファイル " + Utf16FromUtf8(kept) + u" に残しました。");
   EXPECT_FALSE(FileExists(left));
   auto image = ReadTrackFile(kept);
   ASSERT_TRUE(image);
