@@ -239,9 +239,9 @@ bool RecordingJournal::Append(int32_t slot, const TrackStore& track) {
 }
 
 void RecordingJournal::End() {
-  if (fd_ < 0) return;
   // Removed while still locked, so no other instance can take it for a left one meanwhile.
-  ::unlink(path_.c_str());
+  // A file that a failed write closed goes too: it holds a track that is now saved or gone.
+  if (!path_.empty()) ::unlink(path_.c_str());
   Close();
 }
 

@@ -80,7 +80,7 @@ class RecordingJournal {
   // that grew long with replacements of a full track's last slot is written anew instead.
   // On failure the file is closed; the next point starts it again whole.
   bool Append(int32_t slot, const TrackStore& track);
-  // The track is saved or thrown away: the file is removed.
+  // The track is saved or thrown away: the file is removed (also one a failed write closed).
   void End();
 
   const std::string& folder() const { return folder_; }

@@ -1,10 +1,12 @@
 // The recording journal on real files in a temporary folder: what it replays, what it drops,
 // what it refuses, and which journals count as left by a run that is gone.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "base/FileIo.h"
@@ -135,6 +137,34 @@ TEST_F(Journal, ALongRunOfReplacementsIsWrittenAnewAndStaysSmall) {
 }
 
 // A kill during an append leaves part of the last record; a damaged record ends the replay.
+// A disk that fills up mid-record: the part written is cut off again, the journal closes
+// (the next point starts it whole), and ending it still removes what it left.
+TEST_F(Journal, AFailedAppendLeavesASoundFileThatEndStillRemoves) {
+  RecordingJournal journal(Folder());
+  track.AppendPoint(Point(0));
+  ASSERT_TRUE(journal.Rewrite("", track));
+  const size_t size = FileBytes(journal.path()).size();
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = size + 10;  // room for a quarter of the next record
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  track.AppendPoint(Point(1));
+  const bool appended = journal.Append(1, track);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_FALSE(appended);
+  EXPECT_FALSE(journal.active());
+  EXPECT_NE(journal.lastError().find("cannot write"), std::string::npos) << journal.lastError();
+  const JournalContents contents = Replay(journal.path());
+  EXPECT_EQ(contents.track.count, 1);
+  EXPECT_EQ(contents.droppedBytes, 0u);
+
+  journal.End();
+  EXPECT_FALSE(FileExists(journal.path()));
+}
+
 TEST_F(Journal, TornOrDamagedLastRecordIsDropped) {
   RecordingJournal journal(Folder());
   for (int32_t i = 0; i < 3; ++i) track.AppendPoint(Point(i));
