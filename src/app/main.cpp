@@ -89,11 +89,11 @@ int main(int argc, char** argv) {
     if (!demo.error.isEmpty()) return Fail(demo.error.toStdString());
     qputenv("KUREVO_DOCUMENTS", demo.documents.toLocal8Bit());
     options.settingsFile = demo.settingsFile;
-    // The demo's walk is not the user's: its journal stays in the demo's world.
-    options.journalFolder = (demo.root + "/state").toStdString();
   }
   options.folders = DeviceFolders::FromEnvironment();
-  if (options.journalFolder.empty()) options.journalFolder = DeviceFolders::StateFolder();
+  // The demo starts fresh every time from a replayed walk: nothing of it is the user's to
+  // lose, and a demo ended by a kill (as scripts/run ends it) must not ask at the next one.
+  if (!line.demo) options.journalFolder = DeviceFolders::StateFolder();
   options.trackFile = line.trackFile;
   std::string error;
   if (!ChooseReceiver(line, line.demo ? &demo : nullptr, options.receiverChannel, error)) {
