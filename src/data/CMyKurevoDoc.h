@@ -61,7 +61,7 @@ class CMyKurevoDoc {
   ImportResult ImportLandmarks(const std::string& path);
 
   // The pass log line of landmark at now (see PassLog.h).
-  bool AppendPassLog(const Landmark& landmark, int32_t now) const;
+  bool AppendPassLog(const Landmark& landmark, CalendarTime now) const;
 
   // The recording journal, the crash-safe copy of an unsaved recorded track; none (tests,
   // tools): nothing is journalled. It must outlive its use here.

@@ -329,12 +329,10 @@ std::string DocumentStem(const std::string& documentPath) {
   return name.empty() ? std::string("無題") : name;
 }
 
-std::string Stamp(int32_t fixTime, const Clock& clock) {
-  int32_t local = fixTime;
+std::string Stamp(CalendarTime fixTime, const Clock& clock) {
+  CalendarTime local = fixTime;
   AddLocalOffset(local, clock);
-  const std::time_t value = static_cast<std::time_t>(static_cast<uint32_t>(local));
-  std::tm t{};
-  localtime_r(&value, &t);
+  const std::tm t = LocalBrokenDown(local);
   char text[32];
   std::strftime(text, sizeof text, "%Y%m%d-%H%M", &t);
   return text;
@@ -342,7 +340,7 @@ std::string Stamp(int32_t fixTime, const Clock& clock) {
 
 }  // namespace
 
-int32_t JournalLastTime(const JournalContents& contents) {
+CalendarTime JournalLastTime(const JournalContents& contents) {
   const int32_t count =
       std::clamp(contents.track.count, 0, static_cast<int32_t>(contents.track.records.size()));
   return count > 0 ? contents.track.records[static_cast<size_t>(count - 1)].time : 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/CalendarTime.h"
 #include "data/TrackFile.h"
 
 class Clock;
@@ -129,7 +130,7 @@ class LeftJournal {
 };
 
 // The fix time of the journal's last point (0 for an empty track).
-int32_t JournalLastTime(const JournalContents& contents);
+CalendarTime JournalLastTime(const JournalContents& contents);
 
 // The track a journal holds as a track file (".mmm") next to it: named after the document,
 // or "無題" for an untitled one, and the last point's local time, "NAME-YYYYMMDD-HHMM.mmm" (a

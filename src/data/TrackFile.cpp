@@ -9,7 +9,7 @@
 static_assert(kTrackSlots == TrackStore::kCapacity);
 
 void WriteTrackRecord(LittleEndianWriter& w, const TrackPoint& p) {
-  w.I32(p.time);
+  w.U32(p.time);
   w.Bytes(p.reserved, sizeof p.reserved);
   w.F64(p.latitude);
   w.F64(p.longitude);
@@ -18,7 +18,7 @@ void WriteTrackRecord(LittleEndianWriter& w, const TrackPoint& p) {
 
 TrackPoint ReadTrackRecord(LittleEndianReader& r) {
   TrackPoint p;
-  p.time = r.I32();
+  p.time = r.U32();
   r.Bytes(p.reserved, sizeof p.reserved);
   p.latitude = r.F64();
   p.longitude = r.F64();

@@ -15,12 +15,10 @@ namespace {
 // A left journal that cannot be restored gets this after its name and stays there.
 constexpr char kRefusedSuffix[] = ".refused";
 
-std::u16string LocalMinuteText(int32_t fixTime, const Clock& clock) {
-  int32_t local = fixTime;
+std::u16string LocalMinuteText(CalendarTime fixTime, const Clock& clock) {
+  CalendarTime local = fixTime;
   AddLocalOffset(local, clock);
-  const std::time_t value = static_cast<std::time_t>(static_cast<uint32_t>(local));
-  std::tm t{};
-  localtime_r(&value, &t);
+  const std::tm t = LocalBrokenDown(local);
   return FormatInt(t.tm_year + 1900, 4, true) + u"/" + FormatInt(t.tm_mon + 1, 2, true) + u"/" +
          FormatInt(t.tm_mday, 2, true) + u" " + FormatInt(t.tm_hour, 2, true) + u":" +
          FormatInt(t.tm_min, 2, true);
