@@ -5,6 +5,33 @@
 #include <cstring>
 #include <limits>
 
+namespace {
+
+// Copies a run's bytes (a multiple of 3). Most runs of a glyph, a mark or a step are a few
+// pixels: two overlapping fixed-size moves cost less than a loop or a call to memcpy.
+inline void CopyRun(uint8_t* out, const uint8_t* in, size_t bytes) {
+  const auto pair = [&]<size_t N>() {
+    uint8_t head[N], tail[N];
+    std::memcpy(head, in, N);
+    std::memcpy(tail, in + bytes - N, N);
+    std::memcpy(out, head, N);
+    std::memcpy(out + bytes - N, tail, N);
+  };
+  if (bytes > 32) {
+    std::memcpy(out, in, bytes);
+  } else if (bytes >= 16) {
+    pair.template operator()<16>();
+  } else if (bytes >= 8) {
+    pair.template operator()<8>();
+  } else if (bytes >= 4) {
+    pair.template operator()<4>();
+  } else {
+    for (size_t i = 0; i < bytes; ++i) out[i] = in[i];
+  }
+}
+
+}  // namespace
+
 std::optional<PixelStamp> PixelStamp::Capture(QSize scratch, QPoint anchor,
                                               const std::function<void(QPainter&)>& draw) {
   if (scratch.isEmpty()) return std::nullopt;
@@ -90,12 +117,7 @@ void PixelStamp::Blit(const PixelView& target, int32_t x, int32_t y) const {
     for (const Run& run : runs_) {
       uint8_t* out = origin + static_cast<ptrdiff_t>(run.row) * target.stride + 3 * run.column;
       const uint8_t* in = pixels_.data() + run.offset;
-      const size_t bytes = static_cast<size_t>(run.length) * 3;
-      if (bytes <= 12) {
-        for (size_t i = 0; i < bytes; ++i) out[i] = in[i];
-      } else {
-        std::memcpy(out, in, bytes);
-      }
+      CopyRun(out, in, static_cast<size_t>(run.length) * 3);
     }
     return;
   }
@@ -110,12 +132,6 @@ void PixelStamp::Blit(const PixelView& target, int32_t x, int32_t y) const {
     if (from >= to) continue;
     uint8_t* out = target.bits + row * target.stride + from * 3;
     const uint8_t* in = pixels_.data() + run.offset + skipped * 3;
-    const size_t bytes = static_cast<size_t>(to - from) * 3;
-    if (bytes <= 12) {
-      // Most runs of a glyph or a mark are a few pixels: a call to memcpy would cost more.
-      for (size_t i = 0; i < bytes; ++i) out[i] = in[i];
-    } else {
-      std::memcpy(out, in, bytes);
-    }
+    CopyRun(out, in, static_cast<size_t>(to - from) * 3);
   }
 }

@@ -321,17 +321,17 @@ void QtDrawingContext::FillRect(const Rect& r, Colour colour) {
 
 void QtDrawingContext::TextOut(int32_t x, int32_t y, std::u16string_view text) {
   if (!painter_.isActive() || text.empty()) return;
-  const Laid& laid = Layout(text);
-  if (background_ == Background::Opaque) {
-    FillRect(Rect{x, y, x + laid.width, y + metrics_->height()}, Rgb(255, 255, 255));
-  }
-  // The same texts come back every frame (names, time labels): their pixels are kept.
-  if (const std::optional<PixelStamp>& stamp = TextStamp(text, false, 0)) {
+  // The same texts come back every frame (names, time labels): their pixels are kept, an
+  // opaque one's with its white box, which then copies as whole rows.
+  const bool opaque = background_ == Background::Opaque;
+  if (const std::optional<PixelStamp>& stamp = TextStamp(text, opaque, false, 0)) {
     stamp->Blit(memory_, x, y);
     return;
   }
+  const Laid& laid = Layout(text);
+  if (opaque) FillRect(Rect{x, y, x + laid.width, y + metrics_->height()}, Rgb(255, 255, 255));
   painter_.setPen(ToQColor(textColour_));
-  painter_.drawStaticText(QPoint(x, y), Layout(text).text);
+  painter_.drawStaticText(QPoint(x, y), laid.text);
   ApplyPen();
 }
 
@@ -345,16 +345,16 @@ void QtDrawingContext::OutlinedTextOut(int32_t x, int32_t y, std::u16string_view
   }
   // Landmark names are outlined, the same ones every frame: each is drawn once with its
   // outline and its pixels copied after (the painter's five draws cost many times that).
-  if (const std::optional<PixelStamp>& stamp = TextStamp(text, true, outline)) {
+  if (const std::optional<PixelStamp>& stamp = TextStamp(text, false, true, outline)) {
     stamp->Blit(memory_, x, y);
   } else {
     DrawingContext::OutlinedTextOut(x, y, text, outline);
   }
 }
 
-const std::optional<PixelStamp>& QtDrawingContext::TextStamp(std::u16string_view text,
+const std::optional<PixelStamp>& QtDrawingContext::TextStamp(std::u16string_view text, bool boxed,
                                                              bool outlined, Colour outline) {
-  const TextKey key{std::u16string(text), textColour_, outlined ? outline : 0, outlined};
+  const TextKey key{std::u16string(text), textColour_, outlined ? outline : 0, outlined, boxed};
   return texts_.Find(key, [&]() -> std::optional<PixelStamp> {
     const Laid& laid = Layout(text);
     if (laid.width > kMaxStampedTextWidth) return std::nullopt;  // drawn each time
@@ -364,8 +364,10 @@ const std::optional<PixelStamp>& QtDrawingContext::TextStamp(std::u16string_view
     const QSize scratch(laid.width + 2 * margin, metrics_->height() + 2 * margin);
     const QPoint anchor(margin, margin);
     const QColor textColour = ToQColor(textColour_), outlineColour = ToQColor(outline);
+    const int32_t boxHeight = metrics_->height();
     return PixelStamp::Capture(scratch, anchor, [&](QPainter& painter) {
       Configure(painter);
+      if (boxed) painter.fillRect(QRect(anchor, QSize(laid.width, boxHeight)), Qt::white);
       if (outlined) {
         painter.setPen(outlineColour);
         for (const QPoint offset : {QPoint(1, 0), QPoint(0, 1), QPoint(-1, 0), QPoint(0, -1)}) {

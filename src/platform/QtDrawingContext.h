@@ -62,17 +62,19 @@ class QtDrawingContext final : public DrawingContext {
   struct KeyHash {
     size_t operator()(const std::u16string& s) const { return std::hash<std::u16string_view>()(s); }
   };
-  // A text as it is drawn: the text, its colour, and the outline colour when outlined.
+  // A text as it is drawn: the text, its colour, the outline colour when outlined, and
+  // whether its box is filled white (opaque background) under it.
   struct TextKey {
     std::u16string text;
     Colour colour;
     Colour outline;
     bool outlined;
+    bool boxed;
     friend bool operator==(const TextKey&, const TextKey&) = default;
   };
   struct TextKeyHash {
     size_t operator()(const TextKey& k) const {
-      return KeyHash()(k.text) ^ qHashMulti(0, k.colour, k.outline, k.outlined);
+      return KeyHash()(k.text) ^ qHashMulti(0, k.colour, k.outline, k.outlined, k.boxed);
     }
   };
   // A small shape as it is drawn: an ellipse of a size or a wide line of a direction, with
@@ -153,9 +155,9 @@ class QtDrawingContext final : public DrawingContext {
   // The ellipse's outline and fill, and a wide line, by the painter itself.
   void DrawEllipseNow(const Rect& r);
   void DrawWideLineNow(Point from, Point to);
-  // A text in the text colour (with its outline when outlined) as the painter draws it, or
-  // none when its pixels cannot be kept exactly.
-  const std::optional<PixelStamp>& TextStamp(std::u16string_view text, bool outlined,
+  // A text in the text colour (with its outline when outlined, over its box filled white
+  // when boxed) as the painter draws it, or none when its pixels cannot be kept exactly.
+  const std::optional<PixelStamp>& TextStamp(std::u16string_view text, bool boxed, bool outlined,
                                              Colour outline);
   // A line of the thin pen, straight into the memory.
   void ThinLine(Point from, Point to);
