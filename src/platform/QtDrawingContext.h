@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStaticText>
 #include <QString>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,25 +127,42 @@ class QtDrawingContext final : public DrawingContext {
     StampCache(size_t maxEntries, size_t maxBytes) : maxEntries_(maxEntries), maxBytes_(maxBytes) {}
     template <typename Capture>
     const std::optional<PixelStamp>& Find(const Key& key, Capture capture) {
+      // A frame asks for the same few stamps thousands of times (a track's mark and the
+      // directions of its steps, alternating): a small table of recent finds in front of the
+      // map skips its bucket division and chain walk.
+      const size_t hash = Hash()(key);
+      Recent& recent = recent_[(hash ^ hash >> 17) % kRecentSlots];
+      if (recent.stamp != nullptr && recent.key == key) return *recent.stamp;
       auto it = stamps_.find(key);
-      if (it != stamps_.end()) return it->second;
-      std::optional<PixelStamp> stamp = capture();
-      // Bounded: a full cache starts again rather than grow with everything ever drawn.
-      if (stamps_.size() >= maxEntries_ || bytes_ >= maxBytes_) Clear();
-      if (stamp) bytes_ += stamp->bytes();
-      return stamps_.emplace(key, std::move(stamp)).first->second;
+      if (it == stamps_.end()) {
+        std::optional<PixelStamp> stamp = capture();
+        // Bounded: a full cache starts again rather than grow with everything ever drawn.
+        if (stamps_.size() >= maxEntries_ || bytes_ >= maxBytes_) Clear();
+        if (stamp) bytes_ += stamp->bytes();
+        it = stamps_.emplace(key, std::move(stamp)).first;
+      }
+      // The map's elements stay where they are until it is cleared, which empties the table.
+      recent = Recent{key, &it->second};
+      return it->second;
     }
     void Clear() {
       stamps_.clear();
+      for (Recent& recent : recent_) recent = Recent{};
       bytes_ = 0;
     }
     size_t bytes() const { return bytes_; }
     size_t size() const { return stamps_.size(); }
 
    private:
+    struct Recent {
+      Key key{};
+      const std::optional<PixelStamp>* stamp = nullptr;
+    };
+    static constexpr size_t kRecentSlots = 61;  // prime: direction keys differ in few bits
     size_t maxEntries_;
     size_t maxBytes_;
     std::unordered_map<Key, std::optional<PixelStamp>, Hash> stamps_;
+    std::array<Recent, kRecentSlots> recent_{};
     size_t bytes_ = 0;
   };
 
