@@ -254,6 +254,54 @@ void QtDrawingContext::Ellipse(const Rect& r) {
   }
 }
 
+void QtDrawingContext::LineToWithMark(int32_t x, int32_t y, const Rect& mark) {
+  const int64_t dx = int64_t{x} - position_.x, dy = int64_t{y} - position_.y;
+  // The mark's box relative to the line's end.
+  const int64_t left = int64_t{mark.left} - x, top = int64_t{mark.top} - y;
+  const int64_t right = int64_t{mark.right} - x, bottom = int64_t{mark.bottom} - y;
+  const auto small = [](int64_t v) { return std::llabs(v) <= kMaxStampedShape; };
+  // Thin lines are not the painter's (ThinLine), and a step of no length draws no line.
+  if (!painter_.isActive() || pen_.width <= 1 || (dx == 0 && dy == 0) || !small(dx) || !small(dy) ||
+      !small(left) || !small(top) || !small(right) || !small(bottom) || right - left < 1 ||
+      bottom - top < 1) {
+    DrawingContext::LineToWithMark(x, y, mark);
+    return;
+  }
+  const Rect box{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+                 static_cast<int32_t>(bottom)};
+  // A stopped track draws a step and its mark at every point: the pair is kept as one
+  // stamp, half the finds and copies of drawing them apart.
+  const ShapeKey key{true,
+                     static_cast<int32_t>(dx),
+                     static_cast<int32_t>(dy),
+                     pen_,
+                     brush_.hollow ? Brush::Hollow() : brush_,
+                     box};
+  const std::optional<PixelStamp>& stamp = shapes_.Find(key, [&] {
+    // Around the line's start: the line's end and the mark's box.
+    const int32_t minX = std::min({0, key.a, key.a + box.left});
+    const int32_t minY = std::min({0, key.b, key.b + box.top});
+    const int32_t maxX = std::max({0, key.a, key.a + box.right});
+    const int32_t maxY = std::max({0, key.b, key.b + box.bottom});
+    const int32_t margin = pen_.width + 2;
+    const QPoint from(margin - minX, margin - minY);
+    const QPoint to = from + QPoint(key.a, key.b);
+    return PixelStamp::Capture(
+        QSize(maxX - minX + 2 * margin, maxY - minY + 2 * margin), from, [&](QPainter& painter) {
+          Configure(painter);
+          painter.drawLine(from, to);
+          painter.drawEllipse(QRect(to.x() + box.left, to.y() + box.top, box.right - box.left - 1,
+                                    box.bottom - box.top - 1));
+        });
+  });
+  if (!stamp) {
+    DrawingContext::LineToWithMark(x, y, mark);
+    return;
+  }
+  stamp->Blit(memory_, position_.x, position_.y);
+  position_ = {x, y};
+}
+
 void QtDrawingContext::DrawEllipseNow(const Rect& r) {
   // An aliased QRect outline covers width + 1 pixels; the device's covers right - left.
   const QRect box(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1);

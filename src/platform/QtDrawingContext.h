@@ -40,6 +40,7 @@ class QtDrawingContext final : public DrawingContext {
   void MoveTo(int32_t x, int32_t y) override;
   void LineTo(int32_t x, int32_t y) override;
   void Ellipse(const Rect& r) override;
+  void LineToWithMark(int32_t x, int32_t y, const Rect& mark) override;
   void Rectangle(const Rect& r) override;
   void FillRect(const Rect& r, Colour colour) override;
 
@@ -78,14 +79,15 @@ class QtDrawingContext final : public DrawingContext {
       return KeyHash()(k.text) ^ qHashMulti(0, k.colour, k.outline, k.outlined, k.boxed);
     }
   };
-  // A small shape as it is drawn: an ellipse of a size or a wide line of a direction, with
-  // the pen and the brush.
+  // A small shape as it is drawn: an ellipse of a size or a wide line of a direction (with
+  // a mark over its end, its box relative to the end), with the pen and the brush.
   struct ShapeKey {
     bool line;
     int32_t a;  // ellipse: width, height; line: dx, dy
     int32_t b;
     Pen pen;
     Brush brush;
+    Rect mark{};  // empty for a line alone
     friend bool operator==(const ShapeKey&, const ShapeKey&) = default;
   };
   struct ShapeKeyHash {
@@ -98,6 +100,11 @@ class QtDrawingContext final : public DrawingContext {
           (uint64_t{k.pen.colour} << 8 | static_cast<uint8_t>(k.pen.width)) * 0xc2b2ae3d27d4eb4full;
       h ^= (uint64_t{k.brush.colour} << 2 | uint64_t{k.brush.hollow} << 1 | k.line) *
            0x165667b19e3779f9ull;
+      h ^= (uint64_t{static_cast<uint16_t>(k.mark.left)} << 48 |
+            uint64_t{static_cast<uint16_t>(k.mark.top)} << 32 |
+            uint64_t{static_cast<uint16_t>(k.mark.right)} << 16 |
+            static_cast<uint16_t>(k.mark.bottom)) *
+           0x27d4eb2f165667c5ull;
       return static_cast<size_t>(h ^ h >> 29);
     }
   };

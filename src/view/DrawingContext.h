@@ -111,6 +111,15 @@ class DrawingContext {
   // Fills with the colour, neither outlining nor touching the current brush.
   virtual void FillRect(const Rect& r, Colour colour) = 0;
 
+  // A track's step: a line to (x, y), then the ellipse mark over its end, the position left
+  // at (x, y). An implementation may keep the pair and copy it, as long as its pixels are
+  // those of the two drawings.
+  virtual void LineToWithMark(int32_t x, int32_t y, const Rect& mark) {
+    LineTo(x, y);
+    Ellipse(mark);
+    MoveTo(x, y);
+  }
+
   virtual void TextOut(int32_t x, int32_t y, std::u16string_view text) = 0;
   virtual Extent TextExtent(std::u16string_view text) = 0;
 

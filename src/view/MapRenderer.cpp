@@ -255,10 +255,10 @@ void DrawTrackLayerOver(MapFrame& frame, bool landmarksOnTop) {
     if (runStart) {
       dc.MoveTo(p.x, p.y);
     } else {
-      dc.LineTo(p.x, p.y);
-      if (!running) {
-        dc.Ellipse(Rect{p.x - 2, p.y - 2, p.x + 3, p.y + 3});
-        dc.MoveTo(p.x, p.y);
+      if (running) {
+        dc.LineTo(p.x, p.y);
+      } else {
+        dc.LineToWithMark(p.x, p.y, Rect{p.x - 2, p.y - 2, p.x + 3, p.y + 3});
       }
     }
     anyDrawn = true;

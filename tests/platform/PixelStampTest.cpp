@@ -219,6 +219,66 @@ TEST_F(Stamps, SmallShapesAreThePaintersOwnPixels) {
   }
 }
 
+// A step with its mark kept as one stamp: the painter's line, then its ellipse over it.
+TEST_F(Stamps, MarkedStepsAreThePaintersLineThenEllipse) {
+  struct Step {
+    const char* name;
+    Pen pen;
+    Brush brush;
+    Point step;
+    Rect mark;  // relative to the step's end
+  };
+  const Step steps[] = {
+      {"track step right and down", {2, kBlue}, Brush::Solid(kWhite), {15, 8}, {-2, -2, 3, 3}},
+      {"track step left and up", {2, kBlue}, Brush::Solid(kWhite), {-13, -21}, {-2, -2, 3, 3}},
+      {"step of one pixel", {2, kBlue}, Brush::Solid(kWhite), {1, 0}, {-2, -2, 3, 3}},
+      {"wide pen, hollow mark off the end", {5, kRed}, Brush::Hollow(), {3, -40}, {4, 1, 20, 9}},
+      {"longest kept step", {2, kBlue}, Brush::Solid(kWhite), {-64, 64}, {-2, -2, 3, 3}},
+      {"step drawn apart", {2, kBlue}, Brush::Solid(kWhite), {65, -3}, {-2, -2, 3, 3}},
+      {"mark drawn apart", {2, kBlue}, Brush::Solid(kWhite), {5, 5}, {-40, -40, 30, 30}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    Noise kept(120, 60, 5), drawn(120, 60, 5);
+    {
+      QtDrawingContext dc(kept.View());
+      dc.SelectPen(step.pen);
+      dc.SelectBrush(step.brush);
+      for (int pass = 0; pass < 2; ++pass) {
+        for (const Point p : kPlaces) {
+          const Point end{p.x + step.step.x, p.y + step.step.y};
+          const Rect& m = step.mark;
+          dc.MoveTo(p.x, p.y);
+          dc.LineToWithMark(end.x, end.y,
+                            Rect{end.x + m.left, end.y + m.top, end.x + m.right, end.y + m.bottom});
+          dc.LineTo(end.x + 1, end.y);  // goes on from the step's end
+        }
+      }
+      dc.Flush();
+    }
+    QImage image(drawn.bytes.data(), drawn.width, drawn.height, drawn.stride,
+                 QImage::Format_BGR888);
+    QPainter painter(&image);
+    const QColor pen(RedOf(step.pen.colour), GreenOf(step.pen.colour), BlueOf(step.pen.colour));
+    painter.setPen(QPen(pen, step.pen.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QBrush brush = step.brush.hollow
+                             ? QBrush(Qt::NoBrush)
+                             : QBrush(QColor(RedOf(step.brush.colour), GreenOf(step.brush.colour),
+                                             BlueOf(step.brush.colour)));
+    for (const Point p : kPlaces) {
+      const QPoint end(p.x + step.step.x, p.y + step.step.y);
+      const Rect& m = step.mark;
+      painter.setBrush(brush);
+      painter.drawLine(QPoint(p.x, p.y), end);
+      painter.drawEllipse(
+          QRect(end.x() + m.left, end.y() + m.top, m.right - m.left - 1, m.bottom - m.top - 1));
+      painter.drawLine(end, end + QPoint(1, 0));
+    }
+    painter.end();
+    EXPECT_EQ(Differences(kept, drawn), 0);
+  }
+}
+
 TEST_F(Stamps, PicturesFollowTheMemoryTheyAreDrawnFrom) {
   // A 6 x 4 picture, black its key colour: drawn, changed in place, drawn again.
   const int32_t stride = 20;
