@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "view/CMyKurevoView.h"
 
 namespace {
@@ -19,7 +23,7 @@ namespace {
 // Blue, green, red bytes into 0xffRRGGBB: each pixel a 4-byte load (its own 3 bytes and the
 // next one's first) with the top byte set; the last pixel of a row, which may end the
 // memory, byte by byte.
-void ToRgb32(const uint8_t* in, uint32_t* out, int count) {
+void ToRgb32Plain(const uint8_t* in, uint32_t* out, int count) {
   for (int x = 0; x + 1 < count; ++x, in += 3) {
     uint32_t v;
     std::memcpy(&v, in, 4);
@@ -28,6 +32,33 @@ void ToRgb32(const uint8_t* in, uint32_t* out, int count) {
   if (count > 0) {
     out[count - 1] = 0xff000000u | uint32_t{in[2]} << 16 | uint32_t{in[1]} << 8 | uint32_t{in[0]};
   }
+}
+
+#if defined(__x86_64__)
+// Four pixels a step with one byte shuffle, where the processor has it (nearly all do).
+__attribute__((target("ssse3"))) void ToRgb32Shuffled(const uint8_t* in, uint32_t* out, int count) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  int x = 0;
+  // Each step reads 16 bytes for its 12: it stops while that stays inside the row.
+  for (; x + 6 <= count; x += 4) {
+    const __m128i bgr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_or_si128(_mm_shuffle_epi8(bgr, spread), opaque));
+  }
+  ToRgb32Plain(in + 3 * x, out + x, count - x);
+}
+#endif
+
+void ToRgb32(const uint8_t* in, uint32_t* out, int count) {
+#if defined(__x86_64__)
+  static const bool shuffles = __builtin_cpu_supports("ssse3");
+  if (shuffles) {
+    ToRgb32Shuffled(in, out, count);
+    return;
+  }
+#endif
+  ToRgb32Plain(in, out, count);
 }
 
 Point ClientPoint(const QPointF& position) {
