@@ -167,7 +167,7 @@ std::vector<Position> WalkPositions(const std::string& logPath) {
                           MemoryByteSource::kSerialBytesPerCycle);
   auto state = std::make_unique<ReceiverState>();
   std::vector<Position> walk;
-  int32_t lastTime = 0;
+  CalendarTime lastTime = 0;
   ReplayReceiver(*state, source, [&](ReceiverState& s) {
     FixSnapshot fix;
     if (s.TakeSnapshot(fix) && fix.time != lastTime) {

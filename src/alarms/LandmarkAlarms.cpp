@@ -25,11 +25,6 @@ void AppendNumber(std::u16string& out, uint64_t value) {
   for (const char* p = digits; p != result.ptr; ++p) out += static_cast<char16_t>(*p);
 }
 
-// Differences of times are unsigned 32-bit values, as the device computes them.
-uint32_t Elapsed(int32_t from, int32_t to) {
-  return static_cast<uint32_t>(to) - static_cast<uint32_t>(from);
-}
-
 std::u16string PassNumberPart(uint16_t passCount) {
   std::u16string part;
   AppendNumber(part, passCount);
@@ -53,7 +48,7 @@ bool LandmarkAlarms::Contains(const Landmark& landmark, double latitude, double 
 bool LandmarkAlarms::CheckLandmarks(double latitude, double longitude, std::u16string& message,
                                     bool noSecondMessage) {
   message.clear();
-  const int32_t now = clock.Now();
+  const CalendarTime now = clock.Now();
   const int32_t count = std::min(document.landmarkCount, kLandmarkSlots);
   for (int32_t slot = 0; slot < count; ++slot) {
     Landmark& landmark = document.landmarks[static_cast<size_t>(slot)];
@@ -67,7 +62,7 @@ bool LandmarkAlarms::CheckLandmarks(double latitude, double longitude, std::u16s
   return false;
 }
 
-void LandmarkAlarms::CheckRearm(Landmark& landmark, int32_t now) {
+void LandmarkAlarms::CheckRearm(Landmark& landmark, CalendarTime now) {
   if (landmark.rearmMinutes == kRearmNever) return;
   if (landmark.rearmMinutes == 0) {
     landmark.rearmMinutes = kRearmDefault;
@@ -76,14 +71,14 @@ void LandmarkAlarms::CheckRearm(Landmark& landmark, int32_t now) {
   // The minutes component of the elapsed time (0..59), not the total minutes: a waiting
   // time of 59 or more never runs out, and a check missed in the minutes after the waiting
   // time waits for the next hour's.
-  const uint32_t minutes = (Elapsed(landmark.lastPass, now) / 60) % 60;
+  const uint32_t minutes = (ElapsedSeconds(landmark.lastPass, now) / 60) % 60;
   if (minutes > landmark.rearmMinutes) {
     landmark.announced = 0;
     document.SetModifiedFlag();
   }
 }
 
-bool LandmarkAlarms::HandlePass(Landmark& landmark, int32_t now, std::u16string& message,
+bool LandmarkAlarms::HandlePass(Landmark& landmark, CalendarTime now, std::u16string& message,
                                 bool noSecondMessage) {
   ++landmark.passCount;  // 16-bit, wraps
   document.AppendPassLog(landmark, now);
@@ -105,7 +100,7 @@ bool LandmarkAlarms::HandlePass(Landmark& landmark, int32_t now, std::u16string&
   return !spoken.empty() || landmark.type == kTypeSoundFile;
 }
 
-std::u16string LandmarkAlarms::ComposeMessage(const Landmark& landmark, int32_t now,
+std::u16string LandmarkAlarms::ComposeMessage(const Landmark& landmark, CalendarTime now,
                                               const SetTime& setTime, bool noSecondMessage) {
   std::u16string message = SpokenPart(landmark.text) + u"。";
   if (noSecondMessage || landmark.passCount == 1 || landmark.type == kTypeTextOnly) {
@@ -121,9 +116,9 @@ std::u16string LandmarkAlarms::ComposeMessage(const Landmark& landmark, int32_t 
   return message;
 }
 
-std::u16string LandmarkAlarms::PreviousVisitPart(int32_t lastPass, int32_t now) {
+std::u16string LandmarkAlarms::PreviousVisitPart(CalendarTime lastPass, CalendarTime now) {
   std::u16string part = u"前回訪れてから";
-  const uint32_t s = Elapsed(lastPass, now) + 30;  // to the nearest minute
+  const uint32_t s = ElapsedSeconds(lastPass, now) + 30;  // to the nearest minute
   const uint32_t days = s / 86400;
   const uint32_t hours = s / 3600 - 24 * days;
   const uint32_t minutes = s / 60 - 60 * (s / 3600);

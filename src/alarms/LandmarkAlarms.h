@@ -33,17 +33,18 @@ class LandmarkAlarms {
 
   // The announcement of a pass of landmark at now, with passCount already the new number and
   // lastPass still the previous pass (before the type-5 replacement by "|" + file).
-  static std::u16string ComposeMessage(const Landmark& landmark, int32_t now,
+  static std::u16string ComposeMessage(const Landmark& landmark, CalendarTime now,
                                        const SetTime& setTime, bool noSecondMessage);
   // "前回訪れてから" + days, hours, minutes since lastPass (rounded to the minute) +
   // "経過しています".
-  static std::u16string PreviousVisitPart(int32_t lastPass, int32_t now);
+  static std::u16string PreviousVisitPart(CalendarTime lastPass, CalendarTime now);
 
  private:
   // Re-arms landmark when the minutes component of the time since its pass exceeds its
   // waiting minutes.
-  void CheckRearm(Landmark& landmark, int32_t now);
-  bool HandlePass(Landmark& landmark, int32_t now, std::u16string& message, bool noSecondMessage);
+  void CheckRearm(Landmark& landmark, CalendarTime now);
+  bool HandlePass(Landmark& landmark, CalendarTime now, std::u16string& message,
+                  bool noSecondMessage);
 
   CMyKurevoDoc& document;
   const Clock& clock;

@@ -2,12 +2,12 @@
 
 #include <ctime>
 
-int32_t SystemClock::Now() const {
+CalendarTime SystemClock::Now() const {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   local.tm_isdst = -1;
-  return static_cast<int32_t>(std::mktime(&local));
+  return SaturatedCalendarTime(static_cast<int64_t>(std::mktime(&local)));
 }
 
 int32_t SystemClock::LocalMinusUtcSeconds() const {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/CalendarTime.h"
+
 // The machine's power: its battery state, keeping it from switching itself off, and having
 // the program started again at a set time after it did switch off. While the receiver runs
 // the view uses these every time it records the track. Each piece may be missing on a
@@ -24,7 +26,7 @@ class PowerControl {
   virtual void KeepAwake() = 0;
   // Has this program started at localTime (a calendar time of the device clock), replacing
   // any start scheduled before.
-  virtual void ScheduleStart(int32_t localTime) = 0;
+  virtual void ScheduleStart(CalendarTime localTime) = 0;
   // Cancels a scheduled start; harmless when none is scheduled.
   virtual void CancelStart() = 0;
 };
@@ -35,6 +37,6 @@ class NoPowerControl final : public PowerControl {
  public:
   std::optional<uint8_t> BatteryFlag() override { return std::nullopt; }
   void KeepAwake() override {}
-  void ScheduleStart(int32_t) override {}
+  void ScheduleStart(CalendarTime) override {}
   void CancelStart() override {}
 };

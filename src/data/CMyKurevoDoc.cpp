@@ -89,6 +89,6 @@ ImportResult CMyKurevoDoc::ImportLandmarks(const std::string& path) {
   return ::ImportLandmarks(path, landmarkCount, landmarks, ui_);
 }
 
-bool CMyKurevoDoc::AppendPassLog(const Landmark& landmark, int32_t now) const {
+bool CMyKurevoDoc::AppendPassLog(const Landmark& landmark, CalendarTime now) const {
   return ::AppendPassLog(landmark, folders_.documents, now);
 }

@@ -60,7 +60,7 @@ class CMyKurevoDoc {
   ImportResult ImportLandmarks(const std::string& path);
 
   // The pass log line of landmark at now (see PassLog.h).
-  bool AppendPassLog(const Landmark& landmark, int32_t now) const;
+  bool AppendPassLog(const Landmark& landmark, CalendarTime now) const;
 
   const DeviceFolders& folders() const { return folders_; }
   std::string LandmarkFilePath() const;

@@ -226,7 +226,7 @@ std::string EncodeGpxLandmarks(int32_t count, const LandmarkSlots& slots) {
     const Landmark& l = slots[static_cast<size_t>(i)];
     pugi::xml_node point = gpx.append_child("wpt");
     AddPosition(point, l.latitude, l.longitude);
-    if (l.lastPass != 0) AddText(point, "time", gpx::FormatUtc(l.lastPass));
+    if (l.lastPass != kNeverPassed) AddText(point, "time", gpx::FormatUtc(l.lastPass));
     AddText(point, "name", gpx::PlainText(l.name));
     const std::u16string spoken = SpokenPart(l.text);
     if (!spoken.empty()) AddText(point, "desc", gpx::PlainText(spoken));
@@ -286,7 +286,8 @@ bool ReadLandmark(pugi::xml_node point, size_t index, Landmark& l, std::string* 
   l.spare = gpx::UnescapeExactText(OwnField(own, "spare").text().get());
 
   // Numbers of the own fields: a field that is missing keeps the default, one that is not a
-  // number in its range refuses the file.
+  // number in its range refuses the file. A negative lastPass is the signed count an older
+  // writer printed for a time past 2038: the same 32 bits.
   auto number = [&](const char* field, int64_t low, int64_t high, auto& target) {
     const pugi::xml_node node = OwnField(own, field);
     if (!node) return true;
@@ -298,7 +299,7 @@ bool ReadLandmark(pugi::xml_node point, size_t index, Landmark& l, std::string* 
     return true;
   };
   if (!number("announced", INT32_MIN, INT32_MAX, l.announced) ||
-      !number("lastPass", INT32_MIN, INT32_MAX, l.lastPass) ||
+      !number("lastPass", INT32_MIN, kLatestCalendarTime, l.lastPass) ||
       !number("passCount", 0, UINT16_MAX, l.passCount) || !number("visible", 0, 255, l.visible) ||
       !number("logMode", 0, 255, l.logMode) || !number("type", 0, 255, l.type) ||
       !number("rearmMinutes", 0, 255, l.rearmMinutes) ||
@@ -310,13 +311,17 @@ bool ReadLandmark(pugi::xml_node point, size_t index, Landmark& l, std::string* 
     if (!value) return Fail(error, what + " has an invalid " + std::string(kPrefix) + ":range");
     l.range = *value;
   }
+  // The own copy stands while <time> still shows it: as written here, or as an older writer
+  // printed a time past 2038 (its signed count, a date in 1901).
   const bool ownPass = static_cast<bool>(OwnField(own, "lastPass"));
-  if (time && !(ownPass && gpx::FormatUtc(l.lastPass) == time.text().get())) {
+  const bool timeUnchanged =
+      ownPass && (gpx::FormatUtc(l.lastPass) == time.text().get() ||
+                  gpx::FormatUtc(static_cast<int32_t>(l.lastPass)) == time.text().get());
+  if (time && !timeUnchanged) {
     const auto utc = gpx::ParseUtc(time.text().get());
-    if (!utc || *utc < INT32_MIN || *utc > INT32_MAX) {
-      return Fail(error, what + " has an invalid <time>");
-    }
-    l.lastPass = static_cast<int32_t>(*utc);
+    const std::optional<CalendarTime> pass = utc ? CalendarTimeIn(*utc) : std::nullopt;
+    if (!pass) return Fail(error, what + " has an invalid <time>");
+    l.lastPass = *pass;
   }
   return true;
 }

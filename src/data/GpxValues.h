@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/CalendarTime.h"
+
 // The values of GPX files as text, locale-proof.
 namespace gpx {
 
@@ -27,8 +29,9 @@ std::string FormatUtc(int64_t utcSeconds);
 std::optional<int64_t> ParseUtc(std::string_view text);
 
 // Fix times (mktime of the receiver's UTC fields) to and from true seconds since 1970.
-int64_t UtcFromFixTime(int32_t fixTime);
-std::optional<int32_t> FixTimeFromUtc(int64_t utcSeconds);
+// A UTC moment whose fix time would lie outside the calendar times' range gives nothing.
+int64_t UtcFromFixTime(CalendarTime fixTime);
+std::optional<CalendarTime> FixTimeFromUtc(int64_t utcSeconds);
 // Pass times (mktime of the device's local clock) are true seconds since 1970 already.
 
 // Texts of the data model as XML text. Plain: what another program should show, with the

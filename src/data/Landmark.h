@@ -4,14 +4,16 @@
 #include <cstdint>
 #include <string>
 
+#include "base/CalendarTime.h"
+
 // One landmark ("目印"): a square detection range around a position, its texts, its pass
 // state and the option bytes of its announcement, pass log and map display. Fields in the
 // order of the record; the landmark file and the exchange file keep every one of them.
 struct Landmark {
-  double latitude = 0.0;   // seconds of arc, north positive, receiver datum
-  double longitude = 0.0;  // seconds of arc, east positive
-  int32_t announced = 0;   // 1 from an announced pass until re-armed; not tested while 1
-  int32_t lastPass = 0;    // calendar time of the last announced pass; 0 when never passed
+  double latitude = 0.0;      // seconds of arc, north positive, receiver datum
+  double longitude = 0.0;     // seconds of arc, east positive
+  int32_t announced = 0;      // 1 from an announced pass until re-armed; not tested while 1
+  CalendarTime lastPass = 0;  // calendar time of the last announced pass; kNeverPassed
   std::u16string name;
   std::u16string text;   // spoken part, then optionally "|" and a file reference
   std::u16string spare;  // stored and copied, never read
@@ -26,6 +28,9 @@ struct Landmark {
 
   bool operator==(const Landmark&) const = default;
 };
+
+// The lastPass of a landmark created in the editor and never passed.
+inline constexpr CalendarTime kNeverPassed = 0;
 
 namespace landmark_display {
 inline constexpr uint8_t kFlag = 1;           // "旗を表示"

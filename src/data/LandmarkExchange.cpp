@@ -50,10 +50,8 @@ void WriteLine(TextFile& file, std::u16string line) {
   file.WriteText(line + u"\r\n");
 }
 
-std::u16string LocalDateTime(int32_t time) {
-  std::time_t when = time;
-  std::tm t{};
-  localtime_r(&when, &t);
+std::u16string LocalDateTime(CalendarTime time) {
+  const std::tm t = LocalBrokenDown(time);
   return ZeroPadded(t.tm_year + 1900L, 4) + u"/" + ZeroPadded(t.tm_mon + 1L, 2) + u"/" +
          ZeroPadded(t.tm_mday, 2) + u" " + ZeroPadded(t.tm_hour, 2) + u":" +
          ZeroPadded(t.tm_min, 2) + u":" + ZeroPadded(t.tm_sec, 2);
@@ -86,24 +84,11 @@ std::u16string TextAt(const std::u16string& line, size_t position) {
   return position < line.size() ? line.substr(position) : std::u16string();
 }
 
-// lastPass from the TIM line's local date and time; a date the conversion cannot make into
-// a 32-bit time gives its failure value -1.
-int32_t TimeFromLine(const std::u16string& line) {
-  // Saturated numbers must not overflow on their way into the broken-down time.
-  auto minus = [](int32_t value, int32_t offset) {
-    return static_cast<int>(std::max<int64_t>(INT32_MIN, int64_t{value} - offset));
-  };
-  std::tm t{};
-  t.tm_year = minus(IntAt(line, 4), 1900);
-  t.tm_mon = minus(IntAt(line, 9), 1);
-  t.tm_mday = IntAt(line, 12);
-  t.tm_hour = IntAt(line, 15);
-  t.tm_min = IntAt(line, 18);
-  t.tm_sec = IntAt(line, 21);
-  t.tm_isdst = -1;
-  std::time_t time = std::mktime(&t);
-  if (time < INT32_MIN || time > INT32_MAX) return -1;
-  return static_cast<int32_t>(time);
+// lastPass from the TIM line's local date and time.
+CalendarTime TimeFromLine(const std::u16string& line) {
+  return CalendarTimeFromLocal(IntAt(line, 4), IntAt(line, 9), IntAt(line, 12), IntAt(line, 15),
+                               IntAt(line, 18), IntAt(line, 21))
+      .value_or(kUnconvertibleTime);
 }
 
 void Replace(std::u16string& text, char16_t from, char16_t to) {

@@ -27,6 +27,10 @@
 // cut to fit (never in the middle of a surrogate pair).
 inline constexpr size_t kExchangeLineUnits = 500;
 
+// The lastPass a TIM line gives when its date cannot be a calendar time (before 1970, after
+// 2106, or no date at all): the bits of the local-time conversion's failure value -1.
+inline constexpr CalendarTime kUnconvertibleTime = kLatestCalendarTime;
+
 // The whole file for the first count slots.
 TextFile EncodeLandmarkExchange(int32_t count, const LandmarkSlots& slots);
 

@@ -72,7 +72,7 @@ bool ReadRecord(LittleEndianReader& in, Landmark& slot, std::string* error) {
   if (!name) return Fail(error, "damaged text or name");
   record.text = std::move(*text);
   record.name = std::move(*name);
-  record.lastPass = in.I32();
+  record.lastPass = in.U32();
   if (!in.ok()) return Fail(error, "file ends inside a record");
   if (!older) {
     std::optional<std::u16string> spare = ReadArchiveString(in);
@@ -143,7 +143,7 @@ std::vector<uint8_t> EncodeLandmarkFile(int32_t count, const LandmarkSlots& slot
     out.I32(l.announced);
     WriteArchiveString(out, l.text);
     WriteArchiveString(out, l.name);
-    out.I32(l.lastPass);
+    out.U32(l.lastPass);
     WriteArchiveString(out, l.spare);
   }
   return out.Take();

@@ -14,7 +14,7 @@
 //   int32 count, then count records, slot 0 first. A record as written:
 //   u8 101 (version marker), u8 visible, u8 logMode, u8 type, u8 rearmMinutes,
 //   f64 latitude, f64 longitude, f64 range, u16 passCount, u8 displayBits, u8 reserved,
-//   i32 announced, string text, string name, i32 lastPass, string spare.
+//   i32 announced, string text, string name, u32 lastPass, string spare.
 //
 // A record whose first byte is 100 or less is the older form: that byte is visible, and the
 // record ends after lastPass (the slot keeps its spare text).

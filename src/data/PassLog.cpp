@@ -54,15 +54,13 @@ std::string PassLogPath(const Landmark& landmark, const std::string& logFolder) 
   }
 }
 
-std::u16string PassLogLine(const Landmark& landmark, int32_t now) {
+std::u16string PassLogLine(const Landmark& landmark, CalendarTime now) {
   // "%-20.20s": the name ends at a NUL it may hold, then is cut or padded to 20 units.
   std::u16string line = landmark.name.substr(0, std::min(landmark.name.find(u'\0'), kNameColumn));
   line.resize(kNameColumn, u' ');
 
-  std::time_t when = now;
-  std::tm local{};
-  localtime_r(&when, &local);
-  uint32_t elapsed = static_cast<uint32_t>(now) - static_cast<uint32_t>(landmark.lastPass);
+  const std::tm local = LocalBrokenDown(now);
+  uint32_t elapsed = ElapsedSeconds(landmark.lastPass, now);
   if (landmark.passCount <= 1) elapsed = 0;
   // Integers only: printf's integer conversions do not depend on the locale.
   char rest[96];
@@ -73,7 +71,7 @@ std::u16string PassLogLine(const Landmark& landmark, int32_t now) {
   return line + Ascii(rest);
 }
 
-bool AppendPassLog(const Landmark& landmark, const std::string& documentsFolder, int32_t now) {
+bool AppendPassLog(const Landmark& landmark, const std::string& documentsFolder, CalendarTime now) {
   if (landmark.logMode == 0) return false;
   std::string folder = documentsFolder + "/" + kLogFolderName;
   if (!MakeDirectories(folder)) return false;

@@ -24,9 +24,9 @@ std::string PassLogPath(const Landmark& landmark, const std::string& logFolder);
 
 // The line of one pass, CR LF included. landmark holds the new passCount and the previous
 // lastPass; now is the device clock at the pass.
-std::u16string PassLogLine(const Landmark& landmark, int32_t now);
+std::u16string PassLogLine(const Landmark& landmark, CalendarTime now);
 
 // Appends the pass of landmark at now to its log (creating the folder and the file with its
 // header when missing). Failures are silent: the pass is then not logged. Returns whether a
 // line was written.
-bool AppendPassLog(const Landmark& landmark, const std::string& documentsFolder, int32_t now);
+bool AppendPassLog(const Landmark& landmark, const std::string& documentsFolder, CalendarTime now);

@@ -9,48 +9,17 @@
 
 namespace {
 
-// Local date and time to a calendar time through mktime, as the device converts; nothing
-// when the date does not fit the 32-bit time of the system.
-std::optional<int32_t> FromLocal(int64_t year, int64_t month, int64_t day, int64_t hour,
-                                 int64_t minute, int64_t second) {
-  auto fits = [](int64_t v) {
-    return v > std::numeric_limits<int>::min() && v < std::numeric_limits<int>::max();
-  };
-  if (!fits(year - 1900) || !fits(month - 1)) return std::nullopt;
-  std::tm t{};
-  t.tm_year = static_cast<int>(year - 1900);
-  t.tm_mon = static_cast<int>(month - 1);
-  t.tm_mday = static_cast<int>(day);
-  t.tm_hour = static_cast<int>(hour);
-  t.tm_min = static_cast<int>(minute);
-  t.tm_sec = static_cast<int>(second);
-  t.tm_isdst = -1;  // the platform decides daylight saving time
-  t.tm_wday = -1;   // mktime sets it on success only: -1 is also a valid time
-  const std::time_t value = std::mktime(&t);
-  if (t.tm_wday < 0) return std::nullopt;
-  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
-    return std::nullopt;
-  }
-  return static_cast<int32_t>(value);
-}
-
-std::tm ToLocal(int32_t time) {
-  const std::time_t value = time;
-  std::tm t{};
-  localtime_r(&value, &t);
-  return t;
-}
-
 void AppendInt(std::u16string& out, int64_t value) {
   char digits[24];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   for (const char* p = digits; p != result.ptr; ++p) out += static_cast<char16_t>(*p);
 }
 
-int32_t DefaultTime() {
+CalendarTime DefaultTime() {
   using namespace setting;
-  return FromLocal(kBaseTimeYear.intDefault, kBaseTimeMonth.intDefault, kBaseTimeDay.intDefault,
-                   kBaseTimeHour.intDefault, kBaseTimeMinute.intDefault, kBaseTimeSecond.intDefault)
+  return CalendarTimeFromLocal(kBaseTimeYear.intDefault, kBaseTimeMonth.intDefault,
+                               kBaseTimeDay.intDefault, kBaseTimeHour.intDefault,
+                               kBaseTimeMinute.intDefault, kBaseTimeSecond.intDefault)
       .value_or(0);
 }
 
@@ -67,12 +36,12 @@ void SetTime::Load(const SettingsStore& store) {
   const int32_t day = ReadInt(store, kBaseTimeDay);
   const int32_t month = ReadInt(store, kBaseTimeMonth);
   const int32_t year = ReadInt(store, kBaseTimeYear);
-  setTime = FromLocal(year, month, day, hour, minute, second).value_or(DefaultTime());
+  setTime = CalendarTimeFromLocal(year, month, day, hour, minute, second).value_or(DefaultTime());
 }
 
 void SetTime::Store(SettingsStore& store) const {
   using namespace setting;
-  const std::tm t = ToLocal(setTime);
+  const std::tm t = LocalBrokenDown(setTime);
   WriteInt(store, kBaseTime, setTimeActive == 1 ? 1 : 0);
   WriteInt(store, kBaseTimeYear, t.tm_year + 1900);
   WriteInt(store, kBaseTimeMonth, t.tm_mon + 1);
@@ -93,8 +62,7 @@ void SetTime::Toggle(const Clock& clock) {
 
 void SetTime::Add(int32_t seconds) {
   if (setTimeActive != 1) return;
-  // 32-bit time arithmetic wraps as the device's does instead of trapping.
-  setTime = static_cast<int32_t>(static_cast<uint32_t>(setTime) + static_cast<uint32_t>(seconds));
+  setTime = ShiftedCalendarTime(setTime, seconds);
 }
 
 bool SetTime::OnCommand(int id, const Clock& clock) {
@@ -113,7 +81,7 @@ bool SetTime::OnCommand(int id, const Clock& clock) {
 
 std::u16string SetTime::ToggleText() const {
   if (setTimeActive != 1) return u"時間差セット";
-  const std::tm t = ToLocal(setTime);
+  const std::tm t = LocalBrokenDown(setTime);
   std::u16string text;
   AppendInt(text, t.tm_mon + 1);
   text += u"月";
@@ -146,17 +114,16 @@ std::u16string SetTime::DurationText(uint32_t seconds) {
   return text;
 }
 
-std::u16string SetTime::AnnouncementPart(int32_t now) const {
+std::u16string SetTime::AnnouncementPart(CalendarTime now) const {
   if (setTimeActive != 1) return {};
   std::u16string text = u" ";
-  // Differences of times are unsigned 32-bit, as in the rest of the pass arithmetic.
   if (now >= setTime) {
     text += u"設定時刻から";
-    text += DurationText(static_cast<uint32_t>(now) - static_cast<uint32_t>(setTime));
+    text += DurationText(ElapsedSeconds(setTime, now));
     text += u"経過しました";
   } else {
     text += u"残り";
-    text += DurationText(static_cast<uint32_t>(setTime) - static_cast<uint32_t>(now));
+    text += DurationText(ElapsedSeconds(now, setTime));
     text += u"です";
   }
   return text;

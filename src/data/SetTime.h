@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/CalendarTime.h"
 #include "base/Clock.h"
 #include "settings/SettingsStore.h"
 
@@ -34,7 +35,7 @@ class SetTime {
   SetTime();
 
   // Reads TIME (1 = on) and the local date and time TIME_S, TIME_M, TIME_H, TIME_DD, TIME_MM,
-  // TIME_YY. A date that the local-time conversion cannot make into a 32-bit time reads as
+  // TIME_YY. A date that the local-time conversion cannot make into a calendar time reads as
   // the default date.
   void Load(const SettingsStore& store);
   // Writes TIME, TIME_YY, TIME_MM, TIME_DD, TIME_H, TIME_M, TIME_S (local time).
@@ -42,7 +43,7 @@ class SetTime {
 
   // "時間差セット": switching on takes the present time; switching off keeps setTime.
   void Toggle(const Clock& clock);
-  // Moves setTime later by seconds, only while on.
+  // Moves setTime later by seconds, only while on; it stops at the last calendar time.
   void Add(int32_t seconds);
   // Handles kToggleCommand and the kAddCommands ids; false for any other id.
   bool OnCommand(int id, const Clock& clock);
@@ -55,7 +56,7 @@ class SetTime {
   // The set time's piece of a pass announcement: empty while off; otherwise a space, then
   // "残り" + time + "です" while now is earlier than setTime, or else
   // "設定時刻から" + time + "経過しました". now is the device clock at the pass.
-  std::u16string AnnouncementPart(int32_t now) const;
+  std::u16string AnnouncementPart(CalendarTime now) const;
   std::u16string AnnouncementPart(const Clock& clock) const {
     return AnnouncementPart(clock.Now());
   }
@@ -63,6 +64,6 @@ class SetTime {
   // A span of seconds as "%d時間" (total hours), "%d分", "%d秒", each left out when 0.
   static std::u16string DurationText(uint32_t seconds);
 
-  int32_t setTime;            // calendar time, whole seconds, as TrackPoint::time
+  CalendarTime setTime;       // whole seconds, as TrackPoint::time
   uint8_t setTimeActive = 0;  // 1 while switched on
 };

@@ -11,7 +11,7 @@ static_assert(kTrackSlots == TrackStore::kCapacity);
 namespace {
 
 void WriteRecord(LittleEndianWriter& w, const TrackPoint& p) {
-  w.I32(p.time);
+  w.U32(p.time);
   w.Bytes(p.reserved, sizeof p.reserved);
   w.F64(p.latitude);
   w.F64(p.longitude);
@@ -20,7 +20,7 @@ void WriteRecord(LittleEndianWriter& w, const TrackPoint& p) {
 
 TrackPoint ReadRecord(LittleEndianReader& r) {
   TrackPoint p;
-  p.time = r.I32();
+  p.time = r.U32();
   r.Bytes(p.reserved, sizeof p.reserved);
   p.latitude = r.F64();
   p.longitude = r.F64();

@@ -13,7 +13,7 @@ class TrackStore;
 
 // The track document ".mmm": a fixed 96004-byte image of the track store, no header.
 //   0      i32   point count
-//   4 + 32 i     slot i (0..2999): i32 time, 4 reserved bytes, f64 latitude, f64 longitude,
+//   4 + 32 i     slot i (0..2999): u32 time, 4 reserved bytes, f64 latitude, f64 longitude,
 //                f64 altitude (seconds of arc, metres), little-endian
 // Only slots 0..count-1 are points; the slots after them are written as the store holds them.
 

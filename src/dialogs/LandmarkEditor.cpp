@@ -75,9 +75,7 @@ LandmarkEditor::LandmarkEditor(LandmarkSlots& table, int32_t count,
 std::u16string LandmarkEditor::RowText(int32_t index, const Landmark& landmark) {
   std::u16string row = FormatInt(index + 1, 3, true) + u"." + landmark.name;
   if (landmark.passCount == 0) return row + u" ";
-  std::time_t when = static_cast<uint32_t>(landmark.lastPass);
-  std::tm t{};
-  localtime_r(&when, &t);
+  const std::tm t = LocalBrokenDown(landmark.lastPass);
   return row + u"：" + FormatInt(landmark.passCount) + u"回" + FormatInt(t.tm_mon + 1, 2, true) +
          u"/" + FormatInt(t.tm_mday, 2, true) + u" " + FormatInt(t.tm_hour, 2, true) + u":" +
          FormatInt(t.tm_min, 2, true) + u":" + FormatInt(t.tm_sec, 2, true);
@@ -234,7 +232,7 @@ void LandmarkEditor::OnRegister() {
     slot.range = range;
     slot.passCount = 0;
     slot.announced = 0;
-    slot.lastPass = 0;
+    slot.lastPass = kNeverPassed;
     slot.name = name;
     slot.logMode = logMode;
     slot.text = text;

@@ -1,7 +1,7 @@
 #include "geo/LocalOffset.h"
 
-void AddLocalOffset(int32_t& time, const Clock& clock) {
-  // A 32-bit time wraps as the device's does; it must not trap on an absurd stored time.
-  time = static_cast<int32_t>(static_cast<uint32_t>(time) +
-                              static_cast<uint32_t>(clock.LocalMinusUtcSeconds()));
+void AddLocalOffset(CalendarTime& time, const Clock& clock) {
+  // Held to the range rather than wrapped: a fix time near either end (a receiver's garbage
+  // date) shows as the end instead of a date from the other side of the range.
+  time = ShiftedCalendarTime(time, clock.LocalMinusUtcSeconds());
 }

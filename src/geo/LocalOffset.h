@@ -6,4 +6,4 @@
 
 // Adds the device's current difference between local time and UTC to a calendar time. A fix
 // time built from the receiver's UTC fields then breaks down into local date and time.
-void AddLocalOffset(int32_t& time, const Clock& clock);
+void AddLocalOffset(CalendarTime& time, const Clock& clock);

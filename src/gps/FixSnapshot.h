@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/CalendarTime.h"
+
 // One consistent position record taken from the receiver state. The track stores the very
 // same 32-byte record (TrackPoint), and the track file holds it byte for byte.
 struct FixSnapshot {
-  int32_t time = 0;        // fix time, seconds since 1970 through the local-time conversion
+  CalendarTime time = 0;   // fix time, seconds since 1970 through the local-time conversion
   uint8_t reserved[4]{};   // no meaning; carried in files, never written by an operation
   double latitude = 0.0;   // seconds of arc, north positive
   double longitude = 0.0;  // seconds of arc, east positive

@@ -34,16 +34,19 @@ GnssSystem TalkerSystem(const char* s) {
 
 }  // namespace
 
-int32_t ReceiverCalendarTime(int year, int month, int day, int hour, int minute, int second) {
+CalendarTime ReceiverCalendarTime(int year, int month, int day, int hour, int minute, int second) {
   std::tm broken{};
-  broken.tm_year = year - 1900;
-  broken.tm_mon = month - 1;
+  broken.tm_year = static_cast<int>(std::max<int64_t>(int64_t{year} - 1900, INT32_MIN));
+  broken.tm_mon = static_cast<int>(std::max<int64_t>(int64_t{month} - 1, INT32_MIN));
   broken.tm_mday = day;
   broken.tm_hour = hour;
   broken.tm_min = minute;
   broken.tm_sec = second;
   broken.tm_isdst = -1;
-  return static_cast<int32_t>(std::mktime(&broken));
+  broken.tm_wday = -1;  // mktime sets it on success only
+  const std::time_t value = std::mktime(&broken);
+  if (broken.tm_wday < 0) return year < 1970 ? 0 : kLatestCalendarTime;  // beyond even time_t
+  return SaturatedCalendarTime(static_cast<int64_t>(value));
 }
 
 ReceiverState::ReceiverState() {

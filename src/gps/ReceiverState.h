@@ -114,10 +114,10 @@ class ReceiverState {
   std::array<std::atomic<int32_t>, kSatellites> azimuth{};    // degrees from true north
   std::array<std::atomic<int32_t>, kSatellites> snr{};        // 0 when not tracked
   std::array<std::atomic<GnssSystem>, kSatellites>
-      satelliteSystem{};              // unknown in a table made by hand
-  std::atomic<bool> rmcValid{false};  // status of the last RMC began with "A"
-  std::atomic<int32_t> fixTime{0};    // calendar time of the last accepted RMC
-  std::atomic<int32_t> latDeg{0};     // the six position parts carry the sign of the value
+      satelliteSystem{};                 // unknown in a table made by hand
+  std::atomic<bool> rmcValid{false};     // status of the last RMC began with "A"
+  std::atomic<CalendarTime> fixTime{0};  // calendar time of the last accepted RMC
+  std::atomic<int32_t> latDeg{0};        // the six position parts carry the sign of the value
   std::atomic<int32_t> latMin{0};
   std::atomic<double> latSec{0.0};
   std::atomic<int32_t> lonDeg{0};
@@ -157,5 +157,7 @@ class ReceiverState {
 };
 
 // The calendar time of a broken-down UTC date and time of the receiver, through the
-// local-time conversion (mktime), as every user of fix times expects.
-int32_t ReceiverCalendarTime(int year, int month, int day, int hour, int minute, int second);
+// local-time conversion (mktime), as every user of fix times expects. Out-of-range fields
+// carry over as mktime carries them; a moment before 1970 gives 0 and one after the last
+// calendar time (2106) gives kLatestCalendarTime, so that a garbage date never wraps.
+CalendarTime ReceiverCalendarTime(int year, int month, int day, int hour, int minute, int second);

@@ -7,6 +7,9 @@
 
 namespace {
 
+// What the scratch state's fix time holds until a sentence gives it a time.
+constexpr CalendarTime kNoFixTime = 0;
+
 bool IsPositionSentence(const std::string& line) {
   // "$GPRMC", "$GNRMC", ...: the talker does not matter here.
   return line.size() >= 6 && line[0] == '$' && line.compare(3, 3, "RMC") == 0;
@@ -19,7 +22,7 @@ bool SplitEpochs(const std::string& logText, std::vector<ReplayEpoch>& epochs) {
   auto scratch = std::make_unique<ReceiverState>();  // large: not on the stack
   ReplayEpoch current;
   bool anyTime = false;
-  int32_t lastTime = 0;
+  CalendarTime lastTime = kNoFixTime;
   size_t start = 0;
   while (start < logText.size()) {
     size_t end = logText.find('\n', start);
@@ -28,11 +31,11 @@ bool SplitEpochs(const std::string& logText, std::vector<ReplayEpoch>& epochs) {
     current.text += line;
     start = end;
     if (!IsPositionSentence(line)) continue;
-    scratch->fixTime = 0;
+    scratch->fixTime = kNoFixTime;
     MemoryByteSource source(line);
     ReplayReceiver(*scratch, source);
-    const int32_t time = scratch->fixTime;
-    if (time != 0) {
+    const CalendarTime time = scratch->fixTime;
+    if (time != kNoFixTime) {
       if (!anyTime) {
         for (ReplayEpoch& earlier : out) earlier.fixTime = time;
       }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/CalendarTime.h"
+
 // A recorded log cut into the receiver's epochs: each epoch is the text up to and including
 // a position sentence ($..RMC), and its time is the fix time the receiver state makes of
 // that sentence. Epochs whose sentence has no usable date or time take the time before them
@@ -11,7 +13,7 @@
 // of its own.
 struct ReplayEpoch {
   std::string text;  // whole lines with their line ends
-  int32_t fixTime = 0;
+  CalendarTime fixTime = 0;
 };
 
 // False, with nothing handed out, when no position sentence of the log has a usable time.

@@ -61,10 +61,8 @@ std::string OwnProgram() {
 }
 
 // "2026-05-12 10:20:30" in local time, the form systemd takes for a calendar time.
-std::string CalendarText(int32_t localTime) {
-  const std::time_t t = static_cast<std::time_t>(static_cast<uint32_t>(localTime));
-  std::tm local{};
-  localtime_r(&t, &local);
+std::string CalendarText(CalendarTime localTime) {
+  const std::tm local = LocalBrokenDown(localTime);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;
@@ -152,7 +150,7 @@ void LinuxPowerControl::KeepAwake() {
   inhibitorStarted_ = now;
 }
 
-void LinuxPowerControl::ScheduleStart(int32_t localTime) {
+void LinuxPowerControl::ScheduleStart(CalendarTime localTime) {
   if (!canSchedule_) return;
   {
     std::lock_guard<std::mutex> guard(lock_);

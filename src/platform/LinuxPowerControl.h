@@ -46,7 +46,7 @@ class LinuxPowerControl final : public PowerControl {
 
   std::optional<uint8_t> BatteryFlag() override;
   void KeepAwake() override;
-  void ScheduleStart(int32_t localTime) override;
+  void ScheduleStart(CalendarTime localTime) override;
   void CancelStart() override;
 
   bool CanInhibit() const { return canInhibit_; }
@@ -57,7 +57,7 @@ class LinuxPowerControl final : public PowerControl {
  private:
   struct Request {
     bool schedule = false;  // else cancel
-    int32_t localTime = 0;
+    CalendarTime localTime = 0;
   };
   void RunRequests();
   void Carry(const Request& request);

@@ -32,8 +32,8 @@ std::string Digits(long v, int width) {
 }
 
 // The fix time broken down again by the local-time conversion: the sentence's UTC fields.
-std::string UtcText(int32_t fixTime) {
-  std::time_t t = fixTime;
+std::string UtcText(CalendarTime fixTime) {
+  std::time_t t = static_cast<std::time_t>(fixTime);
   std::tm parts{};
   if (!localtime_r(&t, &parts)) return "";
   return Digits(parts.tm_year + 1900L, 4) + "-" + Digits(parts.tm_mon + 1, 2) + "-" +

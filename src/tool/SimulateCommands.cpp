@@ -122,10 +122,8 @@ std::string JsonNumber(double value) {
   return std::string(text, result.ptr);
 }
 
-std::string LocalTimeText(int32_t time) {
-  const std::time_t t = static_cast<std::time_t>(static_cast<uint32_t>(time));
-  std::tm local{};
-  localtime_r(&t, &local);
+std::string LocalTimeText(CalendarTime time) {
+  const std::tm local = LocalBrokenDown(time);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
   return text;
@@ -256,7 +254,8 @@ int Simulate(const std::vector<std::string>& args) {
   }
   // The device clock shows local time: the fix times (UTC) moved by the local offset.
   const int32_t localMinusUtc = SystemClock().LocalMinusUtcSeconds();
-  SimulatedClock clock(timers, epochs.front().fixTime + localMinusUtc, localMinusUtc);
+  SimulatedClock clock(timers, ShiftedCalendarTime(epochs.front().fixTime, localMinusUtc),
+                       localMinusUtc);
   QtDrawingContextFactory drawing;
   PostingWindow window;
   SilentSoundPlayer sound;

@@ -64,12 +64,10 @@ void AppendDms(std::string& out, double arcsec) {
 }
 
 // A fix time (built from the receiver's UTC fields) as local date and time.
-void AppendLocalTime(std::string& out, int32_t fixTime, const Clock& clock) {
-  int32_t local = fixTime;
+void AppendLocalTime(std::string& out, CalendarTime fixTime, const Clock& clock) {
+  CalendarTime local = fixTime;
   AddLocalOffset(local, clock);
-  const std::time_t value = local;
-  std::tm t{};
-  localtime_r(&value, &t);
+  const std::tm t = LocalBrokenDown(local);
   AppendInt(out, t.tm_year + 1900LL, 4);
   out += '-';
   AppendInt(out, t.tm_mon + 1, 2);
@@ -177,12 +175,12 @@ int RunFromNmea(const std::vector<std::string>& args) {
   auto receiver = std::make_unique<ReceiverState>();
   auto track = std::make_unique<TrackStore>();
   bool recorded = false;
-  int32_t lastRecorded = 0;
+  CalendarTime lastRecorded = 0;
   ReplayReceiver(*receiver, source, [&](ReceiverState& state) {
     FixSnapshot fix;
     if (!state.TakeSnapshot(fix)) return;
     // A log that jumps back in time (joined logs) starts a new 10-second rhythm.
-    const int64_t since = int64_t{fix.time} - lastRecorded;
+    const int64_t since = SecondsBetween(lastRecorded, fix.time);
     if (recorded && since >= 0 && since < 10) return;
     if (track->RecordFix(state)) {
       recorded = true;

@@ -134,8 +134,8 @@ class CMyKurevoView {
   static constexpr int kTrackTimer = 777;    // track recording and power, every 10 s (5 s)
   // Timer 777's period: 5 s with the five-second track, else 10 s.
   int32_t TrackPeriodMs() const { return fiveSecondTrack != 0 ? 5000 : 10000; }
-  static constexpr int kSampleTimer = 888;   // the sampling cycle, one-shot 1 s, re-armed
-  static constexpr int kScrollTimer = 998;   // scroll restore and redraw, one-shot
+  static constexpr int kSampleTimer = 888;  // the sampling cycle, one-shot 1 s, re-armed
+  static constexpr int kScrollTimer = 998;  // scroll restore and redraw, one-shot
 
   CMyKurevoView(CMyKurevoDoc& document, const ViewServices& services);
   // Stops the receiver first, then releases the surfaces, the speech worker, the catalogue
@@ -278,8 +278,8 @@ class CMyKurevoView {
   bool fileExecution = false;
   Point penUpPoint;
   Point penDownPoint;
-  int32_t penUpTime = 0;
-  int32_t penDownTime = 0;
+  CalendarTime penUpTime = 0;
+  CalendarTime penDownTime = 0;
   std::u16string preSoundName;
   int32_t autoChooseMap = 0;
   int32_t noSecondMessage = 0;

@@ -11,7 +11,7 @@ CycleSimulation::CycleSimulation(CMyKurevoView& view, TimerQueue& timers,
     : view_(view), timers_(timers), epochs_(std::move(epochs)) {}
 
 int64_t CycleSimulation::DueMs(size_t epoch) const {
-  const int64_t seconds = int64_t{epochs_[epoch].fixTime} - epochs_.front().fixTime;
+  const int64_t seconds = SecondsBetween(epochs_.front().fixTime, epochs_[epoch].fixTime);
   return seconds > 0 ? seconds * 1000 : 0;
 }
 

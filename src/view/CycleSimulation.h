@@ -14,14 +14,14 @@ class CMyKurevoView;
 // simulated milliseconds of a timer queue.
 class SimulatedClock final : public Clock {
  public:
-  SimulatedClock(const TimerQueue& timers, int32_t start, int32_t localMinusUtc)
+  SimulatedClock(const TimerQueue& timers, CalendarTime start, int32_t localMinusUtc)
       : timers_(timers), start_(start), offset_(localMinusUtc) {}
-  int32_t Now() const override { return static_cast<int32_t>(start_ + timers_.now() / 1000); }
+  CalendarTime Now() const override { return ShiftedCalendarTime(start_, timers_.now() / 1000); }
   int32_t LocalMinusUtcSeconds() const override { return offset_; }
 
  private:
   const TimerQueue& timers_;
-  int64_t start_;
+  CalendarTime start_;
   int32_t offset_;
 };
 

@@ -44,13 +44,6 @@ bool ClientOfPosition(MapFrame& frame, Point unzoomed, double latitude, double l
   return true;
 }
 
-std::tm LocalParts(int32_t time) {
-  std::time_t t = time;
-  std::tm parts{};
-  localtime_r(&t, &parts);
-  return parts;
-}
-
 int32_t Distance(int32_t a, int32_t b) {
   return ClampToInt32(std::llabs(static_cast<long long>(a) - b));
 }
@@ -76,7 +69,7 @@ void DrawReferenceMark(MapFrame& frame, Point unzoomed, const ReferencePoint& re
 std::u16string LandmarkLabel(const Landmark& landmark) {
   if (landmark.announced != 0 && (landmark.displayBits & landmark_display::kPassTime) != 0) {
     // The pass time is a device clock time: shown as it is.
-    std::tm pass = LocalParts(landmark.lastPass);
+    const std::tm pass = LocalBrokenDown(landmark.lastPass);
     return landmark.name + u" " + FormatInt(pass.tm_hour, 2, true) + u":" +
            FormatInt(pass.tm_min, 2, true);
   }
@@ -272,9 +265,9 @@ void DrawTrackLayer(MapFrame& frame) {
     }
     anyDrawn = true;
     if (!running) {
-      int32_t time = point.time;
+      CalendarTime time = point.time;
       AddLocalOffset(time, frame.clock);
-      const std::tm local = LocalParts(time);
+      const std::tm local = LocalBrokenDown(time);
       if (i == frame.trackCursor - 1 && frame.dateTimeLabel) {
         dc.SetBackground(Background::Opaque);
         dc.TextOut(0, 0,

@@ -90,5 +90,5 @@ void CMyKurevoView::PowerStep() {
     power_.CancelStart();
     return;
   }
-  if (minutes != 0) power_.ScheduleStart(clock_.Now() + minutes * 60);
+  if (minutes != 0) power_.ScheduleStart(ShiftedCalendarTime(clock_.Now(), int64_t{minutes} * 60));
 }

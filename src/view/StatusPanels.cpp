@@ -23,11 +23,9 @@ std::u16string StatusLine(const ReceiverState& r, int32_t trackCount) {
 }
 
 std::u16string TimeLine(const ReceiverState& r, const Clock& clock) {
-  int32_t time = r.fixTime.load();
+  CalendarTime time = r.fixTime.load();
   AddLocalOffset(time, clock);
-  std::time_t t = time;
-  std::tm local{};
-  localtime_r(&t, &local);
+  const std::tm local = LocalBrokenDown(time);
   return FormatInt(local.tm_year + 1900, 4, true) + u"年" + FormatInt(local.tm_mon + 1, 2, true) +
          u"月" + FormatInt(local.tm_mday, 2, true) + u"日 " + FormatInt(local.tm_hour, 2, true) +
          u"時" + FormatInt(local.tm_min, 2, true) + u"分" + FormatInt(local.tm_sec, 2, true) +

@@ -1,7 +1,6 @@
 // The tap-and-hold menus over the map: the reference point menu in reference point mode,
 // else the landmark menu made for the landmark under the tapped point.
 #include <algorithm>
-#include <ctime>
 
 #include "view/CMyKurevoView.h"
 #include "view/ViewMath.h"
@@ -10,14 +9,7 @@ namespace {
 
 // 1 January 2001, 00:00:00 local time: a pen press so long ago that the pen-up ending the
 // gesture never counts as a short drag.
-int32_t LongAgo() {
-  std::tm t{};
-  t.tm_year = 2001 - 1900;
-  t.tm_mon = 0;
-  t.tm_mday = 1;
-  t.tm_isdst = -1;
-  return static_cast<int32_t>(std::mktime(&t));
-}
+CalendarTime LongAgo() { return CalendarTimeFromLocal(2001, 1, 1, 0, 0, 0).value_or(0); }
 
 MenuItem Item(int id, std::u16string text, bool enabled = true, bool checked = false) {
   return MenuItem{id, std::move(text), enabled, checked, {}};

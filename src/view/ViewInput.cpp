@@ -191,7 +191,7 @@ void CMyKurevoView::AddNavigationCommands() {
     const int64_t dx = std::llabs(static_cast<int64_t>(penUpPoint.x) - penDownPoint.x);
     const int64_t dy = std::llabs(static_cast<int64_t>(penUpPoint.y) - penDownPoint.y);
     // A slow stroke (two clock seconds or more) and a tap of 10 pixels or less stay put.
-    const bool quick = static_cast<int64_t>(penUpTime) - penDownTime < 2;
+    const bool quick = SecondsBetween(penDownTime, penUpTime) < 2;
     if ((dx > 10 || dy > 10) && quick) ui_.SetTimer(kStrokeTimer, 200);
   });
   commands_.Add(

@@ -354,7 +354,7 @@ TEST_F(LandmarkAlarmsTest, RearmingGoesByTheMinutesComponentOfTheElapsedTime) {
     SCOPED_TRACE(c.name);
     document->landmarkCount = 0;
     Landmark& home = Add(Home());
-    const int32_t passedAt = LocalTime(2005, 3, 1, 12, 0, 0);
+    const CalendarTime passedAt = LocalTime(2005, 3, 1, 12, 0, 0);
     home.announced = 1;
     home.lastPass = passedAt;
     home.rearmMinutes = c.rearmMinutes;
@@ -377,7 +377,7 @@ TEST_F(LandmarkAlarmsTest, MinuteValuesOf59AndMoreNeverRunOut) {
   Landmark& home = Add(Home());
   home.announced = 1;
   home.rearmMinutes = 59;
-  const int32_t passedAt = clock.Now();
+  const CalendarTime passedAt = clock.Now();
   home.lastPass = passedAt;
   for (int32_t second = 0; second < 2 * 3600; second += 30) {
     clock.Set(passedAt + second);
@@ -479,7 +479,7 @@ TEST_F(LandmarkAlarmsTest, ALandmarkWhoseLogCannotBeWrittenIsStillCountedAndAnno
 }
 
 TEST_F(LandmarkAlarmsTest, PreviousVisitPartOnItsOwn) {
-  const int32_t now = clock.Now();
+  const CalendarTime now = clock.Now();
   EXPECT_EQ(ToUtf8(LandmarkAlarms::PreviousVisitPart(now - 86400 - 29, now)),
             "前回訪れてから1にち経過しています");
   EXPECT_EQ(ToUtf8(LandmarkAlarms::PreviousVisitPart(now - 86400 - 30, now)),

@@ -1,6 +1,8 @@
 #include "AppTestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QThread>
 #include <filesystem>
 
@@ -40,8 +42,14 @@ void OnNextModal(std::function<void(QWidget*)> act) {
 
 void AcceptChooser(QFileDialog* chooser, const std::string& path) {
   const QString file = QString::fromStdString(path);
-  chooser->selectFile(file);
+  // selectFile leaves the name field alone while it has the focus, and the chooser takes the
+  // focus whenever its window turns active; so the name is typed into the field, as a user
+  // would, until the chooser reads it back (its file-system model fills on a thread of its
+  // own and may select the initial file meanwhile).
+  auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
   ProcessUntil([&] {
+    chooser->selectFile(file);
+    if (name) name->setText(QFileInfo(file).fileName());
     const QStringList chosen = chooser->selectedFiles();
     return !chosen.isEmpty() && chosen.front().startsWith(file);
   });

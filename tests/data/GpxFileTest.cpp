@@ -44,7 +44,7 @@ int64_t Utc(int year, int month, int day, int hour, int minute, int second) {
 }
 
 // A fix time as the receiver state builds it: the UTC fields through mktime.
-int32_t FixTime(int year, int month, int day, int hour, int minute, int second) {
+CalendarTime FixTime(int year, int month, int day, int hour, int minute, int second) {
   return LocalTime(year, month, day, hour, minute, second);
 }
 
@@ -97,7 +97,7 @@ TEST(GpxValues, TimesAreUtcWithZAndZonesAreApplied) {
   EXPECT_EQ(gpx::FormatUtc(t), "2005-03-01T08:05:09Z");
 
   // A fix time carries the UTC fields through the local-time conversion (TZ is Asia/Tokyo).
-  const int32_t fix = FixTime(2024, 5, 12, 1, 0, 6);
+  const CalendarTime fix = FixTime(2024, 5, 12, 1, 0, 6);
   EXPECT_EQ(gpx::UtcFromFixTime(fix), Utc(2024, 5, 12, 1, 0, 6));
   EXPECT_EQ(gpx::FixTimeFromUtc(Utc(2024, 5, 12, 1, 0, 6)), fix);
 }
@@ -220,7 +220,9 @@ Landmark Tricky(int i) {
   l.latitude = -121881.6 + 0.001 * i;  // south and west too
   l.longitude = 544377.3 - 1000000.0 * (i % 2);
   l.announced = i % 2;
-  l.lastPass = i % 3 == 0 ? 0 : LocalTime(2005, 3, 1, 8, 5, 9) + i;
+  l.lastPass = i % 3 == 0 ? 0
+               : i == 8   ? LocalTime(2040, 7, 1, 12, 0, 0)  // past 2038
+                          : LocalTime(2005, 3, 1, 8, 5, 9) + i;
   l.name = i == 1 ? std::u16string(300, u'名') : u"目印" + Utf16FromUtf8(std::to_string(i));
   l.text = i == 2   ? std::u16string(u"駅|\\My Documents\\x.wav")
            : i == 3 ? std::u16string(u"右です\r\n注意 100%")
@@ -293,6 +295,52 @@ TEST(GpxFile, WhatAnotherProgramChangedWinsOverTheProgramsOwnCopy) {
   EXPECT_EQ(l.reserved, slots[0].reserved);
 }
 
+TEST(GpxFile, TimesPast2038GoBothWays) {
+  // A track across the end of the signed count (TZ is Asia/Tokyo: the receiver's UTC fields
+  // 2038-01-19 12:14:07 give the fix time 2147451247) and near the last calendar time.
+  auto store = std::make_unique<TrackStore>();
+  const CalendarTime times[] = {FixTime(2038, 1, 19, 12, 14, 7), FixTime(2038, 1, 19, 12, 14, 8),
+                                FixTime(2106, 2, 7, 6, 28, 15), FixTime(2106, 2, 7, 15, 28, 15)};
+  for (CalendarTime t : times) {
+    TrackPoint p;
+    p.time = t;
+    p.latitude = 128400.0;
+    p.longitude = 503100.0;
+    store->AppendPoint(p);
+  }
+  const std::string text = EncodeGpxTrack(std::span(store->points).first(4));
+  for (const char* utc : {"2038-01-19T12:14:07Z", "2038-01-19T12:14:08Z", "2106-02-07T06:28:15Z",
+                          "2106-02-07T15:28:15Z"}) {
+    EXPECT_NE(text.find(std::string("<time>") + utc + "</time>"), std::string::npos) << utc;
+  }
+  const auto track = DecodeGpxTrack(text);
+  ASSERT_TRUE(track);
+  auto back = std::make_unique<TrackStore>();
+  TakeGpxTrack(*track, *back);
+  EXPECT_EQ(TrackFileBytes(*back), TrackFileBytes(*store));
+  // One second later the fix time would pass the last calendar time.
+  EXPECT_EQ(gpx::FixTimeFromUtc(Utc(2106, 2, 7, 15, 28, 15)), kLatestCalendarTime);
+  EXPECT_EQ(gpx::FixTimeFromUtc(Utc(2106, 2, 7, 15, 28, 16)), std::nullopt);
+
+  // A pass time past 2038 is written as such; the negative count an older writer printed
+  // for it reads as the same 32 bits.
+  LandmarkSlots slots;
+  slots[0] = Tricky(1);
+  slots[0].lastPass = 2147483648u;
+  const std::string waypoints = EncodeGpxLandmarks(1, slots);
+  EXPECT_NE(waypoints.find("<time>2038-01-19T03:14:08Z</time>"), std::string::npos);
+  EXPECT_NE(waypoints.find(">2147483648</"), std::string::npos);
+  std::string older = waypoints;
+  older.replace(older.find(">2147483648</"), 11, ">-2147483648");
+  older.replace(older.find("2038-01-19T03:14:08Z"), 20, "1901-12-13T20:45:52Z");
+  for (const std::string& file : {waypoints, older}) {
+    const auto landmarks = DecodeGpxLandmarks(file);
+    ASSERT_TRUE(landmarks);
+    ASSERT_EQ(landmarks->size(), 1u);
+    EXPECT_EQ(landmarks->front().lastPass, 2147483648u);
+  }
+}
+
 TEST(GpxFile, AnotherProgramsFileGivesItsTrackInOrderAndDefaultLandmarks) {
   const auto bytes = ReadWholeFile(Fixture("foreign.gpx"));
   ASSERT_TRUE(bytes);
@@ -321,7 +369,7 @@ TEST(GpxFile, AnotherProgramsFileGivesItsTrackInOrderAndDefaultLandmarks) {
   expected.longitude = (*landmarks)[0].longitude;
   expected.name = u"駅前";
   expected.text = u"駅前の広場";
-  expected.lastPass = static_cast<int32_t>(Utc(2024, 5, 12, 1, 5, 0));
+  expected.lastPass = static_cast<CalendarTime>(Utc(2024, 5, 12, 1, 5, 0));
   EXPECT_EQ((*landmarks)[0], expected);
   EXPECT_NEAR(expected.latitude, 35.665 * 3600, 1e-6);
   EXPECT_DOUBLE_EQ(expected.range, 1.2);
@@ -331,7 +379,7 @@ TEST(GpxFile, AnotherProgramsFileGivesItsTrackInOrderAndDefaultLandmarks) {
   // No name: numbered as a new landmark would be; the zone of its time applied.
   EXPECT_EQ((*landmarks)[1].name, u"目印2");
   EXPECT_EQ((*landmarks)[1].text, u"");
-  EXPECT_EQ((*landmarks)[1].lastPass, static_cast<int32_t>(Utc(2024, 5, 12, 1, 5, 0)));
+  EXPECT_EQ((*landmarks)[1].lastPass, static_cast<CalendarTime>(Utc(2024, 5, 12, 1, 5, 0)));
   EXPECT_NEAR((*landmarks)[1].latitude, -33.8568 * 3600, 1e-6);
 }
 

@@ -182,7 +182,7 @@ TEST(LandmarkExchange, ReadingFields) {
   EXPECT_EQ(b.text, u"");  // the file ends: missing lines are empty
 }
 
-TEST(LandmarkExchange, TimesOutsideTheCalendarGiveMinusOne) {
+TEST(LandmarkExchange, TimesOutsideTheCalendarGiveTheFailureValue) {
   for (std::u16string tim : {u"TIM=-9999999999999999", u"TIM=99999999999999999",
                              u"TIM=1900/01/01 00:00:00", u"TIM=2200/01/01 00:00:00"}) {
     SCOPED_TRACE(ToUtf8(tim));
@@ -191,7 +191,35 @@ TEST(LandmarkExchange, TimesOutsideTheCalendarGiveMinusOne) {
     ScriptedUi ui;
     ImportText(u"1\nNAM=a\nLAT=1\nLON=1\nPAS=0\n" + tim + u"\n", count, slots, ui);
     ASSERT_EQ(count, 1);
-    EXPECT_EQ(slots[0].lastPass, -1);
+    EXPECT_EQ(slots[0].lastPass, kUnconvertibleTime);
+  }
+}
+
+TEST(LandmarkExchange, PassTimesPast2038WriteAndReadAsTheirDates) {
+  // Local times (TZ is Asia/Tokyo): the signed count ends at 2038/01/19 12:14:07 here.
+  struct Case {
+    const char16_t* tim;
+    CalendarTime lastPass;
+  };
+  const Case cases[] = {
+      {u"TIM=2038/01/19 12:14:07", LocalTime(2038, 1, 19, 12, 14, 7)},
+      {u"TIM=2038/01/19 12:14:08", LocalTime(2038, 1, 19, 12, 14, 8)},
+      {u"TIM=2100/02/28 23:59:59", LocalTime(2100, 2, 28, 23, 59, 59)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.tim));
+    LandmarkSlots slots;
+    slots[0] = Make(u"a", 1.0, 1.0);
+    slots[0].lastPass = c.lastPass;
+    const std::string text = EncodeLandmarkExchange(1, slots).written();
+    EXPECT_NE(text.find(ToUtf8(c.tim) + "\r\n"), std::string::npos) << text;
+    int32_t count = 0;
+    LandmarkSlots back;
+    ScriptedUi ui;
+    TextFile file(text);
+    ImportLandmarks(file, count, back, ui);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(back[0].lastPass, c.lastPass);
   }
 }
 

@@ -24,7 +24,7 @@ const std::string kHeader = Cp932(u"名称,回数,日付,時刻,間隔\r\n");
 TEST(PassLog, FirstAndLaterPassesIntoTheCommonFile) {
   TempDir docs;
   Landmark home = Home();
-  int32_t first = LocalTime(2005, 3, 1, 8, 5, 9);
+  CalendarTime first = LocalTime(2005, 3, 1, 8, 5, 9);
   home.passCount = 1;
   home.lastPass = 0;  // never passed before
   ASSERT_TRUE(AppendPassLog(home, docs.path(), first));
@@ -44,12 +44,12 @@ TEST(PassLog, FirstAndLaterPassesIntoTheCommonFile) {
 }
 
 TEST(PassLog, Lines) {
-  int32_t at = LocalTime(2005, 3, 1, 8, 5, 9);
+  CalendarTime at = LocalTime(2005, 3, 1, 8, 5, 9);
   struct Case {
     const char* name;
     std::u16string landmarkName;
     uint16_t passCount;
-    int32_t lastPass;
+    CalendarTime lastPass;
     std::u16string expected;
   } cases[] = {
       {"long name is cut to 20", u"abcdefghijklmnopqrstuvwxy", 4, at - 59,

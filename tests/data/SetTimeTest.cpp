@@ -52,11 +52,12 @@ TEST(SetTime, SettingsAsStoredByHand) {
     const char* name;
     int32_t time, year, month, day, hour, minute, second;
     uint8_t active;
-    int32_t expected;
+    CalendarTime expected;
   } cases[] = {
       {"on", 1, 2024, 2, 29, 6, 30, 15, 1, LocalTime(2024, 2, 29, 6, 30, 15)},
       {"only 1 means on", 2, 2024, 2, 29, 6, 30, 15, 0, LocalTime(2024, 2, 29, 6, 30, 15)},
       {"month 13 rolls over as mktime does", 0, 2024, 13, 1, 0, 0, 0, 0, LocalTime(2025, 1, 1)},
+      {"past 2038", 1, 2040, 7, 1, 12, 0, 0, 1, LocalTime(2040, 7, 1, 12)},
       {"a year beyond 32-bit time reads as the default", 1, 100000, 1, 1, 0, 0, 0, 1,
        LocalTime(2002, 1, 1)},
       {"an absurd year", 1, std::numeric_limits<int32_t>::min(), 1, 1, 0, 0, 0, 1,
@@ -90,7 +91,7 @@ TEST(SetTime, ToggleAndAddThroughTheMenu) {
   EXPECT_EQ(ToUtf8(t.ToggleText()), "5月3日14時35分");
 
   // Every adding command by its id, in menu order 1, 5, 10, 30, 60 minutes.
-  const int32_t start = t.setTime;
+  const CalendarTime start = t.setTime;
   int32_t expected = start;
   const int ids[] = {32864, 32861, 32860, 32862, 32863};
   const int32_t seconds[] = {60, 300, 600, 1800, 3600};
@@ -107,7 +108,7 @@ TEST(SetTime, ToggleAndAddThroughTheMenu) {
 TEST(SetTime, AddingDoesNothingWhileOff) {
   FakeClock clock(LocalTime(2026, 5, 3, 14, 5, 30));
   SetTime t;
-  const int32_t before = t.setTime;
+  const CalendarTime before = t.setTime;
   for (const auto& command : SetTime::kAddCommands) EXPECT_TRUE(t.OnCommand(command.id, clock));
   EXPECT_EQ(t.setTime, before);
 }
@@ -117,7 +118,7 @@ TEST(SetTime, SwitchingOffKeepsAndOnAgainTakesThePresent) {
   SetTime t;
   t.Toggle(clock);
   t.Add(600);
-  const int32_t set = t.setTime;
+  const CalendarTime set = t.setTime;
   clock.Advance(100);
   t.Toggle(clock);
   EXPECT_EQ(t.setTimeActive, 0);
@@ -129,10 +130,10 @@ TEST(SetTime, SwitchingOffKeepsAndOnAgainTakesThePresent) {
 }
 
 TEST(SetTime, AnnouncementPart) {
-  const int32_t set = LocalTime(2026, 5, 3, 14, 0, 0);
+  const CalendarTime set = LocalTime(2026, 5, 3, 14, 0, 0);
   struct {
     const char* name;
-    int32_t now;
+    CalendarTime now;
     const char* expected;
   } cases[] = {
       {"90 seconds before", set - 90, " 残り1分30秒です"},
@@ -160,10 +161,20 @@ TEST(SetTime, AnnouncementAcrossTheWholeTimeRange) {
   // The difference is unsigned 32-bit: no overflow between the far ends of the time range.
   SetTime t;
   t.setTimeActive = 1;
-  t.setTime = std::numeric_limits<int32_t>::min();
-  EXPECT_EQ(ToUtf8(t.AnnouncementPart(std::numeric_limits<int32_t>::max())),
+  t.setTime = 0;
+  EXPECT_EQ(ToUtf8(t.AnnouncementPart(kLatestCalendarTime)),
             " 設定時刻から1193046時間28分15秒経過しました");
   EXPECT_EQ(ToUtf8(SetTime::DurationText(0)), "");
+  // A set time before 2038-01-19 03:14:08 UTC is in the past for a pass after it, and the
+  // other way round.
+  t.setTime = 2147483000u;
+  EXPECT_EQ(ToUtf8(t.AnnouncementPart(2147484000u)), " 設定時刻から16分40秒経過しました");
+  t.setTime = 2147484000u;
+  EXPECT_EQ(ToUtf8(t.AnnouncementPart(2147483000u)), " 残り16分40秒です");
+  // Adding stops at the last calendar time instead of wrapping back to 1970.
+  t.setTime = kLatestCalendarTime - 100;
+  t.Add(3600);
+  EXPECT_EQ(t.setTime, kLatestCalendarTime);
 }
 
 }  // namespace

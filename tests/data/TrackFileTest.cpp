@@ -22,7 +22,7 @@ std::string Fixture(const std::string& name) {
   return std::string(PK_SOURCE_DIR) + "/tests/data/data/" + name;
 }
 
-TrackPoint Point(int32_t time, double lat, double lon, double alt) {
+TrackPoint Point(CalendarTime time, double lat, double lon, double alt) {
   TrackPoint p;
   p.time = time;
   p.latitude = lat;

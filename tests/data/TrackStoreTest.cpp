@@ -25,7 +25,7 @@ std::unique_ptr<ReceiverState> ReceiverWithFix(int minutes, bool valid = true) {
   return state;
 }
 
-TrackPoint Point(double latitude, double longitude, double altitude, int32_t time = 1) {
+TrackPoint Point(double latitude, double longitude, double altitude, CalendarTime time = 1) {
   TrackPoint p;
   p.time = time;
   p.latitude = latitude;

@@ -136,7 +136,7 @@ TEST_F(Editor, ListRowsShowPassesWithTheirLastTime) {
     const char* name;
     int32_t index;
     uint16_t passes;
-    int32_t lastPass;
+    CalendarTime lastPass;
     std::u16string row;
   } cases[] = {
       {"NeverPassed", 0, 0, 0, u"001.自宅 "},

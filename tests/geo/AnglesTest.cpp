@@ -150,18 +150,20 @@ TEST(AddLocalOffset, AddsTheClocksDifference) {
   struct {
     const char* name;
     int32_t offset;
-    int32_t start, expected;
+    CalendarTime start, expected;
   } cases[] = {
       {"Japan", 32400, 1000000000, 1000032400},
       {"UTC adds nothing", 0, 1000000000, 1000000000},
       {"west of Greenwich", -18000, 100000, 82000},
-      {"wraps, never traps", 1, std::numeric_limits<int32_t>::max(),
-       std::numeric_limits<int32_t>::min()},
+      {"past 2038-01-19 03:14:07 UTC, not back to 1901", 1, 2147483647u, 2147483648u},
+      {"into 2038 from the west", -18000, 2147490000u, 2147472000u},
+      {"held at the last time, never wraps", 32400, kLatestCalendarTime - 100, kLatestCalendarTime},
+      {"held at 1970, never wraps", -18000, 100, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeClock clock(0, c.offset);
-    int32_t t = c.start;
+    CalendarTime t = c.start;
     AddLocalOffset(t, clock);
     EXPECT_EQ(t, c.expected);
   }
@@ -172,7 +174,7 @@ TEST(AddLocalOffset, SystemClockInTokyo) {
   const char* tz = std::getenv("TZ");
   if (!tz || std::string(tz) != "Asia/Tokyo") GTEST_SKIP() << "needs TZ=Asia/Tokyo";
   SystemClock clock;
-  int32_t t = 0;
+  CalendarTime t = 0;
   AddLocalOffset(t, clock);
   EXPECT_EQ(t, 32400);
 }

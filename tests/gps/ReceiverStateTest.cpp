@@ -24,12 +24,7 @@ void Feed(ReceiverState& state, const std::string& bytes, int32_t chunk = 0) {
 
 std::string Held(const ReceiverState& state) { return std::string(state.text, state.textFill); }
 
-std::tm LocalParts(int32_t t) {
-  std::time_t value = t;
-  std::tm parts{};
-  localtime_r(&value, &parts);
-  return parts;
-}
+std::tm LocalParts(CalendarTime t) { return LocalBrokenDown(t); }
 
 const std::string kGsa3 = Sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
 
@@ -137,7 +132,7 @@ TEST(ReceiverStateTest, RmcCases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ReceiverState state;
-    const int32_t initialTime = state.fixTime;
+    const CalendarTime initialTime = state.fixTime;
     Feed(state, kGsa3 + c.sentence);
     std::string copy = c.sentence.substr(0, c.sentence.find('\r'));
     EXPECT_EQ(std::string(state.lastRmc), copy);
@@ -185,6 +180,8 @@ TEST(ReceiverStateTest, DateAndTimeFieldsBecomeCalendarTime) {
       {"first day of 2000", "000001", "010100", 2000, 1, 1, 0, 0, 1},
       {"fraction of a second dropped", "235959.999", "311237", 2037, 12, 31, 23, 59, 59},
       {"just after midnight", "000000.5", "290224", 2024, 2, 29, 0, 0, 0},
+      {"past the signed count's end in Tokyo", "121408", "190138", 2038, 1, 19, 12, 14, 8},
+      {"the two-digit year's last day", "235959", "311299", 2099, 12, 31, 23, 59, 59},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

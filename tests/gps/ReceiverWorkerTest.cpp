@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "base/Text.h"
-#include "settings/MemorySettingsStore.h"
-#include "settings/Settings.h"
 #include "gps/ReceiverWorker.h"
 #include "gps/ReplaySource.h"
 #include "gps/SerialChannel.h"
+#include "settings/MemorySettingsStore.h"
+#include "settings/Settings.h"
 #include "support/ProcessEntries.h"
 #include "support/PtyReceiver.h"
 #include "support/TempDir.h"
@@ -263,7 +263,7 @@ TEST(ReceiverWorker, ReplayStandsInForThePort) {
   }
   WriteFileText(dir.File("log.nmea"), log);
   // Computed before the worker runs: TSan cannot see glibc's lock around the time zone.
-  const int32_t last = ReceiverCalendarTime(2004, 3, 23, 12, 35, 12);
+  const CalendarTime last = ReceiverCalendarTime(2004, 3, 23, 12, 35, 12);
   MemorySettingsStore settings;
   ReceiverWorker worker(
       settings, [&] { return std::make_unique<ReplaySource>(dir.File("log.nmea"), 0.0, false); });

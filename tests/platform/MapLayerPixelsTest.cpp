@@ -108,7 +108,7 @@ class Frames : public ::testing::Test {
       }
     }
   }
-  static TrackPoint At(int32_t x, int32_t y, int32_t time, double altitude) {
+  static TrackPoint At(int32_t x, int32_t y, CalendarTime time, double altitude) {
     TrackPoint p;
     p.time = time;
     p.latitude = 128400.0 - y - 0.5;
@@ -292,7 +292,7 @@ TEST_F(Frames, GoldenMapModeFrame) {
                        static_cast<uint8_t>(220 + (y / 50) % 2 * 30), 200));
     }
   }
-  const int32_t t0 = LocalTime(2004, 3, 23, 3, 35, 0);
+  const CalendarTime t0 = LocalTime(2004, 3, 23, 3, 35, 0);
   for (int32_t i = 0; i < 20; ++i) {
     track.AppendPoint(At(40 + 8 * i, 200 - (i * i) / 3, t0 + 60 * i, 20.0 + i));
   }

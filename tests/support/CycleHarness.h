@@ -39,7 +39,7 @@ class CycleHarness : public ViewHarness {
   struct RecordedPower final : PowerControl {
     std::optional<uint8_t> BatteryFlag() override { return battery; }
     void KeepAwake() override { calls.push_back("awake"); }
-    void ScheduleStart(int32_t localTime) override {
+    void ScheduleStart(CalendarTime localTime) override {
       calls.push_back("schedule " + std::to_string(localTime));
     }
     void CancelStart() override { calls.push_back("cancel"); }
@@ -59,7 +59,8 @@ class CycleHarness : public ViewHarness {
   }
 
   // The receiver reports a 3D fix at the position (seconds of arc), or none.
-  static void SetFix(ReceiverState& state, double latitude, double longitude, int32_t time = 0) {
+  static void SetFix(ReceiverState& state, double latitude, double longitude,
+                     CalendarTime time = 0) {
     auto split = [](double v, std::atomic<int32_t>& deg, std::atomic<int32_t>& min,
                     std::atomic<double>& sec) {
       const int32_t d = static_cast<int32_t>(std::trunc(v / 3600));

@@ -93,7 +93,7 @@ TEST(DemoLogTest, ReceiverKeepsUpWithTheLog) {
   MemoryByteSource source(ReadFileText(kLogPath), MemoryByteSource::kSerialBytesPerCycle);
   auto state = std::make_unique<ReceiverState>();
   int rmc = 0, snapshots = 0, maxInView = 0;
-  int32_t lastTime = 0;
+  CalendarTime lastTime = 0;
   bool ordered = true;
   ReplayReceiver(*state, source, [&](ReceiverState& s) {
     maxInView = std::max(maxInView, s.satsInView.load());

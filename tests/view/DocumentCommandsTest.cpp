@@ -228,7 +228,7 @@ TEST_F(DocumentFiles, SetTimeCommandsRetitleTheirItem) {
   local.tm_min = 5;
   local.tm_sec = 30;
   local.tm_isdst = -1;
-  clock.Set(static_cast<int32_t>(std::mktime(&local)));
+  clock.Set(static_cast<CalendarTime>(std::mktime(&local)));
   const CommandTable& table = commands.commands();
   EXPECT_EQ(table.State(32859).text, u"時間差セット");
   EXPECT_FALSE(table.State(32859).checked);

@@ -55,7 +55,7 @@ class MapLayers : public ::testing::Test {
                     clock};
   }
   // A track point in the middle of map pixel (x, y).
-  static TrackPoint At(int32_t x, int32_t y, int32_t time = 0, double altitude = 0.0) {
+  static TrackPoint At(int32_t x, int32_t y, CalendarTime time = 0, double altitude = 0.0) {
     TrackPoint p;
     p.time = time;
     p.latitude = 128400.0 - y - 0.5;
@@ -260,7 +260,7 @@ TEST_F(MapLayers, CurrentPositionJoinsTheTrackWithTheCourseArrow) {
 }
 
 TEST_F(MapLayers, LandmarkDisplayBits) {
-  const int32_t passTime = LocalTime(2004, 3, 23, 14, 5);
+  const CalendarTime passTime = LocalTime(2004, 3, 23, 14, 5);
   struct Case {
     const char* name;
     uint8_t visible;

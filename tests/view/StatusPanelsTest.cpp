@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "gps/MemoryByteSource.h"
 #include "support/FakeClock.h"
@@ -283,6 +285,34 @@ TEST_F(Panels, TwelveOfFourteenSatellitesAreShown) {
     if (c.text.starts_with(u"GSV") && c.from.x == 1) ++gsv;
   }
   EXPECT_EQ(gsv, 12);
+}
+
+TEST_F(Panels, TheTimeLineRunsOnPast2038) {
+  // The receiver's UTC fields, shown in Tokyo time (CTest's TZ): the local offset takes the
+  // fix time past the signed count's last second without wrapping to 1901.
+  struct Case {
+    int year, month, day, hour, minute, second;
+    const char16_t* shown;
+  };
+  const Case cases[] = {
+      {2038, 1, 19, 3, 14, 7, u"2038年01月19日 12時14分07秒"},
+      {2038, 1, 19, 3, 14, 8, u"2038年01月19日 12時14分08秒"},
+      {2099, 12, 31, 23, 59, 59, u"2100年01月01日 08時59分59秒"},
+  };
+  const char* zone = std::getenv("TZ");
+  if (!zone || std::string(zone) != "Asia/Tokyo") GTEST_SKIP() << "needs TZ=Asia/Tokyo";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.year);
+    receiver.fixTime = ReceiverCalendarTime(c.year, c.month, c.day, c.hour, c.minute, c.second);
+    calls.clear();
+    statusMode = 0;
+    framePainted = true;
+    StatusPanelView view = View(&receiver);
+    DrawStatusText(view);
+    const DrawCall* text = TextAt(0, kLine);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, c.shown);
+  }
 }
 
 TEST_F(Panels, StatusLinesOfEachMode) {
