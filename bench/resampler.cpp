@@ -2,7 +2,8 @@
 // production resampler against the literal 64-samples-per-pixel one, and against the floor:
 // one read of the source rectangle. The production resampler splits a frame over the CPUs
 // the process may use; run under `taskset -c 0` for the one-core figures. Frame4K is a
-// 3840 x 2160 frame at 25 % from a map big enough to fill it.
+// 3840 x 2160 frame at 25 % from a map big enough to fill it. Paths runs one band on each
+// instruction-set path (0 plain, 1 SSE2, 2 SSSE3, 3 AVX2) the CPU has.
 #include "view/Resampler.h"
 
 #include <benchmark/benchmark.h>
@@ -95,6 +96,23 @@ void Frame4K(benchmark::State& state) {
   }
 }
 
+void Paths(benchmark::State& state) {
+  const auto path = static_cast<ResamplerPath>(state.range(1));
+  if (!ResamplerPathSupported(path)) {
+    state.SkipWithError("not on this CPU");
+    return;
+  }
+  const DibSurface& map = Map();
+  DibSurface dest;
+  dest.Create(kWidth, kHeight);
+  const Rect from = ZoomSource(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    ResampleFrom(dest, map, {0, 0, kWidth, kHeight}, from, 1, path);
+    benchmark::DoNotOptimize(dest.bits());
+    benchmark::ClobberMemory();
+  }
+}
+
 void Production(benchmark::State& state) { Frame<false>(state); }
 void Reference(benchmark::State& state) { Frame<true>(state); }
 
@@ -107,6 +125,10 @@ BENCHMARK(Production)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(SourceRead)->ArgName("zoom")->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(Frame4K)->Unit(benchmark::kMillisecond);
+BENCHMARK(Paths)
+    ->ArgNames({"zoom", "path"})
+    ->ArgsProduct({{25, 50}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Reference)->ArgName("zoom")->Arg(25)->Arg(50)->Arg(200)->Arg(300)->Unit(
     benchmark::kMillisecond);
 

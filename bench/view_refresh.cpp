@@ -1,6 +1,8 @@
 // One full redraw of the view into a 1920 x 1080 back buffer with the Qt drawing calls: map
-// mode at 25 % and 100 % (a 6000 x 4000 map, 100 track points with their marks and
-// labels, 120 landmarks with flags, ranges and names), and status mode with 12 satellites.
+// mode at 25 % and 100 % (a 6000 x 4000 map, 120 landmarks with flags, ranges and names, and
+// a stopped track of 100 or of 3000 points with their marks and labels), status mode with 12
+// satellites, and the floor a frame at 100 % is measured against: the block copy of the
+// client area out of the map alone.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -10,9 +12,10 @@
 #include "alarms/SilentOutputs.h"
 #include "base/Ui.h"
 #include "data/CMyKurevoDoc.h"
-#include "settings/MemorySettingsStore.h"
 #include "platform/QtDrawingContext.h"
+#include "settings/MemorySettingsStore.h"
 #include "support/FakeClock.h"
+#include "view/BlockCopy.h"
 #include "view/CMyKurevoView.h"
 
 namespace {
@@ -41,14 +44,7 @@ struct Scene {
     view.calibration.ref1 = ReferencePoint{128400.0, 503100.0, 0, 0};
     view.calibration.ref2 = ReferencePoint{124400.0, 509100.0, 4000, 6000};
     view.calibration.Recompute();
-    for (int32_t i = 0; i < 100; ++i) {
-      TrackPoint p;
-      p.time = 1100000000 + 10 * i;
-      p.latitude = 128400.0 - 200 - 8 * i;
-      p.longitude = 503100.0 + 300 + 15 * i + (i % 7) * 3;
-      p.altitude = 30.0 + i % 20;
-      document.track.AppendPoint(p);
-    }
+    SetTrack(100);
     for (int32_t i = 0; i < kLandmarkSlots; ++i) {
       Landmark& l = document.landmarks[static_cast<size_t>(i)];
       l.latitude = 128400.0 - 100 - (i / 12) * 90;
@@ -62,6 +58,23 @@ struct Scene {
     document.landmarkCount = kLandmarkSlots;
     view.trackTimeLabels = true;
     view.OnInitialUpdate();
+  }
+
+  // A walk to the south-east, a point every 10 s; from the 100th point on it winds back and
+  // forth through the frame, as a long walk in one neighbourhood does.
+  void SetTrack(int32_t count) {
+    document.track.trackCount = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      const int32_t lap = i % 200 < 100 ? i % 100 : 99 - i % 100;
+      TrackPoint p;
+      p.time = 1100000000 + 10 * i;
+      p.latitude = 128400.0 - 200 - 8 * lap - (i / 100) * 3;
+      p.longitude = 503100.0 + 300 + 15 * lap + (i % 7) * 3 + (i / 100) * 5;
+      p.altitude = 30.0 + i % 20;
+      document.track.AppendPoint(p);
+    }
+    view.trackStart = 0;
+    view.trackCursor = document.track.trackCount;
   }
 
   MemorySettingsStore settings;
@@ -88,8 +101,9 @@ Scene& TheScene() {
   return scene;
 }
 
-void MapMode(benchmark::State& state) {
+void DrawMapFrames(benchmark::State& state, int32_t trackPoints) {
   Scene& scene = TheScene();
+  scene.SetTrack(trackPoints);
   scene.view.mapMode = true;
   scene.view.zoomPercent = static_cast<int32_t>(state.range(0));
   scene.view.UpdateScrollRange();
@@ -99,8 +113,25 @@ void MapMode(benchmark::State& state) {
     scene.view.PaintWindow();
     benchmark::DoNotOptimize(scene.view.backBuffer.bits());
   }
+  scene.SetTrack(100);
 }
+
+void MapMode(benchmark::State& state) { DrawMapFrames(state, 100); }
 BENCHMARK(MapMode)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void MapModeFullTrack(benchmark::State& state) { DrawMapFrames(state, TrackStore::kCapacity); }
+BENCHMARK(MapModeFullTrack)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The floor of a frame at 100 %: its map layer's copy alone, into the same back buffer.
+void BlockCopyFloor(benchmark::State& state) {
+  Scene& scene = TheScene();
+  for (auto _ : state) {
+    BlockCopy(scene.view.backBuffer.View(), scene.view.mapSurface.View(), 0, 0, kClient.width,
+              kClient.height);
+    benchmark::DoNotOptimize(scene.view.backBuffer.bits());
+  }
+}
+BENCHMARK(BlockCopyFloor)->Unit(benchmark::kMillisecond);
 
 void StatusMode(benchmark::State& state) {
   Scene& scene = TheScene();

@@ -67,6 +67,7 @@ void LandmarkAlarms::CheckRearm(Landmark& landmark, CalendarTime now) {
   if (landmark.rearmMinutes == 0) {
     landmark.rearmMinutes = kRearmDefault;
     document.SetModifiedFlag();
+    passStateChanged_ = true;
   }
   // The minutes component of the elapsed time (0..59), not the total minutes: a waiting
   // time of 59 or more never runs out, and a check missed in the minutes after the waiting
@@ -75,6 +76,7 @@ void LandmarkAlarms::CheckRearm(Landmark& landmark, CalendarTime now) {
   if (minutes > landmark.rearmMinutes) {
     landmark.announced = 0;
     document.SetModifiedFlag();
+    passStateChanged_ = true;
   }
 }
 
@@ -97,6 +99,7 @@ bool LandmarkAlarms::HandlePass(Landmark& landmark, CalendarTime now, std::u16st
   landmark.announced = 1;
   landmark.lastPass = now;
   document.SetModifiedFlag();
+  passStateChanged_ = true;
   return !spoken.empty() || landmark.type == kTypeSoundFile;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "alarms/ShellOpener.h"
 #include "base/Clock.h"
@@ -28,6 +29,10 @@ class LandmarkAlarms {
   bool CheckLandmarks(double latitude, double longitude, std::u16string& message,
                       bool noSecondMessage);
 
+  // Whether a check since the last call changed the pass state of the table (a pass counted,
+  // a landmark re-armed), which the caller then writes to the landmark file; cleared.
+  bool TakePassStateChanged() { return std::exchange(passStateChanged_, false); }
+
   // A position exactly on the border of the square counts as inside.
   static bool Contains(const Landmark& landmark, double latitude, double longitude);
 
@@ -50,4 +55,5 @@ class LandmarkAlarms {
   const Clock& clock;
   const SettingsStore& settings;
   ShellOpener& shell;
+  bool passStateChanged_ = false;
 };

@@ -7,6 +7,7 @@
 #include "app/MapWidget.h"
 #include "app/MenuBuilder.h"
 #include "app/VoiceRecorderDialog.h"
+#include "data/RecordingJournal.h"
 #include "dialogs/AboutBox.h"
 #include "platform/LinuxPowerControl.h"
 #include "platform/PulseSoundPlayer.h"
@@ -14,6 +15,7 @@
 #include "platform/SpeechProgram.h"
 #include "view/CMyKurevoView.h"
 #include "view/DocumentCommands.h"
+#include "view/JournalRecovery.h"
 
 namespace {
 
@@ -26,7 +28,11 @@ QtSettingsStore MakeSettings(const QString& file) {
 CMyKurevoApp::CMyKurevoApp(AppOptions options)
     : options_(std::move(options)),
       settings_(MakeSettings(options_.settingsFile)),
+      journal_(options_.journalFolder.empty()
+                   ? nullptr
+                   : std::make_unique<RecordingJournal>(options_.journalFolder)),
       document_(options_.folders, settings_, ui_) {
+  document_.AttachJournal(journal_.get());
   // A silent run opens, plays and knows nothing of the desktop's sound.
   if (options_.silent) {
     sound_ = std::make_unique<SilentSoundPlayer>();
@@ -97,6 +103,10 @@ bool CMyKurevoApp::InitInstance() {
   // follows with the first size, when the window shows.
   if (!documentCommands_->StartDocument(options_.trackFile)) return false;
   frame_->show();
+  // Asked over the window, before the receiver (started by a posted command) records.
+  if (journal_) {
+    JournalRecovery::OfferLeftJournals(options_.journalFolder, *documentCommands_, ui_, clock_);
+  }
   frame_->RefreshCommandBar();
   return true;
 }

@@ -22,6 +22,7 @@
 #include "view/CommandTable.h"
 
 class CMainFrame;
+class RecordingJournal;
 class CMyKurevoView;
 class DocumentCommands;
 
@@ -31,6 +32,9 @@ struct AppOptions {
   DeviceFolders folders = DeviceFolders::FromEnvironment();
   ReceiverWorker::ChannelFactory receiverChannel;  // empty: the serial port of COMM/PORT
   std::string trackFile;                           // empty: a new document
+  // Where the recording journal lives and what a run that died left is found; empty: no
+  // journal (tests).
+  std::string journalFolder;
   // Announcements neither played nor spoken, nothing opened, the machine's power left alone
   // (tests).
   bool silent = false;
@@ -50,8 +54,9 @@ class CMyKurevoApp {
   CMyKurevoApp(const CMyKurevoApp&) = delete;
   CMyKurevoApp& operator=(const CMyKurevoApp&) = delete;
 
-  // Creates the document (new, or the command line's track file) and shows the main
-  // window. False when the document could not be created (the file's problem was shown).
+  // Creates the document (new, or the command line's track file), shows the main window and
+  // offers a track that a run which died left in its journal. False when the document could
+  // not be created (the file's problem was shown).
   bool InitInstance();
 
   // A command as if chosen from the menu; false when nothing handles it.
@@ -86,6 +91,7 @@ class CMyKurevoApp {
   std::unique_ptr<VoiceRecorder> recorder_;
   std::unique_ptr<SystemSound> systemSound_;
   std::unique_ptr<PowerControl> power_;
+  std::unique_ptr<RecordingJournal> journal_;  // before the document that writes to it
   CMyKurevoDoc document_;
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<CMyKurevoView> view_;

@@ -91,6 +91,9 @@ int main(int argc, char** argv) {
     options.settingsFile = demo.settingsFile;
   }
   options.folders = DeviceFolders::FromEnvironment();
+  // The demo starts fresh every time from a replayed walk: nothing of it is the user's to
+  // lose, and a demo ended by a kill (as scripts/run ends it) must not ask at the next one.
+  if (!line.demo) options.journalFolder = DeviceFolders::StateFolder();
   options.trackFile = line.trackFile;
   std::string error;
   if (!ChooseReceiver(line, line.demo ? &demo : nullptr, options.receiverChannel, error)) {

@@ -23,8 +23,7 @@ bool StartsWithFolder(std::string_view path, std::string_view prefix) {
     if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
     if (a != b) return false;
   }
-  return path.size() == prefix.size() || path[prefix.size()] == '\\' ||
-         path[prefix.size()] == '/';
+  return path.size() == prefix.size() || path[prefix.size()] == '\\' || path[prefix.size()] == '/';
 }
 
 std::string WithoutTrailingSlash(std::string folder) {
@@ -44,6 +43,13 @@ DeviceFolders DeviceFolders::FromEnvironment() {
   folders.documents = WithoutTrailingSlash(folders.documents);
   folders.sounds = WithoutTrailingSlash(folders.sounds);
   return folders;
+}
+
+std::string DeviceFolders::StateFolder() {
+  // A relative XDG_STATE_HOME is invalid by the base directory rules and is ignored.
+  std::string state = Env("XDG_STATE_HOME");
+  if (state.empty() || state.front() != '/') state = Env("HOME") + "/.local/state";
+  return WithoutTrailingSlash(state) + "/pkurevo";
 }
 
 std::string DeviceFolders::Translate(std::string_view path) const {

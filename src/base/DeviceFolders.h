@@ -12,6 +12,9 @@ struct DeviceFolders {
   // $KUREVO_DOCUMENTS, else $XDG_DOCUMENTS_DIR, else ~/Documents; $KUREVO_SOUNDS, else the
   // installed share/pkurevo/sounds.
   static DeviceFolders FromEnvironment();
+  // The program's own state beside the device's folders (the recording journal):
+  // $XDG_STATE_HOME/pkurevo, else ~/.local/state/pkurevo.
+  static std::string StateFolder();
 
   // "\My Documents\a\b.wav" -> documents + "/a/b.wav"; "\Windows\Alarm1.wav" -> sounds +
   // "/Alarm1.wav"; any other "\" becomes "/". The prefixes match case-insensitively, as the

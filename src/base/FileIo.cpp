@@ -206,8 +206,12 @@ bool SyncFolder(int folder) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
-                         std::string* error) {
+namespace {
+
+// The atomic replacement; with keepOpen the new file's descriptor is handed out still locked
+// (else -1 on failure, 0 on success).
+int ReplaceAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string* error,
+                      bool keepOpen) {
   const size_t slash = path.rfind('/');
   const std::string folderPath =
       slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -220,7 +224,7 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
   if (fd < 0) {
     SetError(error, "cannot create", temp);
     if (folder >= 0) ::close(folder);
-    return false;
+    return -1;
   }
   // mkstemp makes the file private; give it the usual permissions of a document.
   mode_t mask = ::umask(0);
@@ -238,13 +242,32 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
   if (!renamed) ::unlink(temp.c_str());
   // Closed only now: until the rename its lock tells the cleaners of other writes that this
   // one is alive. The data is on disk already (fsync above): close has nothing left to report.
-  ::close(fd);
+  if (!keepOpen || !renamed) {
+    ::close(fd);
+    fd = -1;
+  }
   if (renamed && !SyncFolder(folder) && ok) {
     SetError(error, "cannot make the new file durable in its folder:", path);
     ok = false;
   }
   if (folder >= 0) ::close(folder);
-  return ok;
+  if (!ok) {
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  return keepOpen ? fd : 0;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                         std::string* error) {
+  return ReplaceAtomically(path, bytes, error, false) == 0;
+}
+
+int ReplaceFileKeepingLock(const std::string& path, std::span<const uint8_t> bytes,
+                           std::string* error) {
+  return ReplaceAtomically(path, bytes, error, true);
 }
 
 bool AppendToFile(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {

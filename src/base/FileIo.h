@@ -30,6 +30,12 @@ std::optional<std::vector<uint8_t>> ReadFilePrefix(const std::string& path, size
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                          std::string* error = nullptr);
 
+// The same replacement, handing out the new file's descriptor (read and write, positioned at
+// its end) with the exclusive flock it was written under still held, so that a file kept open
+// for appending is never seen unlocked; -1, with error set, on failure. The caller closes it.
+int ReplaceFileKeepingLock(const std::string& path, std::span<const uint8_t> bytes,
+                           std::string* error = nullptr);
+
 // Appends bytes at the end of path, creating it when missing (the pass logs).
 bool AppendToFile(const std::string& path, std::span<const uint8_t> bytes,
                   std::string* error = nullptr);

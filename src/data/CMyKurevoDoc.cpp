@@ -3,6 +3,7 @@
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "data/PassLog.h"
+#include "data/RecordingJournal.h"
 #include "data/TrackFile.h"
 #include "settings/SettingsStore.h"
 
@@ -38,23 +39,48 @@ bool CMyKurevoDoc::OnNewDocument() {
                    MessageIcon::Warning);
   }
   track.trackCount = 0;
+  EndJournal();
   return true;
 }
 
 bool CMyKurevoDoc::OnOpenDocument(const std::string& path) {
   if (!OpenTrackFile(path, track, &lastError_)) return false;
+  EndJournal();
   KeepLandmarkChanges();
   return true;
 }
 
 bool CMyKurevoDoc::OnSaveDocument(const std::string& path) {
   if (!SaveTrackFile(path, track, &lastError_)) return false;
+  // Only a save that landed: a failed one leaves the journal as the one copy.
+  EndJournal();
   KeepLandmarkChanges();
   return true;
 }
 
 bool CMyKurevoDoc::AppendTrack(const std::string& path) {
   return AppendTrackFile(path, track, &lastError_);
+}
+
+void CMyKurevoDoc::JournalPointStored(int32_t slot) {
+  if (!journal_) return;
+  if (journal_->active()) {
+    journal_->Append(slot, track);
+  } else {
+    journal_->Rewrite(documentPath_, track);
+  }
+}
+
+void CMyKurevoDoc::JournalWholeTrack() {
+  if (journal_) journal_->Rewrite(documentPath_, track);
+}
+
+void CMyKurevoDoc::JournalTrackChanged() {
+  if (journal_ && journal_->active()) journal_->Rewrite(documentPath_, track);
+}
+
+void CMyKurevoDoc::EndJournal() {
+  if (journal_) journal_->End();
 }
 
 bool CMyKurevoDoc::CanCloseFrame() {

@@ -11,6 +11,7 @@
 #include "data/SetTime.h"
 #include "data/TrackStore.h"
 
+class RecordingJournal;
 class SettingsStore;
 
 // The one document of the program: the track, the landmark table and the set time, for the
@@ -62,6 +63,23 @@ class CMyKurevoDoc {
   // The pass log line of landmark at now (see PassLog.h).
   bool AppendPassLog(const Landmark& landmark, CalendarTime now) const;
 
+  // The recording journal, the crash-safe copy of an unsaved recorded track; none (tests,
+  // tools): nothing is journalled. It must outlive its use here.
+  void AttachJournal(RecordingJournal* journal) { journal_ = journal; }
+  RecordingJournal* journal() const { return journal_; }
+  // The track file the document belongs to, as the journal names it (empty: untitled).
+  void SetDocumentPath(std::string path) { documentPath_ = std::move(path); }
+  // A point the track gained while the receiver records, in slot as written: appended to
+  // the journal, which starts with the whole track when none is running.
+  void JournalPointStored(int32_t slot);
+  // The track gained many points at once while the receiver records (an appended track
+  // file): the journal starts again with the whole track.
+  void JournalWholeTrack();
+  // The track changed other than by growing (a range cut): a running journal is written anew.
+  void JournalTrackChanged();
+  // The track is saved, replaced or thrown away: the journal ends.
+  void EndJournal();
+
   const DeviceFolders& folders() const { return folders_; }
   std::string LandmarkFilePath() const;
   // Why the last landmark file read or write failed (empty when it did not).
@@ -80,6 +98,8 @@ class CMyKurevoDoc {
   DeviceFolders folders_;
   SettingsStore& settings_;
   Ui& ui_;
+  RecordingJournal* journal_ = nullptr;
+  std::string documentPath_;
   bool modified_ = false;
   std::string lastError_;
 };

@@ -8,9 +8,7 @@
 
 static_assert(kTrackSlots == TrackStore::kCapacity);
 
-namespace {
-
-void WriteRecord(LittleEndianWriter& w, const TrackPoint& p) {
+void WriteTrackRecord(LittleEndianWriter& w, const TrackPoint& p) {
   w.U32(p.time);
   w.Bytes(p.reserved, sizeof p.reserved);
   w.F64(p.latitude);
@@ -18,7 +16,7 @@ void WriteRecord(LittleEndianWriter& w, const TrackPoint& p) {
   w.F64(p.altitude);
 }
 
-TrackPoint ReadRecord(LittleEndianReader& r) {
+TrackPoint ReadTrackRecord(LittleEndianReader& r) {
   TrackPoint p;
   p.time = r.U32();
   r.Bytes(p.reserved, sizeof p.reserved);
@@ -28,13 +26,11 @@ TrackPoint ReadRecord(LittleEndianReader& r) {
   return p;
 }
 
-}  // namespace
-
 std::vector<uint8_t> TrackFileBytes(int32_t count, std::span<const TrackPoint> slots) {
   LittleEndianWriter w;
   w.I32(count);
   const size_t written = std::min(slots.size(), kTrackSlots);
-  for (size_t i = 0; i < written; ++i) WriteRecord(w, slots[i]);
+  for (size_t i = 0; i < written; ++i) WriteTrackRecord(w, slots[i]);
   std::vector<uint8_t> bytes = w.Take();
   bytes.resize(kTrackFileSize, 0);
   return bytes;
@@ -51,7 +47,7 @@ std::optional<TrackFileImage> ParseTrackFile(std::span<const uint8_t> bytes, std
   // A cut file fills only the slots its bytes cover; a trailing partial record is dropped.
   const size_t present = std::min(r.remaining() / kTrackRecordSize, kTrackSlots);
   image.records.reserve(present);
-  for (size_t i = 0; i < present; ++i) image.records.push_back(ReadRecord(r));
+  for (size_t i = 0; i < present; ++i) image.records.push_back(ReadTrackRecord(r));
   image.count = std::clamp(image.storedCount, 0, static_cast<int32_t>(present));
   return image;
 }

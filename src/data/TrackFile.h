@@ -9,6 +9,8 @@
 
 #include "data/TrackPoint.h"
 
+class LittleEndianReader;
+class LittleEndianWriter;
 class TrackStore;
 
 // The track document ".mmm": a fixed 96004-byte image of the track store, no header.
@@ -20,6 +22,10 @@ class TrackStore;
 inline constexpr size_t kTrackSlots = 3000;
 inline constexpr size_t kTrackRecordSize = 32;
 inline constexpr size_t kTrackFileSize = 4 + kTrackSlots * kTrackRecordSize;
+
+// One 32-byte slot record in the file's layout (the recording journal stores the same).
+void WriteTrackRecord(LittleEndianWriter& w, const TrackPoint& p);
+TrackPoint ReadTrackRecord(LittleEndianReader& r);
 
 // What a track file holds, read defensively.
 struct TrackFileImage {

@@ -239,10 +239,14 @@ class ChunkWalk {
       Fail("damaged PNG chunk length");
       return;
     }
-    if (chunks_ == 0 && !Is("IHDR")) {
+    // The decoder passes over ancillary chunks that come before the header; the first
+    // critical chunk must be IHDR.
+    const bool ancillary = (header_[4] & 0x20) != 0;
+    if (!sawHeader_ && !ancillary && !Is("IHDR")) {
       Fail("no PNG header");
       return;
     }
+    if (Is("IHDR")) sawHeader_ = true;
     if (Is("IDAT")) sawData_ = true;
     dataLeft_ = length;
     crc_ = crc32(crc32(0L, Z_NULL, 0), header_ + 4, 4);
@@ -256,7 +260,6 @@ class ChunkWalk {
       Fail(sawData_ ? "damaged PNG data (checksum)" : "damaged PNG chunk (checksum)");
       return;
     }
-    ++chunks_;
     if (Is("IEND")) {
       if (!sawData_) Fail("no image data");
       ended_ = true;
@@ -271,7 +274,7 @@ class ChunkWalk {
   uLong crc_ = 0;
   uint32_t stored_ = 0;
   int crcFill_ = 0;
-  uint64_t chunks_ = 0;
+  bool sawHeader_ = false;
   bool sawData_ = false;
   bool ended_ = false;
   bool failed_ = false;

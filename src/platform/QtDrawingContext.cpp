@@ -10,6 +10,30 @@ namespace {
 
 QColor ToQColor(Colour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
+// The thin pen outlines ellipses and filled rectangles (its lines are ThinLine's); wider pens
+// are round like the device's default geometric pens.
+QPen ToQPen(const Pen& pen) {
+  if (pen.width <= 1)
+    return QPen(ToQColor(pen.colour), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+  return QPen(ToQColor(pen.colour), pen.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+QBrush ToQBrush(const Brush& brush) {
+  return brush.hollow ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush.colour));
+}
+
+// Bounds of the stamp caches: more than a frame draws (120 names, the time labels of a long
+// track, the directions of its steps), in little memory (a stamp is a few kilobytes).
+constexpr size_t kMaxTexts = 2048;
+constexpr size_t kMaxShapes = 4096;
+constexpr size_t kMaxPictures = 64;
+constexpr size_t kMaxStampBytes = size_t{16} << 20;
+// Ellipses and wide lines up to this size are stamped; larger ones are few and cost their
+// pixels anyway.
+constexpr int64_t kMaxStampedShape = 64;
+// A text wider than a screen is no name or label: it is drawn each time, not kept.
+constexpr int32_t kMaxStampedTextWidth = 4096;
+
 QString ToQString(std::u16string_view text) {
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
@@ -29,7 +53,8 @@ const QFont& DefaultFont() {
 
 int32_t PixelSizeOfPoints(int32_t points) { return (points * 96 + 36) / 72; }
 
-QtDrawingContext::QtDrawingContext(const PixelView& memory) : memory_(memory) {
+QtDrawingContext::QtDrawingContext(const PixelView& memory)
+    : memory_(memory), texts_(kMaxTexts, kMaxStampBytes), shapes_(kMaxShapes, kMaxStampBytes) {
   if (!memory.empty()) {
     image_ = QImage(memory.bits, memory.width, memory.height, memory.stride, QImage::Format_BGR888);
   }
@@ -43,29 +68,24 @@ QtDrawingContext::~QtDrawingContext() {
 void QtDrawingContext::Begin() {
   if (image_.isNull()) return;
   painter_.begin(&image_);
-  painter_.setRenderHint(QPainter::Antialiasing, false);
-  painter_.setRenderHint(QPainter::TextAntialiasing, false);
-  painter_.setBackgroundMode(Qt::TransparentMode);
-  ApplyPen();
-  ApplyBrush();
-  painter_.setFont(CurrentFont());
+  Configure(painter_);
+}
+
+void QtDrawingContext::Configure(QPainter& painter) const {
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setRenderHint(QPainter::TextAntialiasing, false);
+  painter.setBackgroundMode(Qt::TransparentMode);
+  painter.setPen(ToQPen(pen_));
+  painter.setBrush(ToQBrush(brush_));
+  painter.setFont(CurrentFont());
 }
 
 void QtDrawingContext::ApplyPen() {
-  if (!painter_.isActive()) return;
-  // The thin pen outlines ellipses and filled rectangles (its lines are ThinLine's); wider
-  // pens are round like the device's default geometric pens.
-  if (pen_.width <= 1) {
-    painter_.setPen(QPen(ToQColor(pen_.colour), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-  } else {
-    painter_.setPen(
-        QPen(ToQColor(pen_.colour), pen_.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  }
+  if (painter_.isActive()) painter_.setPen(ToQPen(pen_));
 }
 
 void QtDrawingContext::ApplyBrush() {
-  if (!painter_.isActive()) return;
-  painter_.setBrush(brush_.hollow ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush_.colour)));
+  if (painter_.isActive()) painter_.setBrush(ToQBrush(brush_));
 }
 
 Pen QtDrawingContext::SelectPen(const Pen& pen) {
@@ -93,6 +113,7 @@ std::shared_ptr<const Font> QtDrawingContext::SelectFont(std::shared_ptr<const F
   font_ = std::move(font);
   metrics_.reset();
   laidOut_.clear();
+  texts_.Clear();
   if (painter_.isActive()) painter_.setFont(CurrentFont());
   return previous;
 }
@@ -104,13 +125,40 @@ void QtDrawingContext::LineTo(int32_t x, int32_t y) {
     if (pen_.width <= 1) {
       ThinLine(position_, Point{x, y});
     } else {
-      const int32_t reach = pen_.width / 2 + 1;  // the round caps stand out by half the width
-      const QPoint from(position_.x, position_.y), to(x, y);
-      InRowBands(std::min(position_.y, y) - reach, std::max(position_.y, y) + reach,
-                 [&] { painter_.drawLine(from, to); });
+      const int64_t dx = int64_t{x} - position_.x, dy = int64_t{y} - position_.y;
+      if (std::llabs(dx) > kMaxStampedShape || std::llabs(dy) > kMaxStampedShape) {
+        DrawWideLineNow(position_, Point{x, y});
+      } else {
+        // A track's steps are short lines of a few directions, drawn again every frame: each
+        // direction is drawn once and its pixels copied after.
+        const ShapeKey key{true, static_cast<int32_t>(dx), static_cast<int32_t>(dy), pen_,
+                           Brush::Hollow()};
+        const std::optional<PixelStamp>& stamp = shapes_.Find(key, [&] {
+          const int32_t margin = pen_.width + 2;
+          const QPoint from(margin + static_cast<int32_t>(std::max<int64_t>(-dx, 0)),
+                            margin + static_cast<int32_t>(std::max<int64_t>(-dy, 0)));
+          const QSize scratch(static_cast<int32_t>(std::llabs(dx)) + 2 * margin,
+                              static_cast<int32_t>(std::llabs(dy)) + 2 * margin);
+          return PixelStamp::Capture(scratch, from, [&](QPainter& painter) {
+            Configure(painter);
+            painter.drawLine(from, from + QPoint(key.a, key.b));
+          });
+        });
+        if (stamp) {
+          stamp->Blit(memory_, position_.x, position_.y);
+        } else {
+          DrawWideLineNow(position_, Point{x, y});
+        }
+      }
     }
   }
   position_ = {x, y};
+}
+
+void QtDrawingContext::DrawWideLineNow(Point from, Point to) {
+  const int32_t reach = pen_.width / 2 + 1;  // the round caps stand out by half the width
+  InRowBands(std::min(from.y, to.y) - reach, std::max(from.y, to.y) + reach,
+             [&] { painter_.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y)); });
 }
 
 template <typename Draw>
@@ -161,26 +209,52 @@ void QtDrawingContext::ThinLine(Point from, Point to) {
   __extension__ using Wide = __int128;
   const int64_t divisor = 2 * steps;
   const Wide start = Wide{2} * first * rise + steps - 1;
-  int64_t offset = static_cast<int64_t>(start / divisor);
+  int64_t minor = minor0 + minorStep * static_cast<int64_t>(start / divisor);
   int64_t remainder = static_cast<int64_t>(start % divisor);
-  const uint8_t pixel[3] = {BlueOf(pen_.colour), GreenOf(pen_.colour), RedOf(pen_.colour)};
-  for (int64_t i = first; i < last; ++i) {
-    const int64_t minor = minor0 + minorStep * offset;
+  int64_t major = major0 + majorStep * first;
+  const uint8_t blue = BlueOf(pen_.colour), green = GreenOf(pen_.colour), red = RedOf(pen_.colour);
+  for (int64_t i = first; i < last; ++i, major += majorStep) {
     if (minor >= 0 && minor < minorSize) {
-      const int64_t major = major0 + majorStep * i;
       const int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
-      std::memcpy(memory_.bits + y * memory_.stride + 3 * x, pixel, 3);
+      uint8_t* p = memory_.bits + y * memory_.stride + 3 * x;
+      p[0] = blue, p[1] = green, p[2] = red;
     }
+    // rise <= steps: the minor coordinate moves at most one pixel a step.
     remainder += 2 * rise;
-    while (remainder >= divisor) {
+    if (remainder >= divisor) {
       remainder -= divisor;
-      ++offset;
+      minor += minorStep;
     }
   }
 }
 
 void QtDrawingContext::Ellipse(const Rect& r) {
   if (!painter_.isActive() || r.right - r.left < 1 || r.bottom - r.top < 1) return;
+  const int64_t width = int64_t{r.right} - r.left, height = int64_t{r.bottom} - r.top;
+  if (width > kMaxStampedShape || height > kMaxStampedShape) {
+    DrawEllipseNow(r);
+    return;
+  }
+  // A track's point marks are one small ellipse drawn again and again: it is drawn once and
+  // its pixels copied after.
+  const ShapeKey key{false, static_cast<int32_t>(width), static_cast<int32_t>(height), pen_,
+                     brush_.hollow ? Brush::Hollow() : brush_};
+  const std::optional<PixelStamp>& stamp = shapes_.Find(key, [&] {
+    const int32_t margin = pen_.width + 2;
+    const QSize scratch(key.a + 2 * margin, key.b + 2 * margin);
+    return PixelStamp::Capture(scratch, QPoint(margin, margin), [&](QPainter& painter) {
+      Configure(painter);
+      painter.drawEllipse(QRect(margin, margin, key.a - 1, key.b - 1));
+    });
+  });
+  if (stamp) {
+    stamp->Blit(memory_, r.left, r.top);
+  } else {
+    DrawEllipseNow(r);
+  }
+}
+
+void QtDrawingContext::DrawEllipseNow(const Rect& r) {
   // An aliased QRect outline covers width + 1 pixels; the device's covers right - left.
   const QRect box(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1);
   if (pen_.width <= 1) {
@@ -218,13 +292,30 @@ void QtDrawingContext::FillRect(const Rect& r, Colour colour) {
   if (right <= left || bottom <= top) return;
   const uint8_t pixel[3] = {BlueOf(colour), GreenOf(colour), RedOf(colour)};
   const size_t rowBytes = static_cast<size_t>(right - left) * 3;
-  for (int32_t y = top; y < bottom; ++y) {
-    uint8_t* row = memory_.bits + static_cast<ptrdiff_t>(y) * memory_.stride + left * 3;
-    if (pixel[0] == pixel[1] && pixel[1] == pixel[2]) {
-      std::memset(row, pixel[0], rowBytes);
-    } else {
-      for (size_t i = 0; i < rowBytes; i += 3) std::memcpy(row + i, pixel, 3);
+  uint8_t* first = memory_.bits + static_cast<ptrdiff_t>(top) * memory_.stride + left * 3;
+  if (rowBytes == 3) {  // a rectangle's side, the column past the map: one pixel a row
+    for (int32_t y = top; y < bottom; ++y, first += memory_.stride) {
+      first[0] = pixel[0], first[1] = pixel[1], first[2] = pixel[2];
     }
+    return;
+  }
+  if (pixel[0] == pixel[1] && pixel[1] == pixel[2]) {
+    for (int32_t y = top; y < bottom; ++y, first += memory_.stride) {
+      std::memset(first, pixel[0], rowBytes);
+    }
+    return;
+  }
+  // The first row by doubling what it holds already, the others copied from it.
+  std::memcpy(first, pixel, 3);
+  for (size_t filled = 3; filled < rowBytes;) {
+    const size_t n = std::min(filled, rowBytes - filled);
+    std::memcpy(first + filled, first, n);
+    filled += n;
+  }
+  uint8_t* row = first;
+  for (int32_t y = top + 1; y < bottom; ++y) {
+    row += memory_.stride;
+    std::memcpy(row, first, rowBytes);
   }
 }
 
@@ -234,9 +325,57 @@ void QtDrawingContext::TextOut(int32_t x, int32_t y, std::u16string_view text) {
   if (background_ == Background::Opaque) {
     FillRect(Rect{x, y, x + laid.width, y + metrics_->height()}, Rgb(255, 255, 255));
   }
+  // The same texts come back every frame (names, time labels): their pixels are kept.
+  if (const std::optional<PixelStamp>& stamp = TextStamp(text, false, 0)) {
+    stamp->Blit(memory_, x, y);
+    return;
+  }
   painter_.setPen(ToQColor(textColour_));
-  painter_.drawStaticText(QPoint(x, y), laid.text);
+  painter_.drawStaticText(QPoint(x, y), Layout(text).text);
   ApplyPen();
+}
+
+void QtDrawingContext::OutlinedTextOut(int32_t x, int32_t y, std::u16string_view text,
+                                       Colour outline) {
+  if (!painter_.isActive() || text.empty()) return;
+  // Opaque text fills its box five times: drawn as it is.
+  if (background_ == Background::Opaque) {
+    DrawingContext::OutlinedTextOut(x, y, text, outline);
+    return;
+  }
+  // Landmark names are outlined, the same ones every frame: each is drawn once with its
+  // outline and its pixels copied after (the painter's five draws cost many times that).
+  if (const std::optional<PixelStamp>& stamp = TextStamp(text, true, outline)) {
+    stamp->Blit(memory_, x, y);
+  } else {
+    DrawingContext::OutlinedTextOut(x, y, text, outline);
+  }
+}
+
+const std::optional<PixelStamp>& QtDrawingContext::TextStamp(std::u16string_view text,
+                                                             bool outlined, Colour outline) {
+  const TextKey key{std::u16string(text), textColour_, outlined ? outline : 0, outlined};
+  return texts_.Find(key, [&]() -> std::optional<PixelStamp> {
+    const Laid& laid = Layout(text);
+    if (laid.width > kMaxStampedTextWidth) return std::nullopt;  // drawn each time
+    const QStaticText laidText = laid.text;
+    // Glyphs may stand out of their box: the scratch image leaves a line's height all round.
+    const int32_t margin = metrics_->height() + 1;
+    const QSize scratch(laid.width + 2 * margin, metrics_->height() + 2 * margin);
+    const QPoint anchor(margin, margin);
+    const QColor textColour = ToQColor(textColour_), outlineColour = ToQColor(outline);
+    return PixelStamp::Capture(scratch, anchor, [&](QPainter& painter) {
+      Configure(painter);
+      if (outlined) {
+        painter.setPen(outlineColour);
+        for (const QPoint offset : {QPoint(1, 0), QPoint(0, 1), QPoint(-1, 0), QPoint(0, -1)}) {
+          painter.drawStaticText(anchor + offset, laidText);
+        }
+      }
+      painter.setPen(textColour);
+      painter.drawStaticText(anchor, laidText);
+    });
+  });
 }
 
 Extent QtDrawingContext::TextExtent(std::u16string_view text) {
@@ -252,16 +391,17 @@ const QtDrawingContext::Laid& QtDrawingContext::Layout(std::u16string_view text)
   // Frames draw the same few texts again and again (each name five times for its outline,
   // the same names every frame): their layout is made once.
   if (!metrics_) metrics_.emplace(CurrentFont());
-  QString key = ToQString(text);
+  std::u16string key(text);
   auto it = laidOut_.find(key);
   if (it != laidOut_.end()) return it->second;
   if (laidOut_.size() >= 1024) laidOut_.clear();
+  const QString qtext = ToQString(text);
   Laid laid;
-  laid.text = QStaticText(key);
+  laid.text = QStaticText(qtext);
   laid.text.setTextFormat(Qt::PlainText);
   laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
   laid.text.prepare(QTransform(), CurrentFont());
-  laid.width = metrics_->horizontalAdvance(key);
+  laid.width = metrics_->horizontalAdvance(qtext);
   return laidOut_.emplace(std::move(key), std::move(laid)).first->second;
 }
 
@@ -271,6 +411,30 @@ void QtDrawingContext::TransparentImage(int32_t x, int32_t y, int32_t width, int
   // A pixel copy with a colour left out: done on the memory itself, exactly.
   const int32_t w = std::min(width, image.width);
   const int32_t h = std::min(height, image.height);
+  if (w <= 0 || h <= 0) return;
+  if (w <= kMaxStampedShape && h <= kMaxStampedShape) {
+    // Flags and markers, the same few pictures every frame: their opaque pixels are kept as
+    // runs, as long as the memory they come from still holds the same picture.
+    const PictureKey pictureKey{image.bits, w, h, image.stride, key};
+    const size_t rowBytes = static_cast<size_t>(w) * 3;
+    auto it = pictures_.find(pictureKey);
+    bool same = it != pictures_.end();
+    for (int32_t row = 0; same && row < h; ++row) {
+      same = std::memcmp(it->second.rows.data() + row * rowBytes,
+                         image.bits + static_cast<ptrdiff_t>(row) * image.stride, rowBytes) == 0;
+    }
+    if (!same) {
+      if (it == pictures_.end() && pictures_.size() >= kMaxPictures) pictures_.clear();
+      KeptPicture kept{std::vector<uint8_t>(rowBytes * h), PixelStamp::OfImage(image, w, h, key)};
+      for (int32_t row = 0; row < h; ++row) {
+        std::memcpy(kept.rows.data() + row * rowBytes,
+                    image.bits + static_cast<ptrdiff_t>(row) * image.stride, rowBytes);
+      }
+      it = pictures_.insert_or_assign(pictureKey, std::move(kept)).first;
+    }
+    it->second.stamp.Blit(memory_, x, y);
+    return;
+  }
   const uint8_t keyBlue = BlueOf(key), keyGreen = GreenOf(key), keyRed = RedOf(key);
   for (int32_t row = std::max(0, -y); row < h && y + row < memory_.height; ++row) {
     const uint8_t* from = image.bits + static_cast<ptrdiff_t>(row) * image.stride;

@@ -9,8 +9,11 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
+#include "platform/PixelStamp.h"
 #include "view/DrawingContext.h"
 
 // The view's drawing calls on QPainter, over a QImage that wraps the surface's own pixel
@@ -41,6 +44,10 @@ class QtDrawingContext final : public DrawingContext {
 
   void TextOut(int32_t x, int32_t y, std::u16string_view text) override;
   Extent TextExtent(std::u16string_view text) override;
+  // What the stamp caches hold: for tests of their bounds.
+  size_t StampBytes() const { return texts_.bytes() + shapes_.bytes(); }
+  size_t StampCount() const { return texts_.size() + shapes_.size() + pictures_.size(); }
+  void OutlinedTextOut(int32_t x, int32_t y, std::u16string_view text, Colour outline) override;
 
   void TransparentImage(int32_t x, int32_t y, int32_t width, int32_t height, const ImageView& image,
                         Colour key) override;
@@ -51,11 +58,105 @@ class QtDrawingContext final : public DrawingContext {
     QStaticText text;
     int32_t width = 0;
   };
+  // Texts are looked up as the core hands them, without making a QString each time.
   struct KeyHash {
-    size_t operator()(const QString& s) const { return qHash(s); }
+    size_t operator()(const std::u16string& s) const { return std::hash<std::u16string_view>()(s); }
+  };
+  // A text as it is drawn: the text, its colour, and the outline colour when outlined.
+  struct TextKey {
+    std::u16string text;
+    Colour colour;
+    Colour outline;
+    bool outlined;
+    friend bool operator==(const TextKey&, const TextKey&) = default;
+  };
+  struct TextKeyHash {
+    size_t operator()(const TextKey& k) const {
+      return KeyHash()(k.text) ^ qHashMulti(0, k.colour, k.outline, k.outlined);
+    }
+  };
+  // A small shape as it is drawn: an ellipse of a size or a wide line of a direction, with
+  // the pen and the brush.
+  struct ShapeKey {
+    bool line;
+    int32_t a;  // ellipse: width, height; line: dx, dy
+    int32_t b;
+    Pen pen;
+    Brush brush;
+    friend bool operator==(const ShapeKey&, const ShapeKey&) = default;
+  };
+  struct ShapeKeyHash {
+    size_t operator()(const ShapeKey& k) const {
+      // Looked up for every mark and step of a track: a few multiplications, not a string
+      // of hash rounds.
+      uint64_t h = (uint64_t{static_cast<uint32_t>(k.a)} << 32 | static_cast<uint32_t>(k.b)) *
+                   0x9e3779b97f4a7c15ull;
+      h ^=
+          (uint64_t{k.pen.colour} << 8 | static_cast<uint8_t>(k.pen.width)) * 0xc2b2ae3d27d4eb4full;
+      h ^= (uint64_t{k.brush.colour} << 2 | uint64_t{k.brush.hollow} << 1 | k.line) *
+           0x165667b19e3779f9ull;
+      return static_cast<size_t>(h ^ h >> 29);
+    }
+  };
+  // A picture drawn with a key colour: the memory it is drawn from (whose content is checked
+  // at every use, since other pictures may come to lie there), its part and the key.
+  struct PictureKey {
+    const uint8_t* bits;
+    int32_t width;
+    int32_t height;
+    int32_t stride;
+    Colour key;
+    friend bool operator==(const PictureKey&, const PictureKey&) = default;
+  };
+  struct PictureKeyHash {
+    size_t operator()(const PictureKey& k) const {
+      return qHashMulti(0, reinterpret_cast<quintptr>(k.bits), k.width, k.height, k.stride, k.key);
+    }
+  };
+  struct KeptPicture {
+    std::vector<uint8_t> rows;  // the picture's part as it was when stamped
+    PixelStamp stamp;
+  };
+  // Kept stamps, or none where a drawing cannot be kept exactly (it is drawn each time).
+  template <typename Key, typename Hash>
+  class StampCache {
+   public:
+    StampCache(size_t maxEntries, size_t maxBytes) : maxEntries_(maxEntries), maxBytes_(maxBytes) {}
+    template <typename Capture>
+    const std::optional<PixelStamp>& Find(const Key& key, Capture capture) {
+      auto it = stamps_.find(key);
+      if (it != stamps_.end()) return it->second;
+      std::optional<PixelStamp> stamp = capture();
+      // Bounded: a full cache starts again rather than grow with everything ever drawn.
+      if (stamps_.size() >= maxEntries_ || bytes_ >= maxBytes_) Clear();
+      if (stamp) bytes_ += stamp->bytes();
+      return stamps_.emplace(key, std::move(stamp)).first->second;
+    }
+    void Clear() {
+      stamps_.clear();
+      bytes_ = 0;
+    }
+    size_t bytes() const { return bytes_; }
+    size_t size() const { return stamps_.size(); }
+
+   private:
+    size_t maxEntries_;
+    size_t maxBytes_;
+    std::unordered_map<Key, std::optional<PixelStamp>, Hash> stamps_;
+    size_t bytes_ = 0;
   };
 
   void Begin();
+  // The painter's settings every drawing starts from, on the context's painter or a
+  // stamp's scratch painter alike.
+  void Configure(QPainter& painter) const;
+  // The ellipse's outline and fill, and a wide line, by the painter itself.
+  void DrawEllipseNow(const Rect& r);
+  void DrawWideLineNow(Point from, Point to);
+  // A text in the text colour (with its outline when outlined) as the painter draws it, or
+  // none when its pixels cannot be kept exactly.
+  const std::optional<PixelStamp>& TextStamp(std::u16string_view text, bool outlined,
+                                             Colour outline);
   // A line of the thin pen, straight into the memory.
   void ThinLine(Point from, Point to);
   // Runs a painter drawing that covers rows top..bottom (exclusive) so that Qt fills it on
@@ -77,7 +178,10 @@ class QtDrawingContext final : public DrawingContext {
   std::shared_ptr<const Font> font_;
   Point position_;
   std::optional<QFontMetrics> metrics_;  // of font_
-  std::unordered_map<QString, Laid, KeyHash> laidOut_;
+  std::unordered_map<std::u16string, Laid, KeyHash> laidOut_;
+  StampCache<TextKey, TextKeyHash> texts_;  // of font_
+  StampCache<ShapeKey, ShapeKeyHash> shapes_;
+  std::unordered_map<PictureKey, KeptPicture, PictureKeyHash> pictures_;
 };
 
 // Contexts on pixel memory and the view's font. The device's "MS ゴシック" is IPAGothic here

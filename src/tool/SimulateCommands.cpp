@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "base/Ui.h"
 #include "data/CMyKurevoDoc.h"
 #include "data/LandmarkFile.h"
+#include "data/RecordingJournal.h"
 #include "gps/ReceiverReplay.h"
 #include "gps/ReplayEpochs.h"
 #include "platform/QtDrawingContext.h"
@@ -33,9 +35,10 @@
 namespace {
 
 struct Options {
-  std::string log, map, mapFolder, landmarks, trackOut;
+  std::string log, map, mapFolder, landmarks, trackOut, journal, pace, documents;
   bool autoMap = false;
   bool fiveSeconds = false;
+  int paceMs = 0;
 };
 
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -61,6 +64,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
                          : name == "--map-folder" ? &o.mapFolder
                          : name == "--landmarks"  ? &o.landmarks
                          : name == "--track-out"  ? &o.trackOut
+                         : name == "--journal"    ? &o.journal
+                         : name == "--pace"       ? &o.pace
+                         : name == "--documents"  ? &o.documents
                                                   : nullptr;
     if (!value) {
       error = "unknown option " + name;
@@ -79,6 +85,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
   if (o.map.empty()) {
     error = "--map is required";
     return false;
+  }
+  if (!o.pace.empty()) {
+    const char* end = o.pace.data() + o.pace.size();
+    const auto parsed = std::from_chars(o.pace.data(), end, o.paceMs);
+    if (parsed.ec != std::errc() || parsed.ptr != end || o.paceMs < 0 || o.paceMs > 60000) {
+      error = "--pace needs milliseconds 0..60000, not '" + o.pace + "'";
+      return false;
+    }
   }
   return true;
 }
@@ -161,8 +175,8 @@ class PostingWindow final : public ViewWindow {
 
 class PrintedEvents final : public ViewEvents {
  public:
-  PrintedEvents(const Clock& clock, const CMyKurevoDoc& document)
-      : clock_(clock), document_(document) {}
+  PrintedEvents(const Clock& clock, const CMyKurevoDoc& document, int paceMs)
+      : clock_(clock), document_(document), paceMs_(paceMs) {}
   void Announced(const std::u16string& text) override {
     std::printf("{\"event\":\"announce\",\"time\":\"%s\",\"text\":%s}\n",
                 LocalTimeText(clock_.Now()).c_str(), JsonString(Utf8FromUtf16(text)).c_str());
@@ -171,6 +185,8 @@ class PrintedEvents final : public ViewEvents {
     const TrackPoint& p = document_.track.points[static_cast<size_t>(index)];
     std::printf("{\"event\":\"point\",\"index\":%d,\"lat\":%s,\"lon\":%s}\n", index,
                 JsonNumber(p.latitude).c_str(), JsonNumber(p.longitude).c_str());
+    // Real time between points, so that a script can stop the walk part way.
+    if (paceMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(paceMs_));
   }
   void MapChosen(const std::u16string& path) override {
     std::printf("{\"event\":\"map\",\"path\":%s}\n", JsonString(Utf8FromUtf16(path)).c_str());
@@ -182,6 +198,7 @@ class PrintedEvents final : public ViewEvents {
  private:
   const Clock& clock_;
   const CMyKurevoDoc& document_;
+  const int paceMs_;
 };
 
 // A documents folder of the simulation's own (for the pass logs), removed at the end.
@@ -223,8 +240,14 @@ int Simulate(const std::vector<std::string>& args) {
     return Fail(o.log + ": no position sentence with a time to drive the clock");
   }
   if (!FileExists(o.map)) return Fail(o.map + ": no such map");
-  ScratchFolder documents;
-  if (documents.path.empty()) return Fail("cannot make a scratch folder");
+  ScratchFolder scratch;
+  if (scratch.path.empty()) return Fail("cannot make a scratch folder");
+  // The landmark file and the pass logs go to --documents when given (and stay there).
+  std::string documents = scratch.path;
+  if (!o.documents.empty()) {
+    if (!MakeDirectories(o.documents)) return Fail(o.documents + ": cannot make the folder");
+    documents = o.documents;
+  }
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
@@ -245,8 +268,16 @@ int Simulate(const std::vector<std::string>& args) {
   TimerQueue timers;
   SimulationUi ui(timers);
   CancellingDialogHost dialogs;
-  const DeviceFolders folders{documents.path, documents.path};
+  const DeviceFolders folders{documents, documents};
   CMyKurevoDoc document(folders, settings, ui);
+  // As the program keeps it: every stored point is on disk before its line is printed, and
+  // each line leaves at once, so whoever stops the walk knows which points were written.
+  std::unique_ptr<RecordingJournal> journal;
+  if (!o.journal.empty()) {
+    journal = std::make_unique<RecordingJournal>(o.journal);
+    document.AttachJournal(journal.get());
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  }
   if (!o.landmarks.empty() &&
       ReadLandmarkFileAt(o.landmarks, document.landmarkCount, document.landmarks, &error) !=
           LandmarkReadResult::Read) {
@@ -260,7 +291,7 @@ int Simulate(const std::vector<std::string>& args) {
   PostingWindow window;
   SilentSoundPlayer sound;
   SilentSpeechOutput speech;
-  PrintedEvents events(clock, document);
+  PrintedEvents events(clock, document, o.paceMs);
   ViewServices services{settings, ui, dialogs, drawing, window, clock, sound, speech, folders};
   services.receiverChannel = [] { return nullptr; };  // the simulation feeds the receiver
   services.events = &events;
@@ -285,18 +316,22 @@ int Simulate(const std::vector<std::string>& args) {
   simulation.RunToEnd(runPosted);
   std::fflush(stdout);
 
+  // A saved track ends the journal; without --track-out it is left as by a run that died.
   if (!o.trackOut.empty() && !document.OnSaveDocument(o.trackOut)) {
     return Fail(o.trackOut + ": " + document.lastError());
   }
+  if (journal && !journal->lastError().empty()) return Fail(journal->lastError());
   return 0;
 }
 
 const ToolCommandRegistration kSimulate{ToolCommand{
     {"simulate"},
     "LOG --map M.bmp [--map-folder DIR] [--auto-map] [--landmarks L.mm4] [--five-seconds] "
-    "[--track-out OUT.mmm]",
+    "[--track-out OUT.mmm] [--journal DIR] [--pace MS] [--documents DIR]",
     "runs the view's sampling cycle on a recorded log in simulated time, printing its events "
-    "as JSON lines",
+    "as JSON lines; --journal keeps the recording journal in DIR as the program does, --pace "
+    "waits MS real milliseconds after each point, --documents keeps the landmark file and pass "
+    "logs in DIR",
     Simulate}};
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "base/Text.h"
 #include "data/GpxCommands.h"
+#include "data/RecordingJournal.h"
+#include "data/TrackFile.h"
 #include "view/CMyKurevoView.h"
 #include "view/MenuTables.h"
 
@@ -77,7 +79,9 @@ void DocumentCommands::AddCommands() {
 void DocumentCommands::ImportGpxTrack() {
   if (!SaveModified()) return;
   if (!ImportTrackGpx(view_.document(), ui_)) return;
-  path_.clear();
+  // The track comes from a file again (the receiver's next point journals it anew).
+  view_.document().EndJournal();
+  SetPath(std::string());
   view_.OnInitialUpdate();
   Changed();
 }
@@ -92,7 +96,7 @@ bool DocumentCommands::StartDocument(const std::string& commandLineFile) {
 
 void DocumentCommands::NewDocument() {
   view_.document().OnNewDocument();
-  path_.clear();
+  SetPath(std::string());
   MarkSaved();
   view_.OnInitialUpdate();
   Changed();
@@ -106,7 +110,7 @@ bool DocumentCommands::OpenDocumentFile(const std::string& path) {
         kTitle, MessageButtons::Ok, MessageIcon::Warning);
     return false;
   }
-  path_ = path;
+  SetPath(path);
   recent_.Add(Utf16FromUtf8(path));
   MarkSaved();
   view_.OnInitialUpdate();
@@ -147,7 +151,7 @@ bool DocumentCommands::DoSave(const std::string& path) {
                    kTitle, MessageButtons::Ok, MessageIcon::Warning);
     return false;
   }
-  path_ = target;
+  SetPath(target);
   recent_.Add(Utf16FromUtf8(target));
   MarkSaved();
   Changed();
@@ -158,7 +162,14 @@ void DocumentCommands::AppendTrack() {
   const std::u16string chosen = ChooseTrackFile(false);
   if (chosen.empty()) return;
   // A file that cannot be read changes nothing, silently.
-  if (!view_.document().AppendTrack(Utf8FromUtf16(chosen))) return;
+  CMyKurevoDoc& document = view_.document();
+  if (!document.AppendTrack(Utf8FromUtf16(chosen))) return;
+  // Points gained while the receiver records are journalled like recorded ones.
+  if (view_.ReceiverStateOrNull() != nullptr) {
+    document.JournalWholeTrack();
+  } else {
+    document.JournalTrackChanged();
+  }
   view_.OnUpdate();
 }
 
@@ -179,7 +190,27 @@ std::u16string DocumentCommands::ChooseTrackFile(bool save) {
   return ui_.ChooseFile(request).value_or(std::u16string());
 }
 
+bool DocumentCommands::RestoreDocument(const std::string& path, const TrackFileImage& track) {
+  CMyKurevoDoc& document = view_.document();
+  LoadTrackImage(track, document.track);
+  SetPath(path);
+  MarkSaved();
+  // Never saved as it stands: the question before it is thrown away applies.
+  restoredUnsaved_ = true;
+  // The restored track is journalled at once by this run, before the old journal goes.
+  document.JournalWholeTrack();
+  view_.OnInitialUpdate();
+  Changed();
+  return document.journal() != nullptr && document.journal()->active();
+}
+
+void DocumentCommands::SetPath(const std::string& path) {
+  path_ = path;
+  view_.document().SetDocumentPath(path);
+}
+
 bool DocumentCommands::IsTrackModified() const {
+  if (restoredUnsaved_) return true;
   const TrackStore& track = view_.document().track;
   if (track.trackCount != savedCount_) return true;
   const int32_t count = std::clamp(track.trackCount, 0, TrackStore::kCapacity);
@@ -195,6 +226,7 @@ void DocumentCommands::MarkSaved() {
   const TrackStore& track = view_.document().track;
   savedCount_ = track.trackCount;
   savedPoints_ = track.points;
+  restoredUnsaved_ = false;
 }
 
 bool DocumentCommands::SaveModified() {
@@ -212,6 +244,10 @@ bool DocumentCommands::SaveModified() {
 
 bool DocumentCommands::CanCloseFrame() {
   if (!SaveModified()) return false;
+  // Saved or thrown away on purpose: nothing is left to restore at the next start, and a
+  // timer that still fires before the program ends must not start a journal again.
+  view_.document().EndJournal();
+  view_.document().AttachJournal(nullptr);
   return view_.document().CanCloseFrame();
 }
 

@@ -7,6 +7,7 @@
 #include "base/Clock.h"
 #include "base/Ui.h"
 #include "data/RecentFileList.h"
+#include "data/TrackFile.h"
 #include "data/TrackStore.h"
 #include "view/CommandTable.h"
 
@@ -15,9 +16,9 @@ class SettingsStore;
 
 // The document's file commands as the platform's single-document framework runs them: new
 // (57600), open (57601 and the recent files 57616..57619), save (57603), save as (57604)
-// "追加で開く..." (32808) and "GPX読み込み..." of the track (40002), the set time's commands (32859 "時間差セット" and the five of
-// "未来をセット"), the document's path and title, and the question before a
-// changed track is thrown away. The track is saved only on request, so a track that
+// "追加で開く..." (32808) and "GPX読み込み..." of the track (40002), the set time's commands (32859
+// "時間差セット" and the five of "未来をセット"), the document's path and title, and the question
+// before a changed track is thrown away. The track is saved only on request, so a track that
 // differs from what was last opened, saved or made new is asked about on new, open and exit.
 class DocumentCommands {
  public:
@@ -41,6 +42,10 @@ class DocumentCommands {
   void NewDocument();
   // Opens a track file as the document; on failure a message and false, nothing changed.
   bool OpenDocumentFile(const std::string& path);
+  // A track restored from the journal a run left: it becomes the document, under its track
+  // file's path (empty: untitled), changed since that file was saved. True when this run's
+  // journal holds it now (the old journal may go).
+  bool RestoreDocument(const std::string& path, const TrackFileImage& track);
   // Saves under path (empty: asks for a name); false when cancelled or not written.
   bool DoSave(const std::string& path);
 
@@ -68,6 +73,7 @@ class DocumentCommands {
   void ImportGpxTrack();
   std::u16string DocumentName() const;
   void MarkSaved();
+  void SetPath(const std::string& path);
   void Changed();
   std::u16string ChooseTrackFile(bool save);
 
@@ -80,4 +86,5 @@ class DocumentCommands {
   // The track as last opened, saved or made new.
   int32_t savedCount_ = 0;
   std::array<TrackPoint, TrackStore::kCapacity> savedPoints_{};
+  bool restoredUnsaved_ = false;
 };

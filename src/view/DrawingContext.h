@@ -114,6 +114,20 @@ class DrawingContext {
   virtual void TextOut(int32_t x, int32_t y, std::u16string_view text) = 0;
   virtual Extent TextExtent(std::u16string_view text) = 0;
 
+  // Text in the text colour with an outline of one pixel in the outline colour: the text in
+  // the outline colour one pixel to the right, below, to the left and above, then in the text
+  // colour over it at (x, y). The text colour is the same afterwards. An implementation may
+  // keep the result and copy it, as long as its pixels are those of the five draws.
+  virtual void OutlinedTextOut(int32_t x, int32_t y, std::u16string_view text, Colour outline) {
+    const Colour textColour = SetTextColour(outline);
+    TextOut(x + 1, y, text);
+    TextOut(x, y + 1, text);
+    TextOut(x - 1, y, text);
+    TextOut(x, y - 1, text);
+    SetTextColour(textColour);
+    TextOut(x, y, text);
+  }
+
   // Copies image into the width x height area at (x, y), leaving the pixels of the key
   // colour out. The image is drawn at its own size; a smaller area crops it.
   virtual void TransparentImage(int32_t x, int32_t y, int32_t width, int32_t height,

@@ -160,7 +160,7 @@ void DrawOverlay(MapFrame& frame) {
   if (frame.receiver != nullptr) {
     StatusPanelView panels = PanelsOf(frame);
     if (DrawReceiverMessage(panels)) {
-      if (map) DrawTrackLayer(frame);
+      if (map) DrawTrackLayerOver(frame, false);
       return;
     }
   }
@@ -170,7 +170,9 @@ void DrawOverlay(MapFrame& frame) {
     return;
   }
   if (map) {
-    DrawTrackLayer(frame);
+    // Nothing was drawn over the landmarks: the track layer's own pass over them would set
+    // every pixel to what it already holds.
+    DrawTrackLayerOver(frame, true);
     return;
   }
   DrawTrackOnly(frame);
@@ -212,13 +214,7 @@ void DrawLandmarkLayer(MapFrame& frame) {
       const std::u16string label = LandmarkLabel(landmark);
       const int32_t half = dc.TextExtent(label).height / 2;
       // A red name with a white outline.
-      dc.SetTextColour(kWhite);
-      dc.TextOut(p.x + 4, p.y - half, label);
-      dc.TextOut(p.x + 3, p.y - half + 1, label);
-      dc.TextOut(p.x + 2, p.y - half, label);
-      dc.TextOut(p.x + 3, p.y - half - 1, label);
-      dc.SetTextColour(kRed);
-      dc.TextOut(p.x + 3, p.y - half, label);
+      dc.OutlinedTextOut(p.x + 3, p.y - half, label, kWhite);
     }
   }
   dc.SelectBrush(brush);
@@ -226,10 +222,12 @@ void DrawLandmarkLayer(MapFrame& frame) {
   dc.SelectPen(pen);
 }
 
-void DrawTrackLayer(MapFrame& frame) {
+void DrawTrackLayer(MapFrame& frame) { DrawTrackLayerOver(frame, false); }
+
+void DrawTrackLayerOver(MapFrame& frame, bool landmarksOnTop) {
   DrawingContext& dc = frame.dc;
   Pen pen = dc.SelectPen(Pen{2, kBlue});
-  DrawLandmarkLayer(frame);
+  if (!landmarksOnTop) DrawLandmarkLayer(frame);
   const Point u = Unzoomed(frame);
   Colour text = dc.SetTextColour(kRed);
   dc.SetBackground(Background::Transparent);
@@ -264,11 +262,14 @@ void DrawTrackLayer(MapFrame& frame) {
       }
     }
     anyDrawn = true;
-    if (!running) {
+    const bool dateLabel = i == frame.trackCursor - 1 && frame.dateTimeLabel;
+    if (!running && (dateLabel || (frame.trackTimeLabels && i % 6 == 0))) {
+      // Local time only for the points that are labelled: its conversion costs more than
+      // drawing the point.
       CalendarTime time = point.time;
       AddLocalOffset(time, frame.clock);
       const std::tm local = LocalBrokenDown(time);
-      if (i == frame.trackCursor - 1 && frame.dateTimeLabel) {
+      if (dateLabel) {
         dc.SetBackground(Background::Opaque);
         dc.TextOut(0, 0,
                    u" " + FormatInt(local.tm_mon + 1) + u"/" + FormatInt(local.tm_mday) + u" " +

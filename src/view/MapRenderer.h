@@ -60,6 +60,10 @@ void DrawOverlay(MapFrame& frame);
 void DrawLandmarkLayer(MapFrame& frame);
 // Only with a map: landmarks, track, labels, current position, markers.
 void DrawTrackLayer(MapFrame& frame);
+// The same, leaving out the landmarks when they were the last thing drawn (landmarksOnTop):
+// every step of the landmark layer sets its pixels whatever lies under them, so drawing it
+// again over itself changes nothing.
+void DrawTrackLayerOver(MapFrame& frame, bool landmarksOnTop);
 // Without a map: the track's shape in a 200 x 200 square and the altitude bars below.
 void DrawTrackOnly(MapFrame& frame);
 

@@ -12,7 +12,15 @@ void CMyKurevoView::SampleTick() {
   FixSnapshot fix;
   if (mapSurface.IsValid() && TakeFix(fix)) {
     std::u16string message;
-    if (alarms_.CheckLandmarks(fix.latitude, fix.longitude, message, noSecondMessage != 0)) {
+    const bool announce =
+        alarms_.CheckLandmarks(fix.latitude, fix.longitude, message, noSecondMessage != 0);
+    // Pass counts, times and re-arming go to the landmark file at once (replaced atomically),
+    // so a kill or a power cut after a pass loses none. A failed write leaves the table
+    // marked changed, for the next write or the close to try again.
+    if (alarms_.TakePassStateChanged() && !document_.WriteLandmarkFile(document_.landmarkCount)) {
+      document_.SetModifiedFlag();
+    }
+    if (announce) {
       TrackPoint point;
       point.time = fix.time;
       point.latitude = fix.latitude;
@@ -20,6 +28,8 @@ void CMyKurevoView::SampleTick() {
       point.altitude = fix.altitude;
       const int32_t slot = std::min(document_.track.trackCount, TrackStore::kCapacity - 1);
       document_.track.AppendPoint(point);
+      // On disk before anyone is told of it.
+      document_.JournalPointStored(slot);
       events_.PointStored(slot);
       trackStart = 0;
       trackCursor = document_.track.trackCount;
@@ -77,7 +87,11 @@ void CMyKurevoView::TrackTick() {
   TrackStore& track = document_.track;
   if (receiver) {
     const int32_t slot = std::min(track.trackCount, TrackStore::kCapacity - 1);
-    if (track.RecordFix(receiver->state)) {
+    const int32_t countBefore = track.trackCount;
+    const bool stored = track.RecordFix(receiver->state);
+    // A full track loses its appended last point even without a fix (3000 -> 2999).
+    if (stored || track.trackCount != countBefore) document_.JournalPointStored(slot);
+    if (stored) {
       events_.PointStored(slot);
       trackStart = 0;
       trackCursor = track.trackCount;

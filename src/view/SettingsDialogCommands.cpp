@@ -26,6 +26,7 @@ void CMyKurevoView::AddTrackRangeCommands() {
                          MessageButtons::Ok, MessageIcon::None);
           return;
         }
+        document_.JournalTrackChanged();
         trackStart = outcome.start;
         trackCursor = outcome.end;
         Refresh(true);

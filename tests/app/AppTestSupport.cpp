@@ -72,6 +72,7 @@ CMyKurevoApp& AppFixture::Start(const std::string& trackFile) {
   options.settingsFile = QString::fromStdString(SettingsFile());
   options.folders = DeviceFolders{Documents(), temp.path()};
   options.trackFile = trackFile;
+  options.journalFolder = journalFolder;
   options.silent = true;
   app = std::make_unique<CMyKurevoApp>(std::move(options));
   return *app;

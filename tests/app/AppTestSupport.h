@@ -46,6 +46,8 @@ class AppFixture {
   std::string Documents() const { return temp.File("Documents"); }
 
   TempDir temp;
+  // The recording journal's folder for the next Start; empty: none, as by default.
+  std::string journalFolder;
   std::unique_ptr<QtSettingsStore> settings;  // the same file the application uses
   std::unique_ptr<CMyKurevoApp> app;
 };

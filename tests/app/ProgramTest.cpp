@@ -23,6 +23,7 @@ class Program : public ::testing::Test {
     environment.insert("XDG_RUNTIME_DIR", runtime);
     environment.insert("XDG_CONFIG_HOME", root + "/config");
     environment.insert("XDG_CACHE_HOME", root + "/cache");
+    environment.insert("XDG_STATE_HOME", root + "/state");
     environment.insert("KUREVO_DOCUMENTS", root + "/Documents");
     environment.insert("QT_QPA_PLATFORM", "offscreen");
   }

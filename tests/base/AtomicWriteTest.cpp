@@ -99,4 +99,27 @@ TEST(AtomicWrite, FileInTheCurrentFolderAndANewFileAreWritten) {
   EXPECT_EQ(ReadFileText(dir.File("plain.txt")), "ok");
 }
 
+// The journal's replacement: the new file takes the name already locked, and the descriptor
+// handed out appends after what was written.
+TEST(AtomicWrite, ReplacementKeepingItsLockHandsOutTheLockedNewFile) {
+  TempDir temp;
+  const std::string path = temp.File("journal.pkj");
+  ASSERT_TRUE(WriteFileAtomically(path, std::vector<uint8_t>{9, 9, 9, 9}));
+  const std::vector<uint8_t> bytes{1, 2, 3};
+  std::string error;
+  const int fd = ReplaceFileKeepingLock(path, bytes, &error);
+  ASSERT_GE(fd, 0) << error;
+  const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);  // held by the writer
+  const uint8_t more = 4;
+  ASSERT_EQ(::write(fd, &more, 1), 1);
+  ::close(fd);
+  EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);  // free once it is closed
+  ::close(other);
+  EXPECT_EQ(ReadWholeFile(path), (std::vector<uint8_t>{1, 2, 3, 4}));
+  EXPECT_EQ(ReplaceFileKeepingLock(temp.File("missing/x"), bytes, &error), -1);
+  EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "base/DeviceFolders.h"
@@ -65,7 +66,9 @@ TEST(Text, Utf8AndUtf16) {
   std::u16string text = u"自宅。3回目です \U0001F600";
   EXPECT_EQ(Utf16FromUtf8(Utf8FromUtf16(text)), text);
   EXPECT_EQ(Utf8FromUtf16(u"A"), "A");
-  EXPECT_EQ(Utf16FromUtf8("\xff" "A"), u"\uFFFDA");
+  EXPECT_EQ(Utf16FromUtf8("\xff"
+                          "A"),
+            u"\uFFFDA");
   EXPECT_EQ(Utf16FromUtf8("\xe3\x81"), u"\uFFFD\uFFFD");  // cut short
 }
 
@@ -82,7 +85,8 @@ TEST(DeviceFolders, TranslatesDevicePaths) {
       {"\\My DocumentsX\\a", "/My DocumentsX/a"},
       {"/tmp/a.jpg", "/tmp/a.jpg"},
   };
-  for (const auto& row : rows) EXPECT_EQ(folders.Translate(std::string_view(row.device)), row.local) << row.device;
+  for (const auto& row : rows)
+    EXPECT_EQ(folders.Translate(std::string_view(row.device)), row.local) << row.device;
 }
 
 TEST(FileIo, NonRegularFilesAreRefusedWithAClearReason) {
@@ -94,3 +98,55 @@ TEST(FileIo, NonRegularFilesAreRefusedWithAClearReason) {
   EXPECT_FALSE(ReadFilePrefix(dir.File("pipe"), 80, &error).has_value());
   EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 }
+
+namespace {
+
+// Sets or unsets an environment variable for the scope, restoring it afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old) old_ = old;
+    had_ = old != nullptr;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      ::setenv(name_, old_.c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+TEST(StateFolder, FollowsXdgStateHomeElseTheHomeFolder) {
+  struct Case {
+    const char* name;
+    const char* stateHome;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"set", "/x/state", "/x/state/pkurevo"},
+      {"with a trailing slash", "/x/state/", "/x/state/pkurevo"},
+      {"unset", nullptr, "/h/.local/state/pkurevo"},
+      {"empty", "", "/h/.local/state/pkurevo"},
+      {"relative, which the base directory rules ignore", "state", "/h/.local/state/pkurevo"},
+  };
+  ScopedEnv home("HOME", "/h");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv state("XDG_STATE_HOME", c.stateHome);
+    EXPECT_EQ(DeviceFolders::StateFolder(), c.expected);
+  }
+}
+
+}  // namespace

@@ -261,6 +261,31 @@ TEST(PictureReader, RefusesDamagedFilesWithAReasonAndLeavesNoSurface) {
   }
 }
 
+// The catalogue's check must pass every PNG that loads: libpng passes over ancillary chunks
+// with a broken checksum, also ahead of the header, so the chunk walk does too.
+TEST(PictureReader, CheckPassesPngsWhoseAncillaryChunksTheDecoderSkips) {
+  const Image image = ColourImage(9, 5);
+  const auto png = picturewriter::Png(image);
+  // A private ancillary chunk "tPKv" of one byte whose checksum is wrong.
+  const std::vector<uint8_t> chunk = {0, 0, 0, 1, 't', 'P', 'K', 'v', 'G', 1, 2, 3, 4};
+  struct Case {
+    const char* name;
+    size_t at;
+  };
+  const Case cases[] = {{"before the header", 8},
+                        {"before the image data", ChunkData(png, "IDAT") - 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes(png.begin(), png.begin() + static_cast<long>(c.at));
+    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    bytes.insert(bytes.end(), png.begin() + static_cast<long>(c.at), png.end());
+    DibSurface surface;
+    std::string error;
+    ASSERT_TRUE(PictureReader::Decode(PictureFormat::Png, bytes, surface, &error)) << error;
+    EXPECT_TRUE(PictureReader::Check(PictureFormat::Png, bytes, &error)) << error;
+  }
+}
+
 TEST(PictureReader, PicksTheDecoderByTheExtensionInAnyCase) {
   struct Case {
     const char* name;

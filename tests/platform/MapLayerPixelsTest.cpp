@@ -334,6 +334,45 @@ TEST_F(Frames, GoldenMapModeFrame) {
   CheckGolden(back, areas, "map_mode.png");
 }
 
+TEST_F(Frames, LandmarksDrawnOnceBeneathTheTrackAreTheFrameOfTwoPasses) {
+  // Overlapping landmarks (each over the one before), a stopped track across them: the
+  // overlay's single landmark pass gives the frame of the landmark layer drawn and then drawn
+  // again by the track layer.
+  NumberedMap(240, 260);
+  for (int32_t i = 0; i < 12; ++i) {
+    Landmark& l = landmarks[static_cast<size_t>(landmarkCount++)];
+    TrackPoint p = At(30 + 14 * i, 40 + 9 * i, 0, 0.0);
+    l.latitude = p.latitude;
+    l.longitude = p.longitude;
+    l.range = 9.0 + i % 3;
+    l.visible = 1;
+    l.displayBits = static_cast<uint8_t>(i % 2 == 0 ? 3 : 1);
+    l.passCount = static_cast<uint16_t>(i % 2);
+    l.name = u"目印" + std::u16string(1, static_cast<char16_t>(u'A' + i));
+  }
+  for (int32_t i = 0; i < 15; ++i) track.AppendPoint(At(20 + 13 * i, 200 - 11 * i, 60 * i, 0.0));
+  QtDrawingContextFactory factory;
+  auto font = factory.CreateFont(u"MS ゴシック", 8);
+  std::vector<uint8_t> frames[2];
+  for (int twoPasses = 0; twoPasses < 2; ++twoPasses) {
+    trackStart = 0;
+    trackCursor = track.trackCount;
+    auto dc = factory.Attach(back.View());
+    dc->SelectFont(font);
+    MapFrame frame = Frame(*dc);
+    DrawMapLayer(frame);
+    if (twoPasses == 1) {
+      DrawLandmarkLayer(frame);
+      DrawTrackLayer(frame);
+    } else {
+      DrawOverlay(frame);
+    }
+    dc->Flush();
+    frames[twoPasses].assign(back.bits(), back.bits() + back.stride() * back.height());
+  }
+  EXPECT_TRUE(frames[0] == frames[1]);
+}
+
 TEST_F(Frames, GoldenStatusModeFrame) {
   const std::string log =
       "$GPGGA,123519,3540.1234,N,13945.5000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"

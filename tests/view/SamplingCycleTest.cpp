@@ -2,6 +2,9 @@
 // timer handler with a receiver state the test fills.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "data/LandmarkFile.h"
 #include "settings/Settings.h"
 #include "support/CycleHarness.h"
 
@@ -143,6 +146,43 @@ TEST_F(SamplingCycle, PassesAddPointsAndAreSpokenOnlyWithAMap) {
   EXPECT_EQ(view->trackStart, 0);
   EXPECT_EQ(view->trackCursor, 6);
   EXPECT_EQ(events.log, (std::vector<std::string>{"point 5", "announce 自宅。", "center 100,150"}));
+}
+
+// A pass lives in memory no longer than its tick: a kill right after it loses nothing.
+TEST_F(SamplingCycle, PassStateIsInTheLandmarkFileAtOnce) {
+  LoadMap();
+  AddLandmark(kTop - 150, kLeft + 100, u"自宅");
+  AddLandmark(kTop - 150, kLeft + 100, u"");  // passed silently on the next tick
+  document.landmarks[0].rearmMinutes = 1;
+  clock.Set(LocalTime(2026, 12, 22, 10, 0));
+  FixAtPixel(100, 150);
+  const std::string file = document.LandmarkFilePath();
+  auto stored = [&] {
+    int32_t count = 0;
+    LandmarkSlots slots;
+    EXPECT_EQ(ReadLandmarkFileAt(file, count, slots), LandmarkReadResult::Read);
+    EXPECT_EQ(count, 2);
+    return slots;
+  };
+  Tick();
+  LandmarkSlots slots = stored();
+  EXPECT_EQ(slots[0].passCount, 1);
+  EXPECT_EQ(slots[0].announced, 1);
+  EXPECT_EQ(slots[0].lastPass, clock.Now());
+  EXPECT_FALSE(document.IsModified());
+
+  Tick();  // the silent landmark: nothing to announce, but a pass all the same
+  EXPECT_EQ(stored()[1].passCount, 1);
+
+  clock.Advance(3 * 60);  // re-armed after its minute
+  std::filesystem::remove(file);
+  Tick();
+  EXPECT_EQ(stored()[0].announced, 0);
+
+  std::filesystem::remove(file);
+  ClearFix(state());
+  Tick();  // nothing changed: nothing written
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST_F(SamplingCycle, SoundOffAddsThePointButSaysNothing) {

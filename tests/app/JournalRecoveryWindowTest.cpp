@@ -1,0 +1,90 @@
+// Start-up of the real window with a journal that a killed run left: the question, and what
+// Yes and No leave behind.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <filesystem>
+
+#include "AppTestSupport.h"
+#include "app/CMainFrame.h"
+#include "data/RecordingJournal.h"
+#include "data/TrackFile.h"
+#include "data/TrackStore.h"
+#include "support/FakeClock.h"
+#include "view/DocumentCommands.h"
+
+namespace {
+
+class RecoveryWindow : public ::testing::Test, protected AppFixture {
+ protected:
+  RecoveryWindow() { journalFolder = temp.File("state"); }
+  // A journal of n points, 2026-12-22 01:30 UTC onwards, as a killed run leaves it.
+  std::string Leave(const std::string& documentPath, int32_t n) {
+    TrackStore track;
+    for (int32_t i = 0; i < n; ++i) {
+      TrackPoint p;
+      p.time = LocalTime(2026, 12, 22, 1, 30) + 60 * i;
+      p.latitude = 128400.0 + i;
+      p.longitude = 502800.0 + i;
+      track.AppendPoint(p);
+    }
+    RecordingJournal dead(journalFolder);
+    EXPECT_TRUE(dead.Rewrite(documentPath, track));
+    return dead.path();
+  }
+  // Clicks the button of the next message box, noting its text (and a picture of it).
+  void Answer(const char16_t* button, QString& text, const char* picture = nullptr,
+              std::function<void()> then = nullptr) {
+    OnNextModal([button, &text, picture, then](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      text = box->text();
+      if (picture) box->grab().save(picture);
+      if (then) then();
+      for (QAbstractButton* b : box->buttons()) {
+        if (b->text() == QString::fromUtf16(button)) b->click();
+      }
+    });
+  }
+};
+
+TEST_F(RecoveryWindow, YesOpensTheLeftTrackAsTheUnsavedDocument) {
+  const std::string walk = Documents() + "/walk.mmm";
+  const std::string left = Leave(walk, 40);
+  CMyKurevoApp& app = Start();
+  QString question;
+  Answer(u"はい", question, "/tmp/pkurevo-journal-question.png");
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(question, QString::fromUtf16(u"前回保存されなかった軌跡（40点、2026/12/22 11:09 "
+                                         u"まで）があります。復元しますか？"));
+  EXPECT_EQ(app.document().track.trackCount, 40);
+  EXPECT_EQ(app.document().track.points[39].latitude, 128439.0);
+  EXPECT_EQ(app.frame().windowTitle(), QString("walk.mmm - Kurevo"));
+  EXPECT_TRUE(app.documentCommands().IsTrackModified());
+  EXPECT_FALSE(std::filesystem::exists(left));
+  // The window's own journal holds it instead.
+  ASSERT_EQ(LeftJournal::Find(journalFolder).size(), 0u);
+  app.frame().grab().save("/tmp/pkurevo-journal-restored.png");
+}
+
+TEST_F(RecoveryWindow, NoKeepsTheLeftTrackAsAFileAndSaysWhere) {
+  const std::string left = Leave("", 5);
+  CMyKurevoApp& app = Start();
+  QString question, note;
+  Answer(u"いいえ", question, nullptr,
+         [&] { Answer(u"OK", note, "/tmp/pkurevo-journal-kept.png"); });
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_TRUE(question.startsWith(QString::fromUtf16(u"前回保存されなかった軌跡（5点、")));
+  const std::string kept = journalFolder + "/無題-20261222-1034.mmm";
+  EXPECT_EQ(note, QString::fromUtf16(u"保存されなかった軌跡をファイル ") +
+                      QString::fromStdString(kept) + QString::fromUtf16(u" に残しました。"));
+  EXPECT_EQ(app.document().track.trackCount, 0);
+  EXPECT_EQ(app.frame().windowTitle(), QString("Kurevo"));
+  auto image = ReadTrackFile(kept);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->count, 5);
+  EXPECT_FALSE(std::filesystem::exists(left));
+}
+
+}  // namespace
