@@ -1,5 +1,7 @@
 // Loading a 6000 x 4000 24-bit map into a surface, against reading the same bytes and
-// throwing them away (what `cat FILE > /dev/null` does), both from a warm page cache.
+// throwing them away (what `cat FILE > /dev/null` does), both from a warm page cache: into
+// a new surface (the first map of a run), and as the view's map loading reads a map in place
+// of one of the same size (the memory of the old map kept, no fresh pages to clear).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,6 +12,8 @@
 
 #include "base/FileIo.h"
 #include "maps/BmpReader.h"
+#include "maps/PictureReader.h"
+#include "maps/SurfaceAllocator.h"
 #include "support/BmpWriter.h"
 
 namespace {
@@ -68,11 +72,62 @@ void Load(benchmark::State& state, const std::string& path) {
   SetBytes(state, path);
 }
 
+// The same bytes read by the kernel straight into memory of the picture's size, already in
+// place (a surface's, so in the same large pages): what any load that copies out of the page
+// cache pays at least. Unlike cat's small buffer, which stays in the cache, the destination
+// goes out to main memory.
+void ReadIntoMemory(benchmark::State& state) {
+  const std::string& path = BottomUp().path;
+  const auto size = ReadWholeFile(path, size_t{1} << 31);
+  const size_t bytes = size ? size->size() : 0;
+  DibSurface memory;
+  if (!memory.Create(6000, 4001)) state.SkipWithError("no memory");  // a row for the header
+  memory.Clear();
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    size_t done = 0;
+    while (done < bytes) {
+      const ssize_t n = ::pread(fd, memory.bits() + done, bytes - done, static_cast<off_t>(done));
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(memory.bits());
+  }
+  SetBytes(state, path);
+}
+
+// The picture steps of CMyKurevoView::LoadMapBitmap: the size from the headers, the check
+// that the file decodes, the surface from the view's default allocator, the decoding over it.
+void Replace(benchmark::State& state, const std::string& path) {
+  SurfaceAllocator allocator;
+  DibSurface surface;
+  // The previous map, its pages already in memory.
+  if (!allocator.Create(surface, 6000, 4000)) state.SkipWithError("no surface");
+  surface.Clear();
+  for (auto _ : state) {
+    PictureReader::Size size;
+    std::string error;
+    if (!PictureReader::ReadSize(path, size, &error) || !PictureReader::Check(path, &error) ||
+        !allocator.Create(surface, size.width, size.height) ||
+        !PictureReader::LoadOver(path, surface, &error)) {
+      state.SkipWithError(error.c_str());
+    }
+    benchmark::DoNotOptimize(surface.bits());
+  }
+  SetBytes(state, path);
+}
+
 void LoadBottomUp(benchmark::State& state) { Load(state, BottomUp().path); }
 void LoadTopDown(benchmark::State& state) { Load(state, TopDown().path); }
+void ReplaceBottomUp(benchmark::State& state) { Replace(state, BottomUp().path); }
+void ReplaceTopDown(benchmark::State& state) { Replace(state, TopDown().path); }
 
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadIntoMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadBottomUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadTopDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReplaceBottomUp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReplaceTopDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -4,15 +4,62 @@
 #include <QGestureEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTapAndHoldGesture>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "view/CMyKurevoView.h"
 
 namespace {
+
+// Blue, green, red bytes into 0xffRRGGBB: each pixel a 4-byte load (its own 3 bytes and the
+// next one's first) with the top byte set; the last pixel of a row, which may end the
+// memory, byte by byte.
+void ToRgb32Plain(const uint8_t* in, uint32_t* out, int count) {
+  for (int x = 0; x + 1 < count; ++x, in += 3) {
+    uint32_t v;
+    std::memcpy(&v, in, 4);
+    out[x] = v | 0xff000000u;
+  }
+  if (count > 0) {
+    out[count - 1] = 0xff000000u | uint32_t{in[2]} << 16 | uint32_t{in[1]} << 8 | uint32_t{in[0]};
+  }
+}
+
+#if defined(__x86_64__)
+// Four pixels a step with one byte shuffle, where the processor has it (nearly all do).
+__attribute__((target("ssse3"))) void ToRgb32Shuffled(const uint8_t* in, uint32_t* out, int count) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  int x = 0;
+  // Each step reads 16 bytes for its 12: it stops while that stays inside the row.
+  for (; x + 6 <= count; x += 4) {
+    const __m128i bgr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_or_si128(_mm_shuffle_epi8(bgr, spread), opaque));
+  }
+  ToRgb32Plain(in + 3 * x, out + x, count - x);
+}
+#endif
+
+void ToRgb32(const uint8_t* in, uint32_t* out, int count) {
+#if defined(__x86_64__)
+  static const bool shuffles = __builtin_cpu_supports("ssse3");
+  if (shuffles) {
+    ToRgb32Shuffled(in, out, count);
+    return;
+  }
+#endif
+  ToRgb32Plain(in, out, count);
+}
 
 Point ClientPoint(const QPointF& position) {
   const QPoint p = position.toPoint();
@@ -111,7 +158,7 @@ void MapWidget::GestureEvent(QGestureEvent* event) {
   AfterInput();
 }
 
-void MapWidget::paintEvent(QPaintEvent*) {
+void MapWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   if (!view_) {
     painter.fillRect(viewport()->rect(), Qt::white);
@@ -122,15 +169,26 @@ void MapWidget::paintEvent(QPaintEvent*) {
     painter.fillRect(viewport()->rect(), Qt::white);
     return;
   }
-  // The back buffer's memory, read in place (24-bit BGR rows padded to 4 bytes).
-  const QImage frame(source.image.bits, source.image.width, source.image.height,
-                     static_cast<qsizetype>(source.image.stride), QImage::Format_BGR888);
-  // In bands of rows: the raster engine shares a copy of 96 rows or more out to its thread
-  // pool, and painting stays on this thread (the pixels are the same).
-  constexpr int kBandRows = 32;
-  for (int y = 0; y < source.size.height; y += kBandRows) {
-    const int rows = std::min(kBandRows, source.size.height - y);
-    painter.drawImage(QPoint(0, y), frame, QRect(0, y, source.size.width, rows));
+  // The back buffer (24-bit BGR rows padded to 4 bytes) goes to the screen in bands of rows,
+  // each turned here into 32-bit pixels, the form of the window's own buffer, which then
+  // takes them as a plain copy. Qt's own conversion of 24-bit BGR is a slow two-pass loop
+  // that costs most of a frame on a large screen, and it shares bands of 96 rows or more out
+  // to its thread pool; this stays on this thread. Only the part to be painted is turned.
+  const QRect wanted =
+      event->rect().intersected(QRect(0, 0, source.size.width, source.size.height));
+  if (!wanted.isEmpty()) {
+    constexpr int kBandRows = 32;
+    if (band_.width() < wanted.width())
+      band_ = QImage(wanted.width(), kBandRows, QImage::Format_RGB32);
+    for (int y = wanted.top(); y <= wanted.bottom(); y += kBandRows) {
+      const int rows = std::min(kBandRows, wanted.bottom() + 1 - y);
+      for (int i = 0; i < rows; ++i) {
+        const uint8_t* in = source.image.bits +
+                            static_cast<ptrdiff_t>(y + i) * source.image.stride + 3 * wanted.left();
+        ToRgb32(in, reinterpret_cast<uint32_t*>(band_.scanLine(i)), wanted.width());
+      }
+      painter.drawImage(QPoint(wanted.left(), y), band_, QRect(0, 0, wanted.width(), rows));
+    }
   }
   // Whatever the buffer does not cover (a size not followed yet) stays white.
   const QRect covered(0, 0, source.size.width, source.size.height);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QImage>
 #include <functional>
 
 #include "view/ViewWindow.h"
@@ -54,5 +55,6 @@ class MapWidget final : public QAbstractScrollArea, public ViewWindow {
   void AfterInput();
 
   CMyKurevoView* view_ = nullptr;
+  QImage band_;             // rows of the back buffer on their way to the screen, as 32-bit pixels
   bool mirroring_ = false;  // the scroll bars are being set from the view
 };

@@ -455,6 +455,9 @@ bool DecodeUncompressed(Source& source, const Layout& layout, DibSurface& surfac
   }
 
   const int32_t width = std::min(surface.width(), layout.width);
+  // A surface's padding is black like the rest of what the picture does not cover.
+  const size_t pad =
+      static_cast<size_t>(surface.stride()) - static_cast<size_t>(surface.width()) * 3;
   int64_t first = 0, end = 0;
   FileRowsShown(layout, surface.height(), first, end);
   const size_t chunkRows = std::max<size_t>(1, (size_t{1} << 20) / rowBytes);
@@ -469,7 +472,9 @@ bool DecodeUncompressed(Source& source, const Layout& layout, DibSurface& surfac
       return Fail(error, "cannot read the pixel data");
     }
     for (size_t i = 0; i < count; ++i) {
-      ConvertRow(layout, buffer.data() + i * rowBytes, SurfaceRow(surface, layout, row + i), width);
+      uint8_t* out = SurfaceRow(surface, layout, row + i);
+      ConvertRow(layout, buffer.data() + i * rowBytes, out, width);
+      if (pad) std::memset(out + surface.width() * 3, 0, pad);
     }
     row += static_cast<int64_t>(count);
   }
@@ -568,6 +573,22 @@ bool DecodeCropped(Source& source, DibSurface& surface, std::string* error) {
   return ParseHeaders(source, layout, error) && DecodeInto(source, layout, surface, error);
 }
 
+// Into a surface holding anything. An uncompressed picture at least as large as the surface
+// writes every pixel and the padding; only the rest needs clearing first.
+bool DecodeOver(Source& source, DibSurface& surface, std::string* error) {
+  if (!surface.IsValid()) return Fail(error, "no surface to decode into");
+  Layout layout;
+  bool ok = ParseHeaders(source, layout, error);
+  if (ok) {
+    const bool covers = layout.compression != kRle8 && layout.compression != kRle4 &&
+                        surface.width() <= layout.width && surface.height() <= layout.height;
+    if (!covers) surface.Clear();
+    ok = DecodeInto(source, layout, surface, error);
+  }
+  if (!ok) surface.Clear();
+  return ok;
+}
+
 }  // namespace
 
 bool BmpReader::ReadSize(const std::string& path, Size& size, std::string* error) {
@@ -609,4 +630,13 @@ bool BmpReader::DecodeInto(std::span<const uint8_t> bytes, DibSurface& surface,
                            std::string* error) {
   MemorySource source(bytes);
   return DecodeCropped(source, surface, error);
+}
+
+bool BmpReader::LoadOver(const std::string& path, DibSurface& surface, std::string* error) {
+  FileSource source(path);
+  if (!source.ok()) {
+    surface.Clear();
+    return Fail(error, source.error());
+  }
+  return DecodeOver(source, surface, error);
 }

@@ -40,4 +40,10 @@ class BmpReader {
   static bool LoadInto(const std::string& path, DibSurface& surface, std::string* error = nullptr);
   static bool DecodeInto(std::span<const uint8_t> bytes, DibSurface& surface,
                          std::string* error = nullptr);
+
+  // As LoadInto, for a surface whose bytes may hold anything (the memory of the previous
+  // map): every byte is written, the picture's part as LoadInto writes it and black
+  // elsewhere (beyond the picture, pixels a compressed picture skips, row padding). On
+  // failure the whole surface is black, so nothing of what it held shows.
+  static bool LoadOver(const std::string& path, DibSurface& surface, std::string* error = nullptr);
 };

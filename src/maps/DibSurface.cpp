@@ -1,8 +1,10 @@
 #include "maps/DibSurface.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -22,6 +24,19 @@ uint8_t* Allocate(size_t bytes) {
     return static_cast<uint8_t*>(p);
   }
   return static_cast<uint8_t*>(std::calloc(bytes, 1));
+}
+
+// A mapping of its own takes a new size without copying: shrunk in place (the tail goes
+// back to the kernel) or grown by moving page tables, not bytes; only added pages are new.
+uint8_t* Resize(uint8_t* p, size_t from, size_t to) {
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  if ((from + page - 1) / page == (to + page - 1) / page) return p;
+  void* q = ::mremap(p, from, to, MREMAP_MAYMOVE);
+  if (q == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+  if (to > from) ::madvise(q, to, MADV_HUGEPAGE);
+#endif
+  return static_cast<uint8_t*>(q);
 }
 
 void Free(uint8_t* p, size_t bytes) {
@@ -67,18 +82,43 @@ int64_t DibSurface::StrideFor(int64_t width) {
 
 void DibSurface::SetMemoryLimit(size_t bytes) { memoryLimit_.store(bytes); }
 
-bool DibSurface::Create(int32_t width, int32_t height) {
-  Release();
+bool DibSurface::Allowed(int32_t width, int32_t height, int64_t& bytes, int64_t& stride) {
   if (width <= 0 || height <= 0) return false;
-  const int64_t stride = StrideFor(width);
-  const int64_t bytes = stride * height;
+  stride = StrideFor(width);
+  bytes = stride * height;
   if (stride == 0 || bytes > kMaxPixelBytes) return false;
   const size_t limit = memoryLimit_.load();
-  if (limit != 0 && static_cast<size_t>(bytes) > limit) return false;
+  return limit == 0 || static_cast<size_t>(bytes) <= limit;
+}
+
+bool DibSurface::Create(int32_t width, int32_t height) {
+  Release();
+  int64_t bytes = 0, stride = 0;
+  if (!Allowed(width, height, bytes, stride)) return false;
   uint8_t* memory = Allocate(static_cast<size_t>(bytes));
   if (!memory) return false;
   bits_ = memory;
   bytes_ = static_cast<size_t>(bytes);
+  width_ = width;
+  height_ = height;
+  stride_ = static_cast<int32_t>(stride);
+  return true;
+}
+
+bool DibSurface::Recreate(int32_t width, int32_t height) {
+  int64_t bytes = 0, stride = 0;
+  if (!Allowed(width, height, bytes, stride)) {
+    Release();
+    return false;
+  }
+  // Only a mapping of its own can change size; small surfaces live on the heap.
+  const size_t wanted = static_cast<size_t>(bytes);
+  if (!IsValid() || bytes_ < kMappedFrom || wanted < kMappedFrom) return Create(width, height);
+  uint8_t* memory = Resize(bits_, bytes_, wanted);
+  if (!memory) return Create(width, height);  // the old mapping is still whole: give it up
+  bits_ = memory;
+  bytes_ = wanted;
+  cursor_ = nullptr;
   width_ = width;
   height_ = height;
   stride_ = static_cast<int32_t>(stride);
@@ -93,6 +133,10 @@ void DibSurface::Release() {
   width_ = 0;
   height_ = 0;
   stride_ = 0;
+}
+
+void DibSurface::Clear() {
+  if (bits_) std::memset(bits_, 0, bytes_);
 }
 
 void DibSurface::Tint(Colour colour, int32_t percent) {

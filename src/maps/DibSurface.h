@@ -29,8 +29,16 @@ class DibSurface {
   // picture over 2^31 bytes, no memory) the surface stays empty and false is returned; no
   // exception escapes, so a caller can retry smaller.
   bool Create(int32_t width, int32_t height);
+  // The same, but for a caller that writes every byte of the new surface (a map decoded in
+  // place of the previous one): a large surface keeps the memory it holds, shrunk or grown
+  // in place where it can be, so the kernel need not clear fresh pages that are overwritten
+  // at once. The bytes are then whatever the memory held; only new memory is black. The
+  // rules for success and failure are Create's (a failure leaves the surface empty).
+  bool Recreate(int32_t width, int32_t height);
   // Frees the memory; the surface is empty afterwards.
   void Release();
+  // Every byte 0: black, padding included.
+  void Clear();
   // Moves every byte b toward the colour's component t: b + (t - b) * percent / 100,
   // truncated toward zero. Nothing happens for percent outside 0..100 or an empty surface.
   void Tint(Colour colour, int32_t percent);
@@ -68,6 +76,10 @@ class DibSurface {
   int32_t stride_ = 0;
   uint8_t* bits_ = nullptr;
   size_t bytes_ = 0;
+
+  // Whether a surface of width x height may be had at all (size rules and memory limit);
+  // its byte count and stride when it may.
+  static bool Allowed(int32_t width, int32_t height, int64_t& bytes, int64_t& stride);
 
   static std::atomic<size_t> memoryLimit_;
 };

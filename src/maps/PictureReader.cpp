@@ -113,6 +113,17 @@ bool PictureReader::LoadInto(const std::string& path, DibSurface& surface, std::
   return Refuse(path, error);
 }
 
+bool PictureReader::LoadOver(const std::string& path, DibSurface& surface, std::string* error) {
+  const PictureFormat format = PictureFormatOf(path);
+  if (format == PictureFormat::Bmp) return BmpReader::LoadOver(path, surface, error);
+  // Decoding these costs many times a clear of the surface: no need to find what they skip.
+  surface.Clear();
+  const bool ok =
+      format != PictureFormat::None ? LoadInto(path, surface, error) : Refuse(path, error);
+  if (!ok) surface.Clear();
+  return ok;
+}
+
 bool PictureReader::Check(const std::string& path, std::string* error) {
   switch (PictureFormatOf(path)) {
     case PictureFormat::Bmp:

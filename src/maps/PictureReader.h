@@ -32,6 +32,9 @@ class PictureReader {
   static bool Load(const std::string& path, DibSurface& surface, std::string* error = nullptr);
   // Into a surface made beforehand: the top-left part that fits (a map cut to the memory).
   static bool LoadInto(const std::string& path, DibSurface& surface, std::string* error = nullptr);
+  // Into a surface whose bytes may hold anything (the previous map's memory): every byte is
+  // written, black where the picture does not cover it; all black on failure.
+  static bool LoadOver(const std::string& path, DibSurface& surface, std::string* error = nullptr);
   // Whether the whole picture decodes, without making a surface for it (the catalogue's
   // test that a map it offers can be loaded). Bitmaps go into a one-pixel surface, JPEG
   // pictures are decoded at an eighth of their size, PNG pictures have their chunks'

@@ -9,8 +9,10 @@
 class SurfaceAllocator {
  public:
   virtual ~SurfaceAllocator() = default;
-  // DibSurface::Create: true with a black width x height surface, false with an empty one.
+  // True with a width x height surface, false with an empty one. The loader decodes over
+  // every byte, so the default keeps the previous map's memory where it serves
+  // (DibSurface::Recreate): its bytes are then the old map's, not black.
   virtual bool Create(DibSurface& surface, int32_t width, int32_t height) {
-    return surface.Create(width, height);
+    return surface.Recreate(width, height);
   }
 };

@@ -38,8 +38,10 @@ bool ReadMapSize(const std::string& path, int32_t& width, int32_t& height) {
 
 bool CheckMapData(const std::string& path) { return PictureReader::Check(path); }
 
-bool DecodeMapInto(const std::string& path, DibSurface& surface) {
-  return PictureReader::LoadInto(path, surface);
+// Over whatever the surface held: every byte becomes the new picture's, black where it
+// leaves pixels out, all black when the decoding fails.
+bool DecodeMapOver(const std::string& path, DibSurface& surface) {
+  return PictureReader::LoadOver(path, surface);
 }
 
 std::u16string Number(int32_t value) { return Utf16FromUtf8(std::to_string(value)); }
@@ -54,8 +56,10 @@ void CMyKurevoView::LoadMapBitmap() {
     ui_.MessageBox(u"読取に失敗しました", kMessageCaption, MessageButtons::Ok, MessageIcon::None);
     return;
   }
-  mapSurface.Release();  // its memory may be needed for the new one
-
+  // Only now, with the new picture known to read, is the previous map given up: the
+  // allocator keeps its memory for the new one where the sizes allow, and frees it when a
+  // surface cannot be had, so a smaller one may be tried.
+  //
   // Smaller and smaller surfaces until one can be had: the picture is then cut, not scaled,
   // so a calibration made on the whole picture still applies to what is shown.
   bool made = mapSurfaces_.Create(mapSurface, width, height);
@@ -72,10 +76,8 @@ void CMyKurevoView::LoadMapBitmap() {
                        Number(mapSurface.height()) + u"\nで読み取りました",
                    kMessageCaption, MessageButtons::Ok, MessageIcon::Information);
   }
-  // Black where the picture leaves pixels out (skipped runs of a compressed picture).
-  mapSurface.Tint(0, 100);
-  if (!DecodeMapInto(path, mapSurface)) {
-    // Changed since it was checked: what was decoded stays, the rest is black.
+  if (!DecodeMapOver(path, mapSurface)) {
+    // Changed since it was checked: a black map, never a mix with the previous one.
     ui_.MessageBox(u"取込に失敗しました", kMessageCaption, MessageButtons::Ok, MessageIcon::None);
   }
   UpdateScrollRange();

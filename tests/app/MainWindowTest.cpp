@@ -225,6 +225,42 @@ TEST_F(MainWindow, MapWidgetShowsTheBackBuffer) {
   ExpectViewportShowsBackBuffer(app);
 }
 
+TEST_F(MainWindow, APaintOfPartOfTheMapWidgetShowsThatPartOfTheBackBuffer) {
+  CMyKurevoApp& app = Start(TrackFileOf("walk.mmm", 40));
+  ASSERT_TRUE(app.InitInstance());
+  ASSERT_TRUE(ProcessUntil([&] { return app.view().backBuffer.IsValid(); }));
+  QWidget* viewport = app.frame().mapWidget()->viewport();
+  const int w = viewport->width(), h = viewport->height();
+  const ImageView buffer = static_cast<const DibSurface&>(app.view().backBuffer).View();
+  struct Case {
+    const char* name;
+    QRect rect;
+  };
+  const Case cases[] = {
+      {"inside, odd width", QRect(7, 5, 61, 33)},
+      {"at the left edge", QRect(0, 10, 5, 3)},
+      {"one pixel", QRect(13, 17, 1, 1)},
+      {"to the right edge", QRect(w - 9, 0, 9, 40)},
+      {"the last rows, whole", QRect(0, h - 3, w, 3)},
+  };
+  constexpr QRgb kUntouched = 0xff123456;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage shown(w, h, QImage::Format_RGB32);
+    shown.fill(kUntouched);
+    viewport->render(&shown, c.rect.topLeft(), QRegion(c.rect), QWidget::RenderFlags());
+    int wrong = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* bgr = buffer.bits + static_cast<ptrdiff_t>(y) * buffer.stride + 3 * x;
+        const QRgb expected = c.rect.contains(x, y) ? qRgb(bgr[2], bgr[1], bgr[0]) : kUntouched;
+        wrong += shown.pixel(x, y) != expected;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST_F(MainWindow, AboutBoxChoosesThePortAndInitialisesWhileOpen) {
   WriteText(*settings, setting::kCommDevice[1], u"/dev/ttyGPS");
   CMyKurevoApp& app = Start();

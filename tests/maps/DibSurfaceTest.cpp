@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <utility>
 
 #include "maps/DibSurface.h"
@@ -164,4 +165,103 @@ TEST(DibSurface, MoveHandsTheMemoryOver) {
   c = std::move(b);
   EXPECT_EQ(c.width(), 3);
   EXPECT_EQ(c.bits(), memory);
+}
+
+TEST(DibSurface, RecreateKeepsTheMemoryOfALargeSurface) {
+  // The first and the last byte of the old picture mark its memory: what the new size keeps
+  // of it shows them, memory added to it is black.
+  struct Case {
+    const char* name;
+    int32_t fromWidth, fromHeight, toWidth, toHeight;
+    bool samePlace;  // shrunk in place (or the same size): the pixels stay where they were
+  };
+  const Case cases[] = {
+      {"same size", 1000, 600, 1000, 600, true},
+      {"smaller", 1000, 600, 800, 500, true},
+      {"other shape, same bytes", 1000, 600, 600, 1000, true},
+      {"larger", 1000, 600, 1300, 900, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DibSurface s;
+    ASSERT_TRUE(s.Create(c.fromWidth, c.fromHeight));
+    const size_t oldBytes = static_cast<size_t>(s.stride()) * s.height();
+    s.bits()[0] = 0x11;
+    s.bits()[oldBytes - 1] = 0x22;
+    s.Locate(3, 3);
+    const uint8_t* before = s.bits();
+    ASSERT_TRUE(s.Recreate(c.toWidth, c.toHeight));
+    EXPECT_EQ(s.width(), c.toWidth);
+    EXPECT_EQ(s.height(), c.toHeight);
+    EXPECT_EQ(s.stride(), DibSurface::StrideFor(c.toWidth));
+    EXPECT_EQ(s.cursor(), nullptr);
+    if (c.samePlace) {
+      EXPECT_EQ(s.bits(), before);
+    }
+    const size_t newBytes = static_cast<size_t>(s.stride()) * s.height();
+    EXPECT_EQ(s.bits()[0], 0x11);
+    if (newBytes >= oldBytes) {
+      EXPECT_EQ(s.bits()[oldBytes - 1], 0x22);
+    }
+    if (newBytes > oldBytes) {
+      for (size_t i = oldBytes; i < newBytes; i += 4093) ASSERT_EQ(s.bits()[i], 0) << i;
+      EXPECT_EQ(s.bits()[newBytes - 1], 0);
+    }
+    // Every byte of the new size is there to be written.
+    std::memset(s.bits(), 0x5a, newBytes);
+    EXPECT_EQ(s.PixelAt(c.toWidth - 1, c.toHeight - 1), Rgb(0x5a, 0x5a, 0x5a));
+  }
+}
+
+TEST(DibSurface, RecreateOfSmallOrRefusedSurfacesIsCreate) {
+  struct Case {
+    const char* name;
+    int32_t fromWidth, fromHeight, toWidth, toHeight;
+    bool made;
+  };
+  const Case cases[] = {
+      {"small to small", 20, 10, 20, 10, true},
+      {"large to small", 1000, 600, 20, 10, true},
+      {"small to large", 20, 10, 1000, 600, true},
+      {"empty to large", 0, 0, 1000, 600, true},
+      {"large to no size", 1000, 600, 0, 600, false},
+      {"large to too large", 1000, 600, 40000, 40000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DibSurface s;
+    if (c.fromWidth > 0) {
+      ASSERT_TRUE(s.Create(c.fromWidth, c.fromHeight));
+      Fill(s);
+    }
+    EXPECT_EQ(s.Recreate(c.toWidth, c.toHeight), c.made);
+    if (!c.made) {
+      EXPECT_FALSE(s.IsValid());
+      EXPECT_EQ(s.width(), 0);
+      continue;
+    }
+    // A new surface: black, padding included.
+    const size_t bytes = static_cast<size_t>(s.stride()) * s.height();
+    for (size_t i = 0; i < bytes; ++i) ASSERT_EQ(s.bits()[i], 0) << i;
+  }
+}
+
+TEST(DibSurface, RecreateKeepsToTheMemoryLimit) {
+  DibSurface s;
+  ASSERT_TRUE(s.Create(1000, 600));
+  DibSurface::SetMemoryLimit(1000 * 1000 * 3);
+  EXPECT_TRUE(s.Recreate(1000, 1000));
+  EXPECT_FALSE(s.Recreate(1000, 1001));  // and the memory it held is given up
+  EXPECT_FALSE(s.IsValid());
+  DibSurface::SetMemoryLimit(0);
+}
+
+TEST(DibSurface, ClearBlackensEveryByte) {
+  DibSurface s;
+  ASSERT_TRUE(s.Create(5, 3));  // a stride of 16: one byte of padding per row
+  std::memset(s.bits(), 0xff, static_cast<size_t>(s.stride()) * s.height());
+  s.Clear();
+  for (int32_t i = 0; i < s.stride() * s.height(); ++i) ASSERT_EQ(s.bits()[i], 0) << i;
+  DibSurface empty;
+  empty.Clear();  // harmless
 }

@@ -12,27 +12,12 @@
 #include "gps/ReceiverReplay.h"
 #include "settings/Settings.h"
 #include "support/CycleHarness.h"
+#include "support/TimedUi.h"
 #include "view/CycleSimulation.h"
 
 namespace {
 
 const std::string kDemo = PK_BINARY_DIR "/share/pkurevo/demo/";
-
-class TimedUi final : public ScriptedUi {
- public:
-  explicit TimedUi(TimerQueue& timers) : timers_(timers) {}
-  void SetTimer(int id, int periodMs) override {
-    ScriptedUi::SetTimer(id, periodMs);
-    timers_.Set(id, periodMs);
-  }
-  void KillTimer(int id) override {
-    ScriptedUi::KillTimer(id);
-    timers_.Kill(id);
-  }
-
- private:
-  TimerQueue& timers_;
-};
 
 class LandmarkWalk : public ::testing::Test, protected CycleHarness {
  protected:

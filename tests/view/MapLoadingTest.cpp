@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <string_view>
 #include <thread>
 
 #include "base/FileIo.h"
+#include "base/LittleEndian.h"
 #include "base/Text.h"
 #include "settings/Settings.h"
 #include "support/BmpWriter.h"
@@ -271,6 +274,181 @@ TEST_F(MapLoading, UnreadablePictureKeepsThePreviousMap) {
     EXPECT_FALSE(view->mapMode);
     EXPECT_EQ(view->mapPath, Utf16FromUtf8(c.file));  // named all the same
   }
+}
+
+// Maps large enough to have pages of their own, which the loader keeps for the next map.
+// Pixel (x, y) of picture `seed` tells where it is and which picture it is from.
+Colour PatternPixel(int32_t x, int32_t y, int seed) {
+  return Rgb(static_cast<uint8_t>(x + seed), static_cast<uint8_t>(y * 3 + seed),
+             static_cast<uint8_t>(seed * 40));
+}
+
+bmpwriter::Image Pattern(int32_t width, int32_t height,
+                         const std::function<Colour(int32_t, int32_t)>& at) {
+  bmpwriter::Image image{width, height, {}};
+  image.pixels.reserve(static_cast<size_t>(width) * height);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) image.pixels.push_back(at(x, y));
+  return image;
+}
+
+// An RLE8 picture whose rows hold one pixel of `colour` each, then end: the rest of every
+// row is skipped, and shows black.
+std::vector<uint8_t> SparseRle(int32_t width, int32_t height, Colour colour) {
+  std::vector<uint8_t> data;
+  for (int32_t y = 0; y < height; ++y) data.insert(data.end(), {1, 1, 0, 0});
+  data.insert(data.end(), {0, 1});
+  LittleEndianWriter w;
+  const uint32_t offBits = 14 + 40 + 2 * 4;
+  w.U8('B');
+  w.U8('M');
+  w.U32(offBits + static_cast<uint32_t>(data.size()));
+  w.U32(0);
+  w.U32(offBits);
+  w.U32(40);
+  w.I32(width);
+  w.I32(height);
+  w.U16(1);
+  w.U16(8);
+  w.U32(1);  // RLE8
+  w.U32(static_cast<uint32_t>(data.size()));
+  w.U32(0);
+  w.U32(0);
+  w.U32(2);  // colours used
+  w.U32(0);
+  const uint8_t palette[8] = {9, 9, 9, 0, BlueOf(colour), GreenOf(colour), RedOf(colour), 0};
+  w.Bytes(palette, sizeof palette);
+  w.Bytes(data.data(), data.size());
+  return w.Take();
+}
+
+// Every pixel is the picture's and the row padding is black.
+void ExpectEveryByte(const DibSurface& surface, int32_t width, int32_t height,
+                     const std::function<Colour(int32_t, int32_t)>& at) {
+  ASSERT_TRUE(surface.IsValid());
+  ASSERT_EQ(surface.width(), width);
+  ASSERT_EQ(surface.height(), height);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) ASSERT_EQ(surface.PixelAt(x, y), at(x, y)) << x << "," << y;
+    for (int32_t i = width * 3; i < surface.stride(); ++i) ASSERT_EQ(surface.Row(y)[i], 0) << y;
+  }
+}
+
+TEST_F(MapLoading, EachMapShowsOnlyItsOwnPixelsWhereThePreviousOneWas) {
+  std::vector<uint32_t> palette;
+  for (uint32_t i = 0; i < 256; ++i)
+    palette.push_back(Rgb(static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), 77));
+  struct Case {
+    const char* name;
+    const char* file;
+    int32_t width, height;
+    std::function<Colour(int32_t, int32_t)> at;
+    std::vector<uint8_t> bytes;
+  };
+  auto seed = [](int n) { return [n](int32_t x, int32_t y) { return PatternPixel(x, y, n); }; };
+  auto paletted = [&palette](int32_t x, int32_t y) { return palette[(x + 2 * y) % 256]; };
+  auto sparse = [](int32_t x, int32_t) { return x == 0 ? Rgb(200, 100, 50) : Colour{0}; };
+  bmpwriter::Options eightBits;
+  eightBits.bits = 8;
+  eightBits.palette = palette;
+  bmpwriter::Options topDown;
+  topDown.topDown = true;
+  std::vector<Case> cases = {
+      {"first map", "a.bmp", 700, 500, seed(1), {}},
+      {"same size", "b.bmp", 700, 500, seed(2), {}},
+      {"smaller", "c.bmp", 650, 450, seed(3), {}},
+      {"larger", "d.bmp", 900, 700, seed(4), {}},
+      {"top-down rows", "e.bmp", 900, 700, seed(5), {}},
+      {"palette, padded rows", "f.bmp", 701, 500, paletted, {}},
+      {"compressed, skipping pixels", "g.bmp", 701, 500, sparse,
+       SparseRle(701, 500, Rgb(200, 100, 50))},
+      {"PNG", "h.png", 701, 500, seed(6), {}},
+  };
+  for (Case& c : cases) {
+    if (!c.bytes.empty()) continue;
+    const bmpwriter::Image image = Pattern(c.width, c.height, c.at);
+    const std::string_view file(c.file);
+    c.bytes = file.ends_with(".png") ? picturewriter::Png(image)
+              : file == "e.bmp"      ? bmpwriter::Write(image, topDown)
+              : file == "f.bmp"      ? bmpwriter::Write(image, eightBits)
+                                     : bmpwriter::Write(image, {});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = temp.File(c.file);
+    ASSERT_TRUE(WriteFileAtomically(path, c.bytes));
+    Load(Utf16FromUtf8(path));
+    EXPECT_TRUE(ui.shown.empty());
+    ExpectEveryByte(view->mapSurface, c.width, c.height, c.at);
+  }
+}
+
+TEST_F(MapLoading, AFailedLoadLeavesTheMapWhoseMemoryItWouldHaveTaken) {
+  const auto first = [](int32_t x, int32_t y) { return PatternPixel(x, y, 1); };
+  const auto second = [](int32_t x, int32_t y) { return PatternPixel(x, y, 2); };
+  const Calibration calibration = TwoPoints();
+  WriteFileAtomically(temp.File("a.bmp"), bmpwriter::Write(Pattern(700, 500, first), {}));
+  const std::string shown = temp.File("b.bmp");
+  WriteFileAtomically(shown, bmpwriter::Write(Pattern(700, 500, second), {}));
+  WriteFileAtomically(shown + ".fix", calibration.ToBytes());
+  Load(Utf16FromUtf8(temp.File("a.bmp")));
+  Load(Utf16FromUtf8(shown));  // in the first map's memory
+
+  // Pictures of the same size that cannot be read: rows cut short, RLE data cut short.
+  std::vector<uint8_t> cut = bmpwriter::Write(Pattern(700, 500, first), {});
+  cut.resize(cut.size() - 5000);
+  WriteFileAtomically(temp.File("cut.bmp"), cut);
+  std::vector<uint8_t> rle = SparseRle(700, 500, Rgb(1, 2, 3));
+  rle.resize(rle.size() / 2);
+  WriteFileAtomically(temp.File("rle.bmp"), rle);
+  for (const char* name : {"cut.bmp", "rle.bmp"}) {
+    SCOPED_TRACE(name);
+    ui.shown.clear();
+    Load(Utf16FromUtf8(temp.File(name)));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, u"読取に失敗しました");
+    ExpectEveryByte(view->mapSurface, 700, 500, second);
+    EXPECT_EQ(view->calibration, calibration);
+    EXPECT_EQ(view->calibrationPath, Utf16FromUtf8(shown + ".fix"));
+  }
+}
+
+// Takes the surface as the view's own allocator does, then spoils the picture before it is
+// decoded, as another program writing the file at that moment would.
+class SpoilingAllocator final : public SurfaceAllocator {
+ public:
+  explicit SpoilingAllocator(std::string path) : path_(std::move(path)) {}
+  bool Create(DibSurface& surface, int32_t width, int32_t height) override {
+    if (spoil) WriteFileText(path_, "BM no longer");
+    return SurfaceAllocator::Create(surface, width, height);
+  }
+  bool spoil = false;
+
+ private:
+  std::string path_;
+};
+
+TEST_F(MapLoading, APictureSpoiledWhileLoadingGivesABlackMapNotTheOldOne) {
+  const std::string path = temp.File("a.bmp");
+  SpoilingAllocator allocator(path);
+  ViewServices services = Services();
+  services.mapSurfaces = &allocator;
+  view = std::make_unique<CMyKurevoView>(document, services);
+  const auto old = [](int32_t x, int32_t y) { return PatternPixel(x, y, 1); };
+  WriteFileAtomically(path, bmpwriter::Write(Pattern(700, 500, old), {}));
+  Load(Utf16FromUtf8(path));
+  view->mapMode = false;
+
+  allocator.spoil = true;
+  const Calibration calibration = TwoPoints();
+  WriteFileAtomically(path + ".fix", calibration.ToBytes());
+  Load(Utf16FromUtf8(path));
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, u"取込に失敗しました");
+  ExpectEveryByte(view->mapSurface, 700, 500, [](int32_t, int32_t) { return Colour{0}; });
+  // The load goes on with the black map.
+  EXPECT_TRUE(view->mapMode);
+  EXPECT_EQ(view->calibration, calibration);
 }
 
 TEST_F(MapLoading, LoadCentresOnTheLastTrackPoint) {

@@ -14,6 +14,7 @@
 #include "gps/ReceiverReplay.h"
 #include "settings/Settings.h"
 #include "support/CycleHarness.h"
+#include "support/TimedUi.h"
 #include "support/ScopedTimeZone.h"
 #include "view/CycleSimulation.h"
 
@@ -22,22 +23,6 @@ namespace {
 // 2038-01-19 03:13:00 UTC, the log's first fix; 68 s later the signed count ends.
 constexpr CalendarTime kStart = 2147483580u;
 constexpr CalendarTime kFirstUnsigned = 2147483648u;
-
-class TimedUi final : public ScriptedUi {
- public:
-  explicit TimedUi(TimerQueue& timers) : timers_(timers) {}
-  void SetTimer(int id, int periodMs) override {
-    ScriptedUi::SetTimer(id, periodMs);
-    timers_.Set(id, periodMs);
-  }
-  void KillTimer(int id) override {
-    ScriptedUi::KillTimer(id);
-    timers_.Kill(id);
-  }
-
- private:
-  TimerQueue& timers_;
-};
 
 // The time zone comes first: it is set before the view's threads start and put back after
 // they end.

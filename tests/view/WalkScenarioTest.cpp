@@ -11,29 +11,13 @@
 #include "gps/ReceiverReplay.h"
 #include "settings/Settings.h"
 #include "support/CycleHarness.h"
+#include "support/TimedUi.h"
 #include "view/CycleSimulation.h"
 #include "view/ViewMath.h"
 
 namespace {
 
 const std::string kDemo = PK_BINARY_DIR "/share/pkurevo/demo/";
-
-// The scripted Ui whose timers also run on the simulated time line.
-class DrivenUi final : public ScriptedUi {
- public:
-  explicit DrivenUi(TimerQueue& timers) : timers_(timers) {}
-  void SetTimer(int id, int periodMs) override {
-    ScriptedUi::SetTimer(id, periodMs);
-    timers_.Set(id, periodMs);
-  }
-  void KillTimer(int id) override {
-    ScriptedUi::KillTimer(id);
-    timers_.Kill(id);
-  }
-
- private:
-  TimerQueue& timers_;
-};
 
 class WalkScenario : public ::testing::Test, protected CycleHarness {
  protected:
@@ -122,7 +106,7 @@ class WalkScenario : public ::testing::Test, protected CycleHarness {
 
   std::vector<ReplayEpoch> epochs;
   TimerQueue timers;
-  DrivenUi driven{timers};
+  TimedUi driven{timers};
   SimulatedClock clock{timers, 1715475600, 32400};  // 2024-05-12 10:00 in Tokyo
   TimedEvents timed;
   std::unique_ptr<CMyKurevoView> view;
