@@ -8,23 +8,11 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchFolder.h"
 #include "data/RecordingJournal.h"
 #include "data/TrackStore.h"
 
 namespace {
-
-struct BenchFolder {
-  BenchFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pkurevo-bench-XXXXXX";
-    path = ::mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~BenchFolder() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
 
 // A walk in progress: each iteration records one more point. Past the store's last slot the
 // points replace it, as a full track's do (the journal then rewrites itself now and then).

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchFolder.h"
 #include "base/FileIo.h"
 #include "data/TrackFile.h"
 #include "data/TrackStore.h"
@@ -65,20 +66,6 @@ void BM_PositionToPixelWholeTrack(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * TrackStore::kCapacity);
 }
 BENCHMARK(BM_PositionToPixelWholeTrack);
-
-// A folder of its own under $TMPDIR for the writes, removed at the end.
-struct BenchFolder {
-  BenchFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pkurevo-bench-XXXXXX";
-    path = ::mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~BenchFolder() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
 
 // The document's save: the whole image through a temporary, its fsync, the rename and the
 // fsync of the folder (on the disk $TMPDIR is on).
