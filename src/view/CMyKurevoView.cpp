@@ -204,7 +204,8 @@ MapFrame CMyKurevoView::Frame() {
                   endMarker,
                   satelliteIcon,
                   satelliteIconDim,
-                  clock_};
+                  clock_,
+                  &mapRendererCache_};
 }
 
 void CMyKurevoView::Refresh(bool clear) {

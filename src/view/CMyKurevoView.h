@@ -391,6 +391,7 @@ class CMyKurevoView {
   ScrollState scroll_;
   CommandTable commands_;
   std::shared_ptr<const Font> viewFont_;
+  MapRendererCache mapRendererCache_;
   bool firstUpdateDone_ = false;
   // Draws into backBuffer's memory: declared after it, so it goes first.
   std::unique_ptr<DrawingContext> backBufferDc_;

@@ -44,6 +44,25 @@ bool ClientOfPosition(MapFrame& frame, Point unzoomed, double latitude, double l
   return true;
 }
 
+// The client pixel of a track point, through the view's cache when it has one.
+bool ClientOfTrackPoint(MapFrame& frame, Point unzoomed, int32_t index, const TrackPoint& point,
+                        Point& client) {
+  if (frame.cache == nullptr) {
+    return ClientOfPosition(frame, unzoomed, point.latitude, point.longitude, client);
+  }
+  Point pixel;
+  if (!frame.cache->MapPixel(frame.calibration, index, point, pixel)) return false;
+  client = ClientOf(frame, unzoomed, pixel.x, pixel.y);
+  return true;
+}
+
+// "%02d:%02d " of a track point's local time.
+std::u16string TimeLabelOf(MapFrame& frame, int32_t index, CalendarTime localTime) {
+  if (frame.cache != nullptr) return frame.cache->TimeLabel(index, localTime);
+  const std::tm local = LocalBrokenDown(localTime);
+  return FormatInt(local.tm_hour, 2, true) + u":" + FormatInt(local.tm_min, 2, true) + u" ";
+}
+
 int32_t Distance(int32_t a, int32_t b) {
   return ClampToInt32(std::llabs(static_cast<long long>(a) - b));
 }
@@ -248,7 +267,7 @@ void DrawTrackLayerOver(MapFrame& frame, bool landmarksOnTop) {
   for (int32_t i = first; i < end; ++i) {
     const TrackPoint& point = track.points[static_cast<size_t>(i)];
     Point p;
-    if (!ClientOfPosition(frame, u, point.latitude, point.longitude, p)) {
+    if (!ClientOfTrackPoint(frame, u, i, point, p)) {
       runStart = true;  // a point off the calibration breaks the line
       continue;
     }
@@ -268,18 +287,15 @@ void DrawTrackLayerOver(MapFrame& frame, bool landmarksOnTop) {
       // drawing the point.
       CalendarTime time = point.time;
       AddLocalOffset(time, frame.clock);
-      const std::tm local = LocalBrokenDown(time);
+      dc.SetBackground(Background::Opaque);
       if (dateLabel) {
-        dc.SetBackground(Background::Opaque);
+        const std::tm local = LocalBrokenDown(time);
         dc.TextOut(0, 0,
                    u" " + FormatInt(local.tm_mon + 1) + u"/" + FormatInt(local.tm_mday) + u" " +
                        FormatInt(local.tm_hour, 2, true) + u":" + FormatInt(local.tm_min, 2, true) +
                        u" ");
-      } else if (frame.trackTimeLabels && i % 6 == 0) {
-        dc.SetBackground(Background::Opaque);
-        dc.TextOut(
-            p.x, p.y,
-            FormatInt(local.tm_hour, 2, true) + u":" + FormatInt(local.tm_min, 2, true) + u" ");
+      } else {
+        dc.TextOut(p.x, p.y, TimeLabelOf(frame, i, time));
       }
     }
     runStart = false;

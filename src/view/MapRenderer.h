@@ -10,6 +10,7 @@
 #include "gps/ReceiverState.h"
 #include "maps/DibSurface.h"
 #include "view/DrawingContext.h"
+#include "view/MapRendererCache.h"
 #include "view/Picture.h"
 
 // The map mode frame: the map at the zoom with the reference point marks, the landmarks,
@@ -49,6 +50,8 @@ struct MapFrame {
   const Picture& satelliteIcon;
   const Picture& satelliteIconDim;
   const Clock& clock;
+  // What the view keeps of the track layer's work between frames; none: all worked out anew.
+  MapRendererCache* cache = nullptr;
 };
 
 // Fills the back buffer white: (0, 0, clientWidth + 1, clientHeight + 1).

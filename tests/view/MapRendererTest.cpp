@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "support/FakeClock.h"
 #include "support/RecordingDrawingContext.h"
@@ -542,3 +543,86 @@ TEST_F(MapLayers, FarOffPixelsNeverOverflow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The drawing of two frames, call by call.
+void ExpectSameCalls(const std::vector<DrawCall>& a, const std::vector<DrawCall>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(a[i].kind, b[i].kind);
+    EXPECT_EQ(a[i].from, b[i].from);
+    EXPECT_EQ(a[i].to, b[i].to);
+    EXPECT_EQ(a[i].rect, b[i].rect);
+    EXPECT_EQ(a[i].text, b[i].text);
+    EXPECT_EQ(a[i].pen, b[i].pen);
+  }
+}
+
+}  // namespace
+
+TEST_F(MapLayers, KeptPixelsAndLabelsFollowWhatTheyWereMadeFrom) {
+  // The view keeps each point's map pixel and time label between frames: after every change
+  // below, a frame drawn with what was kept is the frame drawn afresh.
+  const CalendarTime t0 = ReceiverCalendarTime(2004, 3, 23, 12, 35, 0);
+  for (int32_t i = 0; i < 40; ++i) track.AppendPoint(At(20 + 5 * i, 30 + 3 * i, t0 + 60 * i));
+  trackCursor = track.trackCount;
+  trackTimeLabels = true;
+  MapRendererCache cache;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"nothing changed", [] {}},
+      {"a point moved", [this] { track.points[7] = At(90, 91, track.points[7].time); }},
+      {"a point off the calibration", [this] { track.points[12].latitude = std::nan(""); }},
+      {"a labelled point's time", [this] { track.points[18].time += 3600 + 60; }},
+      {"the local offset", [this] { clock.SetOffset(-5 * 3600); }},
+      {"scrolled and zoomed",
+       [this] {
+         scroll = Point{13, 7};
+         zoom = 200;
+       }},
+      {"another calibration",
+       [this] {
+         calibration.ref2 = ReferencePoint{127900.0, 503600.0, 1000, 1000};
+         calibration.Recompute();
+       }},
+      {"the calibration made invalid",
+       [this] {
+         calibration.ref2.x = -1;
+         calibration.Recompute();
+       }},
+      {"and valid again",
+       [this] {
+         calibration.ref2 = ReferencePoint{127400.0, 504100.0, 1000, 1000};
+         calibration.Recompute();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    std::vector<DrawCall> kept, afresh;
+    const Calibration given = calibration;
+    calls.clear();
+    MapFrame frame = Frame();
+    frame.cache = &cache;
+    DrawTrackLayer(frame);
+    kept.swap(calls);
+    const Calibration afterKept = calibration;
+    calibration = given;
+    MapFrame fresh = Frame();
+    DrawTrackLayer(fresh);
+    afresh.swap(calls);
+    ExpectSameCalls(kept, afresh);
+    EXPECT_EQ(calibration, afterKept);  // an invalid one is marked so either way
+    // Each case drew what it compared: the track and its labels, or nothing without a
+    // calibration.
+    const bool labelled = std::any_of(kept.begin(), kept.end(), [](const DrawCall& d) {
+      return d.kind == DrawCall::Kind::Text && d.text.size() == 6;
+    });
+    EXPECT_EQ(labelled, c.name != std::string("the calibration made invalid"));
+  }
+}
