@@ -17,8 +17,16 @@ inline void CopyRun(uint8_t* out, const uint8_t* in, size_t bytes) {
     std::memcpy(out, head, N);
     std::memcpy(out + bytes - N, tail, N);
   };
-  if (bytes > 32) {
+  if (bytes > 256) {
     std::memcpy(out, in, bytes);
+  } else if (bytes > 32) {
+    // An opaque label's rows (its white box) and long strokes: 32-byte moves, the last one
+    // overlapping the one before, in place of a call whose set-up costs more than the copy.
+    size_t done = 0;
+    for (; done + 32 < bytes; done += 32) std::memcpy(out + done, in + done, 32);
+    uint8_t tail[32];
+    std::memcpy(tail, in + bytes - 32, 32);
+    std::memcpy(out + bytes - 32, tail, 32);
   } else if (bytes >= 16) {
     pair.template operator()<16>();
   } else if (bytes >= 8) {

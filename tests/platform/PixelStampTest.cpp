@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -353,6 +354,49 @@ TEST(PixelStamp, KeepsOnlyDrawingsThatSetOrLeaveEveryPixel) {
   const Noise before = memory;
   nothing->Blit(memory.View(), 1, 1);
   EXPECT_EQ(Differences(memory, before), 0);
+}
+
+TEST(PixelStamp, RunsOfEveryLengthCopyExactlyTheirPixels) {
+  // A picture whose row r holds one run of r + 1 pixels (3 to 300 bytes: every way a run is
+  // copied, and each boundary between them) between pixels of the key colour, copied over
+  // noise whole and across the memory's left and right edges: each run's pixels and nothing
+  // beside them change.
+  constexpr int32_t kRows = 100, kWidth = 104;
+  constexpr Colour kKey = Rgb(0, 0, 0);
+  Noise picture(kWidth, kRows, 8);
+  for (int32_t y = 0; y < kRows; ++y) {
+    uint8_t* row = picture.bytes.data() + static_cast<size_t>(y) * picture.stride;
+    for (int32_t x = 0; x < kWidth; ++x) {
+      uint8_t* p = row + 3 * x;
+      const bool inRun = x >= 2 && x < 2 + y + 1;
+      if (!inRun) {
+        p[0] = p[1] = p[2] = 0;
+      } else if (p[0] == 0 && p[1] == 0 && p[2] == 0) {
+        p[0] = 1;  // noise that happens to be the key
+      }
+    }
+  }
+  const PixelStamp stamp = PixelStamp::OfImage(picture.View(), kWidth, kRows, kKey);
+  EXPECT_EQ(stamp.bounds(), (Rect{2, 0, 2 + kRows, kRows}));
+  for (const int32_t x : {5, -37, 60}) {
+    SCOPED_TRACE(x);
+    Noise memory(130, kRows + 4, 9);
+    const Noise before = memory;
+    stamp.Blit(memory.View(), x, 2);
+    int wrong = 0;
+    for (int32_t y = 0; y < memory.height; ++y) {
+      for (int32_t column = 0; column < memory.width; ++column) {
+        const size_t at = static_cast<size_t>(y) * memory.stride + 3 * column;
+        const int32_t px = column - x, py = y - 2;
+        const bool inRun = py >= 0 && py < kRows && px >= 2 && px < 2 + py + 1;
+        const uint8_t* expected =
+            inRun ? picture.bytes.data() + static_cast<size_t>(py) * picture.stride + 3 * px
+                  : before.bytes.data() + at;
+        wrong += std::memcmp(memory.bytes.data() + at, expected, 3) != 0;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 }  // namespace
