@@ -1,8 +1,8 @@
 // One full redraw of the view into a 1920 x 1080 back buffer with the Qt drawing calls: map
 // mode at 25 % and 100 % (a 6000 x 4000 map, 120 landmarks with flags, ranges and names, and
 // a stopped track of 100 or of 3000 points with their marks and labels), status mode with 12
-// satellites, and the floor a frame at 100 % is measured against: the block copy of the
-// client area out of the map alone.
+// satellites, the full-track frame's overlay apart from its map, and the floor a frame at 100 %
+// is measured against: the block copy of the client area out of the map alone.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -17,6 +17,7 @@
 #include "support/FakeClock.h"
 #include "view/BlockCopy.h"
 #include "view/CMyKurevoView.h"
+#include "view/MapRenderer.h"
 
 namespace {
 
@@ -121,6 +122,64 @@ BENCHMARK(MapMode)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void MapModeFullTrack(benchmark::State& state) { DrawMapFrames(state, TrackStore::kCapacity); }
 BENCHMARK(MapModeFullTrack)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The full-track frame's overlay measured apart, with what the view keeps between frames: over
+// the back buffer as the last frame left it (copy/0), and after the map's copy into it
+// (copy/1), which is the frame without its reference marks and paint. Their difference less
+// the floor is what the copy costs the overlay's pixel writes after it.
+void FullTrackOverlay(benchmark::State& state) {
+  Scene& scene = TheScene();
+  scene.SetTrack(TrackStore::kCapacity);
+  CMyKurevoView& v = scene.view;
+  v.mapMode = true;
+  v.zoomPercent = 100;
+  v.UpdateScrollRange();
+  v.scroll().SetPosition(Point{0, 0}, kClient);
+  v.Refresh(true);
+  DrawingContext& dc = *v.backBufferDc();
+  MapRendererCache cache;
+  MapFrame frame{dc,
+                 v.backBuffer,
+                 v.mapSurface,
+                 v.calibration,
+                 v.clientWidth,
+                 v.clientHeight,
+                 kClient,
+                 v.zoomPercent,
+                 v.scroll().position(),
+                 scene.document.track,
+                 std::span<const Landmark>(scene.document.landmarks.data(),
+                                           static_cast<size_t>(scene.document.landmarkCount)),
+                 nullptr,
+                 v.trackStart,
+                 v.trackCursor,
+                 v.dateTimeLabel,
+                 v.trackTimeLabels,
+                 v.framePainted,
+                 v.blinkPhase,
+                 v.statusMode,
+                 v.flagIcon,
+                 v.flagIconPassed,
+                 v.flagIconSize,
+                 v.startMarker,
+                 v.endMarker,
+                 v.satelliteIcon,
+                 v.satelliteIconDim,
+                 scene.clock,
+                 &cache};
+  const bool copy = state.range(0) != 0;
+  for (auto _ : state) {
+    if (copy) {
+      dc.Flush();
+      BlockCopy(v.backBuffer.View(), v.mapSurface.View(), 0, 0, kClient.width, kClient.height);
+    }
+    DrawOverlay(frame);
+    dc.Flush();
+    benchmark::DoNotOptimize(v.backBuffer.bits());
+  }
+  scene.SetTrack(100);
+}
+BENCHMARK(FullTrackOverlay)->ArgName("copy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The floor of a frame at 100 %: its map layer's copy alone, into the same back buffer.
 void BlockCopyFloor(benchmark::State& state) {
