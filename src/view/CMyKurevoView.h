@@ -393,6 +393,8 @@ class CMyKurevoView {
   std::shared_ptr<const Font> viewFont_;
   MapRendererCache mapRendererCache_;
   bool firstUpdateDone_ = false;
+  // LoadMapBitmap is under way (its messages run the event loop, and with it the timers).
+  bool mapLoading_ = false;
   // Draws into backBuffer's memory: declared after it, so it goes first.
   std::unique_ptr<DrawingContext> backBufferDc_;
   // The landmark services, or their headless stand-ins.
