@@ -147,10 +147,17 @@ class FileSource final : public Source {
     }
     part(0);
     for (auto& helper : helpers) helper.join();
-    return std::all_of(ok.begin(), ok.end(), [](uint8_t v) { return v != 0; });
+    if (!std::all_of(ok.begin(), ok.end(), [](uint8_t v) { return v != 0; })) return false;
+    // A file cut within the last page the copy read gives zeros there instead of a fault.
+    return !mapping.IsMapped() || StillHolds(offset + count * rowBytes);
   }
 
  private:
+  bool StillHolds(uint64_t end) const {
+    struct stat info {};
+    return ::fstat(fd_, &info) == 0 && static_cast<uint64_t>(info.st_size) >= end;
+  }
+
   bool ReadRowsHere(uint64_t offset, size_t rowBytes, uint8_t* const* rows, size_t count) {
     std::array<iovec, 512> vec{};
     size_t done = 0;
