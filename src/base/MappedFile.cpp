@@ -159,8 +159,10 @@ bool CopyGuarded(const uint8_t* begin, const uint8_t* end, const RowCopy& copy) 
 MappedFile::MappedFile(int fd, uint64_t size) {
   if (size == 0 || size > SIZE_MAX - PageSize() || !InstallHandler()) return;
   const size_t length = (static_cast<size_t>(size) + PageSize() - 1) / PageSize() * PageSize();
-  // The page tables are filled at once, cheaper than a fault for every few pages.
-  void* p = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  // Not MAP_POPULATE: where the page cache holds the file in small pieces (a file written by
+  // cp, for one), filling every page table entry up front costs more than the faults during
+  // the copy, each of which maps several pages around it.
+  void* p = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
   if (p == MAP_FAILED) return;
   data_ = static_cast<const uint8_t*>(p);
   size_ = size;
