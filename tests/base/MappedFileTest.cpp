@@ -145,7 +145,9 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
-// Ended by SIGBUS; under a sanitizer, whose own handler reports the fault first, ended at all.
+// Ended by SIGBUS; under a sanitizer, whose own handler reports the fault first, ended with
+// that report.
+constexpr const char* kSanitizerReport = kSanitized ? "BUS on unknown address" : "";
 bool EndedBySigbus(int status) {
   if (WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) return true;
   return kSanitized && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -178,7 +180,7 @@ TEST(MappedFileDeathTest, ASigbusOutsideACopyStillEndsTheProgram) {
         if (gone != nullptr) (void)gone[0];
         _exit(0);
       },
-      EndedBySigbus, "");
+      EndedBySigbus, kSanitizerReport);
   // A fault inside a copy, but writing its destination: not the mapping read.
   EXPECT_EXIT(
       {
@@ -188,7 +190,7 @@ TEST(MappedFileDeathTest, ASigbusOutsideACopyStillEndsTheProgram) {
         if (gone != nullptr) (void)mapping.CopyTo(0, gone, 16);
         _exit(0);
       },
-      EndedBySigbus, "");
+      EndedBySigbus, kSanitizerReport);
   // A SIGBUS sent to the process.
   EXPECT_EXIT(
       {
@@ -196,7 +198,7 @@ TEST(MappedFileDeathTest, ASigbusOutsideACopyStillEndsTheProgram) {
         ::raise(SIGBUS);
         _exit(0);
       },
-      EndedBySigbus, "");
+      EndedBySigbus, kSanitizerReport);
 }
 
 void ExitThree(int) { _exit(3); }
