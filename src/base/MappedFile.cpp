@@ -144,6 +144,9 @@ bool CopyGuarded(const uint8_t* begin, const uint8_t* end, const RowCopy& copy) 
   // The signal mask is saved and restored by the jump: the handler leaves SIGBUS blocked.
   if (sigsetjmp(guard.resume, 1) != 0) {
     activeGuard = nullptr;
+#if defined(__SSE2__)
+    _mm_sfence();  // the streaming stores made before the fault, ordered before what follows
+#endif
     return false;
   }
   activeGuard = &guard;
