@@ -49,9 +49,8 @@ CMyKurevoApp::CMyKurevoApp(AppOptions options)
   frame_ = std::make_unique<CMainFrame>();
   if (!options_.silent) recorder_ = std::make_unique<QtVoiceRecorder>(frame_.get());
   MapWidget* window = frame_->mapWidget();
-  ViewServices services{settings_, ui_,     dialogs_,         drawing_,
-                        *window,   clock_,  *sound_,          *speech_,
-                        options_.folders,   options_.receiverChannel};
+  ViewServices services{settings_, ui_,     dialogs_, drawing_,         *window,
+                        clock_,    *sound_, *speech_, options_.folders, options_.receiverChannel};
   services.power = power_.get();
   services.shell = shell_.get();
   services.uiSound = uiSound_.get();

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/Version.h"
+
 namespace {
 
 bool ParseSpeed(const std::string& text, double& speed) {
@@ -87,4 +89,6 @@ std::string HelpText() {
          "file and pass logs live in $KUREVO_DOCUMENTS, else the documents folder.\n";
 }
 
-std::string VersionText() { return "pkurevo 1.20 (pKurevo for Linux)\n"; }
+std::string VersionText() {
+  return std::string("pkurevo ") + kProgramVersion + " (pKurevo for Linux)\n";
+}

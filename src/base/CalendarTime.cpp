@@ -13,8 +13,8 @@ std::optional<CalendarTime> CalendarTimeFromLocal(int64_t year, int64_t month, i
     return v > int64_t{std::numeric_limits<int>::min()} + base &&
            v < int64_t{std::numeric_limits<int>::max()} + base;
   };
-  if (!fits(year, 1900) || !fits(month, 1) || !fits(day, 0) || !fits(hour, 0) ||
-      !fits(minute, 0) || !fits(second, 0)) {
+  if (!fits(year, 1900) || !fits(month, 1) || !fits(day, 0) || !fits(hour, 0) || !fits(minute, 0) ||
+      !fits(second, 0)) {
     return std::nullopt;
   }
   std::tm t{};

@@ -13,10 +13,10 @@ enum class MessageResult { Ok, Cancel, Yes, No };
 
 // A request for the platform's file chooser.
 struct FileChooserRequest {
-  bool save = false;               // save under a name (else open an existing file)
-  std::u16string filter;           // e.g. u"軌跡データ(*.mmm)" or u"ビットマップ(*.bmp)"
-  std::u16string defaultExtension; // without the dot, added to a typed name that has none
-  std::u16string initialPath;      // folder or file to start in; empty: the chooser's own
+  bool save = false;      // save under a name (else open an existing file)
+  std::u16string filter;  // e.g. u"軌跡データ(*.mmm)" or u"ビットマップ(*.bmp)"
+  std::u16string defaultExtension;  // without the dot, added to a typed name that has none
+  std::u16string initialPath;       // folder or file to start in; empty: the chooser's own
 };
 
 // The pop-up menus of menu 125, by their index there: "popup", "popup1", "popup2".
@@ -41,9 +41,8 @@ class Ui {
   // The same with another button than the first as the default one (the answer of Enter),
   // as a question whose harmless answer is No. Windows without default buttons ask as above.
   virtual MessageResult MessageBoxWithDefault(const std::u16string& text,
-                                              const std::u16string& caption,
-                                              MessageButtons buttons, MessageIcon icon,
-                                              MessageResult defaultButton) {
+                                              const std::u16string& caption, MessageButtons buttons,
+                                              MessageIcon icon, MessageResult defaultButton) {
     (void)defaultButton;
     return MessageBox(text, caption, buttons, icon);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/CalendarTime.h"
+#include "base/Version.h"
 #include "data/TrackFile.h"
 
 class Clock;
@@ -35,7 +36,7 @@ class TrackStore;
 
 inline constexpr char kJournalMagic[8] = {'p', 'K', 'u', 'r', 'e', 'v', 'o', 'J'};
 inline constexpr uint32_t kJournalFormat = 1;
-inline constexpr char kJournalProgram[] = "pKurevo 1.20";
+inline constexpr char kJournalProgram[] = "pKurevo " PKUREVO_VERSION;
 inline constexpr size_t kJournalRecordSize = 4 + 4 + kTrackRecordSize + 4;
 inline constexpr char kJournalExtension[] = ".pkj";
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <thread>
 
-#include "settings/Settings.h"
 #include "gps/SerialChannel.h"
+#include "settings/Settings.h"
 
 namespace {
 

@@ -392,6 +392,8 @@ class CMyKurevoView {
   CommandTable commands_;
   std::shared_ptr<const Font> viewFont_;
   bool firstUpdateDone_ = false;
+  // LoadMapBitmap is under way (its messages run the event loop, and with it the timers).
+  bool mapLoading_ = false;
   // Draws into backBuffer's memory: declared after it, so it goes first.
   std::unique_ptr<DrawingContext> backBufferDc_;
   // The landmark services, or their headless stand-ins.

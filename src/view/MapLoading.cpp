@@ -49,6 +49,11 @@ std::u16string Number(int32_t value) { return Utf16FromUtf8(std::to_string(value
 }  // namespace
 
 void CMyKurevoView::LoadMapBitmap() {
+  mapLoading_ = true;
+  struct Done {
+    bool& loading;
+    ~Done() { loading = false; }
+  } done{mapLoading_};
   const std::string path = LocalPath(mapPath);
   int32_t width = 0, height = 0;
   if (!ReadMapSize(path, width, height) || !CheckMapData(path)) {

@@ -57,6 +57,10 @@ void CMyKurevoView::SampleTick() {
 }
 
 void CMyKurevoView::ChooseMapAutomatically(double latitude, double longitude) {
+  // A tick while a load waits on its message (the user's own, say): loading another map now
+  // would decode the first into the second's surface under the second's calibration. The
+  // next tick chooses again.
+  if (mapLoading_) return;
   // The most detailed map holding the position; of two equally detailed ones the first.
   // The count is read for every entry: the scan may add entries meanwhile.
   CatalogEntry best;

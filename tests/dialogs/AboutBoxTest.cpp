@@ -2,10 +2,18 @@
 // shown with the device it stands for; the receiver button posts to the main window.
 #include <gtest/gtest.h>
 
+#include "base/Version.h"
 #include "dialogs/AboutBox.h"
 #include "settings/MemorySettingsStore.h"
 #include "settings/Settings.h"
 #include "support/FakeViewWindow.h"
+
+// The box's line is its own fixed text; it must still name the version the build carries.
+TEST(AboutBox, VersionLineNamesTheBuiltVersion) {
+  const std::string version = kProgramVersion;
+  EXPECT_EQ(std::u16string(AboutBox::kVersionLine),
+            u"pKurevo Version " + std::u16string(version.begin(), version.end()));
+}
 
 TEST(AboutBox, PortListNamesTheDevices) {
   MemorySettingsStore settings;

@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
-#include "settings/MemorySettingsStore.h"
 #include "gps/GpsdSource.h"
 #include "gps/ReceiverWorker.h"
+#include "settings/MemorySettingsStore.h"
 #include "support/PtyReceiver.h"
 
 using namespace std::chrono_literals;

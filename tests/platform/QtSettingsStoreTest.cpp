@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "settings/Settings.h"
 #include "platform/QtSettingsStore.h"
+#include "settings/Settings.h"
 #include "support/TempDir.h"
 
 namespace {

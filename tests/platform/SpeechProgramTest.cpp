@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "platform/SpeechProgram.h"
 #include "settings/MemorySettingsStore.h"
 #include "settings/Settings.h"
-#include "platform/SpeechProgram.h"
 
 TEST(SpeechProgram, TheSettingWinsOverTheShippedHelper) {
   MemorySettingsStore store;

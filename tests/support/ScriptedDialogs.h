@@ -18,9 +18,7 @@ class ScriptedDialogs final : public DialogHost {
     return Call(generalSettings, d, generalSettingsRuns);
   }
   bool Run(LandmarkEditor& d) override { return Call(landmarkEditor, d, landmarkEditorRuns); }
-  bool Run(DetailSettingsDialog& d) override {
-    return Call(detailSettings, d, detailSettingsRuns);
-  }
+  bool Run(DetailSettingsDialog& d) override { return Call(detailSettings, d, detailSettingsRuns); }
   bool Run(FileBrowserDialog& d) override { return Call(fileBrowser, d, fileBrowserRuns); }
   bool Run(AboutBox& d) override { return Call(aboutBox, d, aboutBoxRuns); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,12 +28,14 @@ class ScriptedUi : public Ui {
   MessageResult MessageBox(const std::u16string& text, const std::u16string& caption,
                            MessageButtons buttons, MessageIcon icon) override {
     shown.push_back({text, caption, buttons, icon, std::nullopt});
+    if (whileShown) whileShown(shown.back());
     return Answer(buttons);
   }
   MessageResult MessageBoxWithDefault(const std::u16string& text, const std::u16string& caption,
                                       MessageButtons buttons, MessageIcon icon,
                                       MessageResult defaultButton) override {
     shown.push_back({text, caption, buttons, icon, defaultButton});
+    if (whileShown) whileShown(shown.back());
     return Answer(buttons);
   }
   MessageResult Answer(MessageButtons buttons) {
@@ -69,6 +72,8 @@ class ScriptedUi : public Ui {
 
   std::deque<MessageResult> answers;  // answers in order; when empty: Ok, else Cancel
   std::vector<Shown> shown;
+  // Runs while a message box is open, as the timers of a real one's event loop do.
+  std::function<void(const Shown&)> whileShown;
   std::deque<std::optional<std::u16string>> fileAnswers;  // when empty: cancelled
   std::vector<FileChooserRequest> fileRequests;
   std::map<int, int> timers;  // running timers: id -> period in ms

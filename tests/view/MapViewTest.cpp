@@ -9,8 +9,8 @@
 #include "settings/MemorySettingsStore.h"
 #include "settings/Settings.h"
 #include "support/FakeClock.h"
-#include "support/RecordingDrawingContext.h"
 #include "support/FakeViewWindow.h"
+#include "support/RecordingDrawingContext.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -46,7 +46,8 @@ class MapView : public ::testing::Test {
   DeviceFolders Folders() const { return DeviceFolders{temp.path(), temp.path()}; }
   std::unique_ptr<CMyKurevoView> MakeView() {
     return std::make_unique<CMyKurevoView>(
-        document, ViewServices{settings, ui, dialogs, drawing, window, clock, sound, speech, Folders()});
+        document,
+        ViewServices{settings, ui, dialogs, drawing, window, clock, sound, speech, Folders()});
   }
   size_t Count(DrawCall::Kind kind) const {
     size_t n = 0;

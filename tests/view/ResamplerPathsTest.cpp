@@ -35,8 +35,7 @@ class ResamplerPaths : public testing::TestWithParam<PathCase> {
   void ExpectSameAsReference(const DibSurface& source, int32_t destW, int32_t destH,
                              const Rect& clip, const Rect& from, int parts, std::mt19937& random,
                              const std::string& name) {
-    ::ExpectSameAsReference(source, destW, destH, clip, from, random, name, parts,
-                            GetParam().path);
+    ::ExpectSameAsReference(source, destW, destH, clip, from, random, name, parts, GetParam().path);
   }
 };
 

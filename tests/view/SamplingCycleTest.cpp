@@ -299,6 +299,48 @@ TEST_F(AutomaticMapChoice, AChosenMapThatCannotLoadIsTriedOnce) {
   EXPECT_EQ(view->mapSurface.width(), 300);  // the coarse map is still shown
 }
 
+// The user's load of a map too large for memory waits on the size message; the sampling
+// timer fires meanwhile with the position on a more detailed map. That map must wait for the
+// next tick, or the first would be decoded into its surface under its calibration.
+TEST_F(AutomaticMapChoice, NoMapIsChosenWhileALoadWaitsOnItsMessage) {
+  class FirstRequestFails final : public SurfaceAllocator {
+   public:
+    bool Create(DibSurface& surface, int32_t width, int32_t height) override {
+      if (!failed_) {
+        failed_ = true;
+        surface.Release();
+        return false;
+      }
+      return surface.Create(width, height);
+    }
+
+   private:
+    bool failed_ = false;
+  } allocator;
+  ViewServices services = CycleServices();
+  services.mapSurfaces = &allocator;
+  view = std::make_unique<CMyKurevoView>(document, services);
+  view->OnInitialUpdate();
+  view->commands().Execute(CMyKurevoView::kStartReceiver);
+  ASSERT_TRUE(WaitForCatalogue(*view));
+  SetFix(state(), kTop - 20, kLeft + 20);  // on the fine map
+
+  int ticks = 0;
+  ui.whileShown = [&](const ScriptedUi::Shown&) { ++ticks, Tick(); };
+  view->mapPath = coarse;
+  view->LoadMapBitmap();
+  ui.whileShown = nullptr;
+  ASSERT_EQ(ticks, 1);  // the size message
+  EXPECT_EQ(view->mapPath, coarse);
+  EXPECT_EQ(view->calibrationPath, coarse + u".fix");
+  EXPECT_EQ(view->mapSurface.width(), 290);
+  EXPECT_EQ(view->calibration, CalibrationAt(kTop, kLeft, 300, 300, 1.0));
+
+  Tick();
+  EXPECT_EQ(view->mapPath, fine);
+  EXPECT_EQ(view->mapSurface.width(), 350);
+}
+
 TEST_F(AutomaticMapChoice, OffMeansNoChoice) {
   view->autoChooseMap = 0;
   SetFix(state(), kTop - 20, kLeft + 20);

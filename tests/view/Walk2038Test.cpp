@@ -14,8 +14,8 @@
 #include "gps/ReceiverReplay.h"
 #include "settings/Settings.h"
 #include "support/CycleHarness.h"
-#include "support/TimedUi.h"
 #include "support/ScopedTimeZone.h"
+#include "support/TimedUi.h"
 #include "view/CycleSimulation.h"
 
 namespace {
