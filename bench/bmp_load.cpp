@@ -107,9 +107,10 @@ void Load(benchmark::State& state, const std::string& path) {
 }
 
 // The same bytes read by the kernel straight into memory of the picture's size, already in
-// place (a surface's, so in the same large pages): what any load that copies out of the page
-// cache pays at least. Unlike cat's small buffer, which stays in the cache, the destination
-// goes out to main memory.
+// place (a surface's, so in the same large pages): what a load through read() pays at least
+// (the reader's way where a file cannot be mapped). Unlike cat's small buffer, which stays
+// in the cache, the destination goes out to main memory, each line of it read in before it
+// is overwritten; the copy out of a mapping writes it with streaming stores instead.
 void ReadIntoMemory(benchmark::State& state) {
   const std::string& path = BottomUp().path;
   const auto size = ReadWholeFile(path, size_t{1} << 31);
