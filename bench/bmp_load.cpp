@@ -1,11 +1,14 @@
 // Loading a 6000 x 4000 24-bit map into a surface, against reading the same bytes and
 // throwing them away (what `cat FILE > /dev/null` does), both from a warm page cache: into
 // a new surface (the first map of a run), and as the view's map loading reads a map in place
-// of one of the same size (the memory of the old map kept, no fresh pages to clear).
+// of one of the same size (the memory of the old map kept, no fresh pages to clear). The
+// rows are copied out of a mapping of the file, in parts on the CPUs the process may use:
+// pin the run (taskset) to measure one core.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -36,6 +39,25 @@ struct MapFile {
   ~MapFile() { ::unlink(path.c_str()); }
 };
 
+// The bottom-up map as cp copies it (copy_file_range): the page cache then holds the copy in
+// small pieces, where the single write of MapFile leaves mostly 2 MB ones. A mapping of
+// small pieces takes a page table entry per 4 KiB page (large ones one per 2 MB), so this is
+// the costlier case for loading, and the common one for a map the user copied in.
+struct CopiedFile {
+  std::string path;
+  explicit CopiedFile(const std::string& from) : path(from + "-copied.bmp") {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (in >= 0 && out >= 0) {
+      while (::copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0) > 0) {
+      }
+    }
+    if (in >= 0) ::close(in);
+    if (out >= 0) ::close(out);
+  }
+  ~CopiedFile() { ::unlink(path.c_str()); }
+};
+
 const MapFile& BottomUp() {
   static const MapFile file(6000, 4000, false);
   return file;
@@ -45,18 +67,30 @@ const MapFile& TopDown() {
   return file;
 }
 
+const CopiedFile& Copied() {
+  static const CopiedFile file(BottomUp().path);
+  return file;
+}
+
 void SetBytes(benchmark::State& state, const std::string& path) {
   const auto bytes = ReadWholeFile(path, size_t{1} << 31);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(bytes ? bytes->size() : 0));
 }
 
-void PlainRead(benchmark::State& state) {
-  const std::string& path = BottomUp().path;
-  std::vector<uint8_t> buffer(128 * 1024);
+// As cat reads: 128 KiB at a time into a page-aligned buffer, the kernel told the reads are
+// sequential. The alignment matters: the kernel's copy into a buffer 16 bytes past a page
+// boundary (where malloc puts a block of this size) is several times slower on some CPUs,
+// which would make the floor a matter of where the heap put the buffer.
+void PlainRead(benchmark::State& state, const std::string& path) {
+  constexpr size_t kBuffer = 128 * 1024;
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  std::vector<uint8_t> memory(kBuffer + page);
+  uint8_t* buffer = memory.data() + (page - reinterpret_cast<uintptr_t>(memory.data()) % page);
   for (auto _ : state) {
     const int fd = ::open(path.c_str(), O_RDONLY);
-    while (::read(fd, buffer.data(), buffer.size()) > 0) benchmark::DoNotOptimize(buffer.data());
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    while (::read(fd, buffer, kBuffer) > 0) benchmark::DoNotOptimize(buffer);
     ::close(fd);
   }
   SetBytes(state, path);
@@ -73,9 +107,10 @@ void Load(benchmark::State& state, const std::string& path) {
 }
 
 // The same bytes read by the kernel straight into memory of the picture's size, already in
-// place (a surface's, so in the same large pages): what any load that copies out of the page
-// cache pays at least. Unlike cat's small buffer, which stays in the cache, the destination
-// goes out to main memory.
+// place (a surface's, so in the same large pages): what a load through read() pays at least
+// (the reader's way where a file cannot be mapped). Unlike cat's small buffer, which stays
+// in the cache, the destination goes out to main memory, each line of it read in before it
+// is overwritten; the copy out of a mapping writes it with streaming stores instead.
 void ReadIntoMemory(benchmark::State& state) {
   const std::string& path = BottomUp().path;
   const auto size = ReadWholeFile(path, size_t{1} << 31);
@@ -118,16 +153,21 @@ void Replace(benchmark::State& state, const std::string& path) {
   SetBytes(state, path);
 }
 
+void PlainReadBottomUp(benchmark::State& state) { PlainRead(state, BottomUp().path); }
+void PlainReadCopied(benchmark::State& state) { PlainRead(state, Copied().path); }
 void LoadBottomUp(benchmark::State& state) { Load(state, BottomUp().path); }
 void LoadTopDown(benchmark::State& state) { Load(state, TopDown().path); }
 void ReplaceBottomUp(benchmark::State& state) { Replace(state, BottomUp().path); }
 void ReplaceTopDown(benchmark::State& state) { Replace(state, TopDown().path); }
+void ReplaceCopied(benchmark::State& state) { Replace(state, Copied().path); }
 
-BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainReadBottomUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReadIntoMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadBottomUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadTopDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReplaceBottomUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReplaceTopDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainReadCopied)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReplaceCopied)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "base/Cpus.h"
 #include "base/LittleEndian.h"
+#include "base/MappedFile.h"
 
 // File layout, all little-endian:
 //   file header (14): "BM", u32 file size, u32 reserved, u32 offset of the pixel data
@@ -37,6 +38,9 @@ constexpr uint32_t kRle4 = 2;
 constexpr uint32_t kBitFields = 3;
 constexpr uint32_t kAlphaBitFields = 6;
 constexpr uint64_t kMaxSurfaceBytes = uint64_t{1} << 31;
+// Pixel data from this size on is read through a mapping of the file; for less, setting the
+// mapping up costs more than the system calls it saves.
+constexpr size_t kMapFrom = size_t{1} << 20;
 
 std::string Num(uint64_t value) { return std::to_string(value); }
 
@@ -108,13 +112,16 @@ class FileSource final : public Source {
     return true;
   }
 
-  // The kernel copies straight into the surface, one system call per batch of rows. A
-  // large picture is read in up to four parts at once, no more than the CPUs this process
-  // may use: the copy out of the page cache and the first touch of the surface's pages are
-  // what a load costs, and both spread over cores.
+  // Straight into the surface, out of a mapping of the file where it can be had (the page
+  // cache's bytes copied once, with no system call per batch of rows), else by the kernel,
+  // one system call per batch. A large picture is copied in up to four parts at once, no
+  // more than the CPUs this process may use: the copy out of the page cache and the first
+  // touch of the surface's pages are what a load costs, and both spread over cores.
   bool ReadRows(uint64_t offset, size_t rowBytes, uint8_t* const* rows, size_t count) override {
     if (rowBytes == 0 || count == 0) return true;
     if (offset > size_ || count > (size_ - offset) / rowBytes) return false;
+    MappedFile mapping;
+    if (rowBytes * count >= kMapFrom) mapping = MappedFile(fd_, size_);
     size_t parts = 1;
     if (rowBytes * count >= (size_t{16} << 20)) {
       parts = std::clamp<size_t>(static_cast<size_t>(UsableCpuCount()), 1, 4);
@@ -126,7 +133,10 @@ class FileSource final : public Source {
       // With few, very long rows the last parts may get none (and must not point past rows).
       const size_t first = std::min(p * per, count);
       const size_t n = std::min(per, count - first);
-      ok[p] = ReadRowsHere(offset + first * rowBytes, rowBytes, rows + first, n);
+      const uint64_t at = offset + first * rowBytes;
+      // A file shortened under the mapping fails the copy, as a short read would.
+      ok[p] = mapping.IsMapped() ? mapping.CopyRows(at, rowBytes, rows + first, n)
+                                 : ReadRowsHere(at, rowBytes, rows + first, n);
     };
     for (size_t p = 1; p < parts; ++p) {
       try {
@@ -137,10 +147,17 @@ class FileSource final : public Source {
     }
     part(0);
     for (auto& helper : helpers) helper.join();
-    return std::all_of(ok.begin(), ok.end(), [](uint8_t v) { return v != 0; });
+    if (!std::all_of(ok.begin(), ok.end(), [](uint8_t v) { return v != 0; })) return false;
+    // A file cut within the last page the copy read gives zeros there instead of a fault.
+    return !mapping.IsMapped() || StillHolds(offset + count * rowBytes);
   }
 
  private:
+  bool StillHolds(uint64_t end) const {
+    struct stat info {};
+    return ::fstat(fd_, &info) == 0 && static_cast<uint64_t>(info.st_size) >= end;
+  }
+
   bool ReadRowsHere(uint64_t offset, size_t rowBytes, uint8_t* const* rows, size_t count) {
     std::array<iovec, 512> vec{};
     size_t done = 0;

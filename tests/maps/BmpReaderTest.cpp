@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/MappedFile.h"
 #include "maps/BmpReader.h"
 #include "support/BmpWriter.h"
 #include "support/TempDir.h"
@@ -444,4 +448,105 @@ TEST(BmpReader, DecodesIntoASurfaceOfAnotherSizeCroppingThePicture) {
   ASSERT_TRUE(small.Create(2, 1));
   EXPECT_FALSE(BmpReader::DecodeInto(Rle8({4, 1, 0, 0, 4, 2, 0, 0, 5, 3, 0, 1}), small, &error));
   EXPECT_NE(error.find("past the end of the row"), std::string::npos) << error;
+}
+
+namespace {
+
+// A picture of width x height whose every pixel says where it is.
+Image WherePicture(int32_t width, int32_t height) {
+  Image image{width, height, {}};
+  image.pixels.resize(static_cast<size_t>(width) * height);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      image.pixels[static_cast<size_t>(y) * width + x] = Rgb(
+          static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x >> 8 ^ y >> 4));
+  return image;
+}
+
+// Shortens the file being loaded to `shortenTo` bytes as soon as it is mapped, as a program
+// copying another map over it would.
+struct Shortener {
+  static inline std::string path;
+  static inline uint64_t shortenTo = 0;
+  static inline int calls = 0;
+  static void Shorten() {
+    ++calls;
+    EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(shortenTo)), 0);
+  }
+  Shortener() { MappedFile::SetMappedHookForTests(Shorten); }
+  ~Shortener() { MappedFile::SetMappedHookForTests(nullptr); }
+};
+
+}  // namespace
+
+TEST(BmpReader, LoadOverALargePictureWritesEveryByte) {
+  // Over a megabyte of 24-bit rows: copied out of a mapping of the file. An odd width leaves
+  // padding in every row; the last row of a file may lack its own.
+  TempDir dir;
+  const Image image = WherePicture(1001, 400);
+  for (bool topDown : {false, true}) {
+    for (bool lastPadding : {true, false}) {
+      const std::string name = std::string(topDown ? "top-down" : "bottom-up") +
+                               (lastPadding ? "" : ", last row without padding");
+      Options o;
+      o.topDown = topDown;
+      auto bytes = bmpwriter::Write(image, o);
+      if (!lastPadding) bytes.resize(bytes.size() - 1);  // 3003 bytes of pixels a row, 1 pad
+      WriteFileText(dir.File("m.bmp"), std::string(bytes.begin(), bytes.end()));
+      DibSurface s;
+      ASSERT_TRUE(s.Create(image.width, image.height));
+      std::memset(s.bits(), 0xAB, static_cast<size_t>(s.stride()) * s.height());
+      std::string error;
+      ASSERT_TRUE(BmpReader::LoadOver(dir.File("m.bmp"), s, &error)) << name << ": " << error;
+      ExpectPicture(s, image, name);
+    }
+  }
+}
+
+TEST(BmpReader, AFileShortenedWhileItIsCopiedFailsTheLoad) {
+  // The file is checked whole, mapped, then cut: the copy out of the mapping meets pages that
+  // are gone (or, cut within the last page, zeros), and the load fails as a short read does.
+  struct Case {
+    const char* name;
+    int32_t width, height;  // the large one is copied in parts, on several threads
+    bool topDown;
+    bool toHalf;  // else one byte shorter
+  };
+  const Case cases[] = {
+      {"bottom-up, cut to half", 1001, 400, false, true},
+      {"top-down, one byte less", 1001, 400, true, false},
+      {"large bottom-up, one byte less", 2400, 2500, false, false},
+      {"large top-down, cut to half", 2400, 2500, true, true},
+  };
+  TempDir dir;
+  Shortener shortener;
+  Shortener::path = dir.File("m.bmp");
+  for (const Case& c : cases) {
+    Options o;
+    o.topDown = c.topDown;
+    const auto bytes = bmpwriter::Write(WherePicture(c.width, c.height), o);
+    Shortener::shortenTo = c.toHalf ? bytes.size() / 2 : bytes.size() - 1;
+    for (bool over : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (over ? ", over a surface" : ", into a new one"));
+      WriteFileText(Shortener::path, std::string(bytes.begin(), bytes.end()));
+      Shortener::calls = 0;
+      DibSurface s;
+      ASSERT_TRUE(s.Create(c.width, c.height));
+      std::memset(s.bits(), 0xAB, static_cast<size_t>(s.stride()) * s.height());
+      std::string error;
+      EXPECT_FALSE(over ? BmpReader::LoadOver(Shortener::path, s, &error)
+                        : BmpReader::Load(Shortener::path, s, &error));
+      EXPECT_EQ(Shortener::calls, 1);
+      EXPECT_EQ(error, "cannot read the pixel data");
+      if (!over) {
+        EXPECT_FALSE(s.IsValid());
+        continue;
+      }
+      // Nothing of what the surface held is left.
+      ASSERT_EQ(s.width(), c.width);
+      const uint8_t* p = s.bits();
+      const size_t size = static_cast<size_t>(s.stride()) * s.height();
+      EXPECT_EQ(std::count(p, p + size, 0), static_cast<ptrdiff_t>(size));
+    }
+  }
 }

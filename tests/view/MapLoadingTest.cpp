@@ -1,5 +1,7 @@
 // Loading, discarding and searching maps, and the calibration file beside each map.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -8,6 +10,7 @@
 
 #include "base/FileIo.h"
 #include "base/LittleEndian.h"
+#include "base/MappedFile.h"
 #include "base/Text.h"
 #include "settings/Settings.h"
 #include "support/BmpWriter.h"
@@ -447,6 +450,49 @@ TEST_F(MapLoading, APictureSpoiledWhileLoadingGivesABlackMapNotTheOldOne) {
   EXPECT_EQ(ui.shown[0].text, u"取込に失敗しました");
   ExpectEveryByte(view->mapSurface, 700, 500, [](int32_t, int32_t) { return Colour{0}; });
   // The load goes on with the black map.
+  EXPECT_TRUE(view->mapMode);
+  EXPECT_EQ(view->calibration, calibration);
+}
+
+// Cuts the file being loaded to half as soon as it is mapped for the copy into the surface,
+// as a program copying another map over it would.
+struct HalvingAfterMapping {
+  static inline std::string path;
+  static inline int calls = 0;
+  static void Halve() {
+    ++calls;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) ::truncate(path.c_str(), info.st_size / 2);
+  }
+  explicit HalvingAfterMapping(std::string file) {
+    path = std::move(file);
+    calls = 0;
+    MappedFile::SetMappedHookForTests(Halve);
+  }
+  ~HalvingAfterMapping() { MappedFile::SetMappedHookForTests(nullptr); }
+};
+
+TEST_F(MapLoading, AMapCutShortWhileItIsCopiedGivesABlackMapAndTheProgramGoesOn) {
+  // Large enough to be copied out of a mapping of the file, which the cut turns into a fault.
+  const std::string path = temp.File("a.bmp");
+  const auto old = [](int32_t x, int32_t y) { return PatternPixel(x, y, 1); };
+  WriteFileAtomically(path, bmpwriter::Write(Pattern(800, 500, old), {}));
+  Load(Utf16FromUtf8(path));
+  ASSERT_TRUE(ui.shown.empty());
+  view->mapMode = false;
+
+  const auto next = [](int32_t x, int32_t y) { return PatternPixel(x, y, 2); };
+  WriteFileAtomically(path, bmpwriter::Write(Pattern(800, 500, next), {}));
+  const Calibration calibration = TwoPoints();
+  WriteFileAtomically(path + ".fix", calibration.ToBytes());
+  {
+    HalvingAfterMapping halving(path);
+    Load(Utf16FromUtf8(path));
+    EXPECT_EQ(HalvingAfterMapping::calls, 1);
+  }
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, u"取込に失敗しました");
+  ExpectEveryByte(view->mapSurface, 800, 500, [](int32_t, int32_t) { return Colour{0}; });
   EXPECT_TRUE(view->mapMode);
   EXPECT_EQ(view->calibration, calibration);
 }
