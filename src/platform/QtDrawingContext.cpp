@@ -139,7 +139,7 @@ void QtDrawingContext::LineTo(int32_t x, int32_t y) {
                             margin + static_cast<int32_t>(std::max<int64_t>(-dy, 0)));
           const QSize scratch(static_cast<int32_t>(std::llabs(dx)) + 2 * margin,
                               static_cast<int32_t>(std::llabs(dy)) + 2 * margin);
-          return PixelStamp::Capture(scratch, from, [&](QPainter& painter) {
+          return CaptureStamp(scratch, from, [&](QPainter& painter) {
             Configure(painter);
             painter.drawLine(from, from + QPoint(key.a, key.b));
           });
@@ -242,7 +242,7 @@ void QtDrawingContext::Ellipse(const Rect& r) {
   const std::optional<PixelStamp>& stamp = shapes_.Find(key, [&] {
     const int32_t margin = pen_.width + 2;
     const QSize scratch(key.a + 2 * margin, key.b + 2 * margin);
-    return PixelStamp::Capture(scratch, QPoint(margin, margin), [&](QPainter& painter) {
+    return CaptureStamp(scratch, QPoint(margin, margin), [&](QPainter& painter) {
       Configure(painter);
       painter.drawEllipse(QRect(margin, margin, key.a - 1, key.b - 1));
     });
@@ -286,7 +286,7 @@ void QtDrawingContext::LineToWithMark(int32_t x, int32_t y, const Rect& mark) {
     const int32_t margin = pen_.width + 2;
     const QPoint from(margin - minX, margin - minY);
     const QPoint to = from + QPoint(key.a, key.b);
-    return PixelStamp::Capture(
+    return CaptureStamp(
         QSize(maxX - minX + 2 * margin, maxY - minY + 2 * margin), from, [&](QPainter& painter) {
           Configure(painter);
           painter.drawLine(from, to);
@@ -413,7 +413,7 @@ const std::optional<PixelStamp>& QtDrawingContext::TextStamp(std::u16string_view
     const QPoint anchor(margin, margin);
     const QColor textColour = ToQColor(textColour_), outlineColour = ToQColor(outline);
     const int32_t boxHeight = metrics_->height();
-    return PixelStamp::Capture(scratch, anchor, [&](QPainter& painter) {
+    return CaptureStamp(scratch, anchor, [&](QPainter& painter) {
       Configure(painter);
       if (boxed) painter.fillRect(QRect(anchor, QSize(laid.width, boxHeight)), Qt::white);
       if (outlined) {

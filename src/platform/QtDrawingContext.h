@@ -14,7 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/PixelStamp.h"
+#include "platform/StampCapture.h"
 #include "view/DrawingContext.h"
 
 // The view's drawing calls on QPainter, over a QImage that wraps the surface's own pixel

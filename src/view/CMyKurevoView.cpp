@@ -141,6 +141,7 @@ void CMyKurevoView::AttachBackBuffer() {
   backBufferDc_.reset();
   backBufferDc_ = drawing_.Attach(backBuffer.View());
   if (viewFont_) backBufferDc_->SelectFont(viewFont_);
+  keptOverlay_.SetFont(viewFont_);
 }
 
 void CMyKurevoView::OnUpdate() {
@@ -205,7 +206,8 @@ MapFrame CMyKurevoView::Frame() {
                   satelliteIcon,
                   satelliteIconDim,
                   clock_,
-                  &mapRendererCache_};
+                  &mapRendererCache_,
+                  &keptOverlay_};
 }
 
 void CMyKurevoView::Refresh(bool clear) {

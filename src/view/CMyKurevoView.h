@@ -26,6 +26,7 @@
 #include "settings/SettingsStore.h"
 #include "view/CommandTable.h"
 #include "view/DrawingContext.h"
+#include "view/KeptOverlay.h"
 #include "view/MapRenderer.h"
 #include "view/Picture.h"
 #include "view/ScrollState.h"
@@ -392,6 +393,7 @@ class CMyKurevoView {
   CommandTable commands_;
   std::shared_ptr<const Font> viewFont_;
   MapRendererCache mapRendererCache_;
+  KeptOverlay keptOverlay_{drawing_};
   bool firstUpdateDone_ = false;
   // LoadMapBitmap is under way (its messages run the event loop, and with it the timers).
   bool mapLoading_ = false;

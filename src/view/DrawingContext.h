@@ -156,4 +156,7 @@ class DrawingContextFactory {
   virtual std::unique_ptr<DrawingContext> Attach(const PixelView& memory) = 0;
   // face and size as the device names them ("MS ゴシック", 8 points).
   virtual std::shared_ptr<const Font> CreateFont(std::u16string_view face, int32_t points) = 0;
+  // Whether its contexts set the pixels of their memory, as a drawing kept as pixels needs;
+  // one that only notes the calls it gets does not.
+  virtual bool SetsPixels() const { return true; }
 };

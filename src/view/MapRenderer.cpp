@@ -8,6 +8,7 @@
 #include "geo/LocalOffset.h"
 #include "view/Arrow.h"
 #include "view/BlockCopy.h"
+#include "view/KeptOverlay.h"
 #include "view/Resampler.h"
 #include "view/StatusPanels.h"
 #include "view/TextFormat.h"
@@ -110,6 +111,10 @@ void DrawMarker(DrawingContext& dc, const Picture& marker, Point at, std::u16str
   dc.SetTextColour(text);
 }
 
+// The stopped track's frame over the kept layer: false, with nothing drawn, when the layer
+// cannot give it.
+bool DrawStoppedTrackFromLayer(MapFrame& frame);
+
 }  // namespace
 
 bool ZoomSourceRect(int32_t zoomPercent, Point u, int32_t width, int32_t height, Rect& source) {
@@ -175,6 +180,11 @@ void DrawMapLayer(MapFrame& frame) {
 
 void DrawOverlay(MapFrame& frame) {
   const bool map = frame.mapSurface.IsValid();
+  // A stopped track over a map: its landmarks and steps from the kept layer where it can.
+  if (map && frame.receiver == nullptr && frame.track.trackCount >= 1 &&
+      DrawStoppedTrackFromLayer(frame)) {
+    return;
+  }
   if (map) DrawLandmarkLayer(frame);
   if (frame.receiver != nullptr) {
     StatusPanelView panels = PanelsOf(frame);
@@ -243,25 +253,17 @@ void DrawLandmarkLayer(MapFrame& frame) {
 
 void DrawTrackLayer(MapFrame& frame) { DrawTrackLayerOver(frame, false); }
 
-void DrawTrackLayerOver(MapFrame& frame, bool landmarksOnTop) {
+namespace {
+
+// The track's steps from trackStart to trackCursor with their marks (none while running) and
+// time labels, and the date label of the last point at the top left when withDateLabel.
+TrackSteps DrawTrackSteps(MapFrame& frame, bool running, bool withDateLabel) {
   DrawingContext& dc = frame.dc;
-  Pen pen = dc.SelectPen(Pen{2, kBlue});
-  if (!landmarksOnTop) DrawLandmarkLayer(frame);
   const Point u = Unzoomed(frame);
-  Colour text = dc.SetTextColour(kRed);
-  dc.SetBackground(Background::Transparent);
-
   TrackStore& track = frame.track;
-  const bool running = frame.receiver != nullptr;
   const int32_t count = std::clamp(track.trackCount, 0, TrackStore::kCapacity);
-  if (frame.trackCursor > track.trackCount) frame.trackCursor = track.trackCount;
-  // While the receiver runs at most the last 100 points are drawn.
-  if (running && frame.trackCursor - frame.trackStart > 100) {
-    frame.trackStart = frame.trackCursor - 100;
-  }
-
+  TrackSteps steps;
   bool runStart = true;
-  bool anyDrawn = false;
   const int32_t first = std::max(frame.trackStart, 0);
   const int32_t end = std::min(frame.trackCursor, count);
   for (int32_t i = first; i < end; ++i) {
@@ -280,50 +282,119 @@ void DrawTrackLayerOver(MapFrame& frame, bool landmarksOnTop) {
         dc.LineToWithMark(p.x, p.y, Rect{p.x - 2, p.y - 2, p.x + 3, p.y + 3});
       }
     }
-    anyDrawn = true;
+    steps.anyDrawn = true;
+    steps.last = p;
     const bool dateLabel = i == frame.trackCursor - 1 && frame.dateTimeLabel;
-    if (!running && (dateLabel || (frame.trackTimeLabels && i % 6 == 0))) {
+    if (!running && dateLabel) {
+      steps.dateLabelDue = true;
+      if (withDateLabel) DrawDateLabel(frame, point);
+    } else if (!running && frame.trackTimeLabels && i % 6 == 0) {
       // Local time only for the points that are labelled: its conversion costs more than
       // drawing the point.
       CalendarTime time = point.time;
       AddLocalOffset(time, frame.clock);
       dc.SetBackground(Background::Opaque);
-      if (dateLabel) {
-        const std::tm local = LocalBrokenDown(time);
-        dc.TextOut(0, 0,
-                   u" " + FormatInt(local.tm_mon + 1) + u"/" + FormatInt(local.tm_mday) + u" " +
-                       FormatInt(local.tm_hour, 2, true) + u":" + FormatInt(local.tm_min, 2, true) +
-                       u" ");
-      } else {
-        dc.TextOut(p.x, p.y, TimeLabelOf(frame, i, time));
-      }
+      dc.TextOut(p.x, p.y, TimeLabelOf(frame, i, time));
+      steps.labelled = true;
     }
     runStart = false;
   }
+  return steps;
+}
+
+}  // namespace
+
+void DrawDateLabel(MapFrame& frame, const TrackPoint& point) {
+  CalendarTime time = point.time;
+  AddLocalOffset(time, frame.clock);
+  const std::tm local = LocalBrokenDown(time);
+  frame.dc.SetBackground(Background::Opaque);
+  frame.dc.TextOut(0, 0,
+                   u" " + FormatInt(local.tm_mon + 1) + u"/" + FormatInt(local.tm_mday) + u" " +
+                       FormatInt(local.tm_hour, 2, true) + u":" + FormatInt(local.tm_min, 2, true) +
+                       u" ");
+}
+
+void DrawTrackLayerOver(MapFrame& frame, bool landmarksOnTop) {
+  DrawingContext& dc = frame.dc;
+  Pen pen = dc.SelectPen(Pen{2, kBlue});
+  if (!landmarksOnTop) DrawLandmarkLayer(frame);
+  const Point u = Unzoomed(frame);
+  Colour text = dc.SetTextColour(kRed);
+  dc.SetBackground(Background::Transparent);
+
+  TrackStore& track = frame.track;
+  const bool running = frame.receiver != nullptr;
+  if (frame.trackCursor > track.trackCount) frame.trackCursor = track.trackCount;
+  // While the receiver runs at most the last 100 points are drawn.
+  if (running && frame.trackCursor - frame.trackStart > 100) {
+    frame.trackStart = frame.trackCursor - 100;
+  }
+  const TrackSteps steps = DrawTrackSteps(frame, running, true);
 
   // The current position, joined to the last point drawn, with the direction of travel.
   FixSnapshot fix;
   Point here;
   if (running && frame.receiver->fixMode.load() > 1 && frame.receiver->TakeSnapshot(fix) &&
       ClientOfPosition(frame, u, fix.latitude, fix.longitude, here)) {
-    if (anyDrawn) dc.LineTo(here.x, here.y);
+    if (steps.anyDrawn) dc.LineTo(here.x, here.y);
     dc.SelectPen(Pen{2, Rgb(255, 64, 64)});
     DrawArrow(dc, frame.receiver->course.load(), here.x, here.y, 20);
   }
   dc.SelectPen(pen);
   dc.SetTextColour(text);
+  if (!running) DrawTrackEnds(frame);
+}
 
-  if (!running && count > 5) {
-    Point start, last;
-    const TrackPoint& p0 = track.points[0];
-    const TrackPoint& pn = track.points[static_cast<size_t>(count - 1)];
-    if (ClientOfPosition(frame, u, p0.latitude, p0.longitude, start)) {
-      DrawMarker(dc, frame.startMarker, start, u"開始");
-    }
-    if (ClientOfPosition(frame, u, pn.latitude, pn.longitude, last)) {
-      DrawMarker(dc, frame.endMarker, last, u"終了");
-    }
+void DrawTrackEnds(MapFrame& frame) {
+  TrackStore& track = frame.track;
+  const int32_t count = std::clamp(track.trackCount, 0, TrackStore::kCapacity);
+  if (count <= 5) return;
+  const Point u = Unzoomed(frame);
+  Point start, last;
+  const TrackPoint& p0 = track.points[0];
+  const TrackPoint& pn = track.points[static_cast<size_t>(count - 1)];
+  if (ClientOfPosition(frame, u, p0.latitude, p0.longitude, start)) {
+    DrawMarker(frame.dc, frame.startMarker, start, u"開始");
   }
+  if (ClientOfPosition(frame, u, pn.latitude, pn.longitude, last)) {
+    DrawMarker(frame.dc, frame.endMarker, last, u"終了");
+  }
+}
+
+namespace {
+
+bool DrawStoppedTrackFromLayer(MapFrame& frame) {
+  if (frame.keptOverlay == nullptr) return false;
+  if (frame.trackCursor > frame.track.trackCount) frame.trackCursor = frame.track.trackCount;
+  DrawingContext& dc = frame.dc;
+  const std::optional<TrackSteps> drawn = frame.keptOverlay->Draw(frame);
+  if (!drawn) return false;
+  // The live drawing's state after its steps, and what it draws after them.
+  const Colour text = dc.SetTextColour(kRed);
+  dc.SetBackground(Background::Transparent);
+  if (drawn->anyDrawn) dc.MoveTo(drawn->last.x, drawn->last.y);
+  if (drawn->labelled) dc.SetBackground(Background::Opaque);
+  if (drawn->dateLabelDue) {
+    DrawDateLabel(frame, frame.track.points[static_cast<size_t>(frame.trackCursor - 1)]);
+  }
+  dc.SetTextColour(text);
+  DrawTrackEnds(frame);
+  return true;
+}
+
+}  // namespace
+
+TrackSteps DrawLayerContent(MapFrame& frame) {
+  DrawingContext& dc = frame.dc;
+  DrawLandmarkLayer(frame);
+  const Pen pen = dc.SelectPen(Pen{2, kBlue});
+  const Colour text = dc.SetTextColour(kRed);
+  dc.SetBackground(Background::Transparent);
+  const TrackSteps steps = DrawTrackSteps(frame, false, false);
+  dc.SelectPen(pen);
+  dc.SetTextColour(text);
+  return steps;
 }
 
 void DrawTrackOnly(MapFrame& frame) {

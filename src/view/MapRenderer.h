@@ -21,6 +21,8 @@
 // the scroll position is in these) and client pixels (the back buffer's). A map pixel p is
 // drawn at the client pixel ToZoomed(p - U), U being the scroll position unzoomed.
 //
+class KeptOverlay;
+
 // What the map layers read and change of the view, handed in by the view for each frame.
 struct MapFrame {
   DrawingContext& dc;
@@ -52,6 +54,17 @@ struct MapFrame {
   const Clock& clock;
   // What the view keeps of the track layer's work between frames; none: all worked out anew.
   MapRendererCache* cache = nullptr;
+  // The stopped track's landmarks and steps drawn once and copied at each redraw; none: drawn
+  // every time.
+  KeptOverlay* keptOverlay = nullptr;
+};
+
+// What drawing a track's steps did, in the frame's client pixels.
+struct TrackSteps {
+  bool anyDrawn = false;
+  Point last;                 // the last point drawn, where the drawing position is left
+  bool labelled = false;      // a time label was drawn
+  bool dateLabelDue = false;  // the last point, drawn, has the date label
 };
 
 // Fills the back buffer white: (0, 0, clientWidth + 1, clientHeight + 1).
@@ -67,6 +80,15 @@ void DrawTrackLayer(MapFrame& frame);
 // every step of the landmark layer sets its pixels whatever lies under them, so drawing it
 // again over itself changes nothing.
 void DrawTrackLayerOver(MapFrame& frame, bool landmarksOnTop);
+// The layer a stopped track's frame over a map keeps: the landmark layer, then the track's
+// steps, marks and time labels, leaving out the date label (drawn at the client's corner, not
+// on the map) and the start and end markers.
+TrackSteps DrawLayerContent(MapFrame& frame);
+// The date label of a track point at the client's top left.
+void DrawDateLabel(MapFrame& frame, const TrackPoint& point);
+// The start and end markers of a stopped track of more than five points.
+void DrawTrackEnds(MapFrame& frame);
+
 // Without a map: the track's shape in a 200 x 200 square and the altitude bars below.
 void DrawTrackOnly(MapFrame& frame);
 

@@ -7,7 +7,11 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "maps/DibSurface.h"
 #include "platform/QtDrawingContext.h"
 #include "support/FakeClock.h"
+#include "view/KeptOverlay.h"
 #include "view/MapRenderer.h"
 #include "view/StatusPanels.h"
 
@@ -70,11 +75,12 @@ class Frames : public ::testing::Test {
     calibration.Recompute();
   }
 
-  MapFrame Frame(DrawingContext& dc) {
+  MapFrame Frame(DrawingContext& dc) { return Frame(dc, back, calibration); }
+  MapFrame Frame(DrawingContext& dc, DibSurface& target, Calibration& mapping) {
     return MapFrame{dc,
-                    back,
+                    target,
                     map,
-                    calibration,
+                    mapping,
                     240,
                     260,
                     Extent{240, 260},
@@ -85,8 +91,8 @@ class Frames : public ::testing::Test {
                     running ? &receiver : nullptr,
                     trackStart,
                     trackCursor,
-                    false,
-                    true,
+                    dateTimeLabel,
+                    trackTimeLabels,
                     framePainted,
                     blinkPhase,
                     2,
@@ -127,6 +133,7 @@ class Frames : public ::testing::Test {
   int32_t zoom = 100;
   Point scroll;
   int32_t trackStart = 0, trackCursor = 0;
+  bool dateTimeLabel = false, trackTimeLabels = true;
   bool framePainted = true, blinkPhase = false;
   Picture flag = LoadPictureResource(picture::kFlag);
   Picture flagPassed = LoadPictureResource(picture::kFlagPassed);
@@ -371,6 +378,107 @@ TEST_F(Frames, LandmarksDrawnOnceBeneathTheTrackAreTheFrameOfTwoPasses) {
     frames[twoPasses].assign(back.bits(), back.bits() + back.stride() * back.height());
   }
   EXPECT_TRUE(frames[0] == frames[1]);
+}
+
+TEST_F(Frames, AStoppedTrackFromItsKeptLayerIsTheFrameDrawnEachTime) {
+  // A track winding over itself among landmarks of every display, drawn frame after frame
+  // through a kept layer and without one, while the scene changes and scrolls.
+  NumberedMap(600, 500);
+  for (int32_t i = 0; i < 16; ++i) {
+    Landmark& l = landmarks[static_cast<size_t>(landmarkCount++)];
+    TrackPoint p = At(40 + 33 * i, 30 + 27 * i, 0, 0.0);
+    l.latitude = p.latitude;
+    l.longitude = p.longitude;
+    l.range = 6.0 + i % 4 * 5;
+    l.visible = i == 7 ? 0 : 1;
+    l.displayBits = static_cast<uint8_t>(i % 5 == 0   ? 1 | 2 | 4
+                                         : i % 5 == 1 ? 1 | 16
+                                         : i % 5 == 2 ? 2 | 8
+                                                      : 3);
+    l.announced = i % 3 == 0 ? 1 : 0;
+    l.lastPass = LocalTime(2004, 3, 23, 9, 10 + i, 0);
+    l.passCount = static_cast<uint16_t>(i % 2);
+    l.name = u"目印" + std::u16string(1, static_cast<char16_t>(u'A' + i));
+  }
+  for (int32_t i = 0; i < 400; ++i) {
+    const int32_t lap = i % 80 < 40 ? i % 40 : 39 - i % 40;
+    track.AppendPoint(At(60 + 11 * lap + i / 40 * 4, 50 + 9 * lap + i % 7 * 3 + i / 40 * 5,
+                         LocalTime(2004, 3, 23, 8, 0, 0) + 10 * i, 0.0));
+  }
+  trackCursor = track.trackCount;
+
+  struct Side {
+    DibSurface back;
+    Calibration calibration;
+    std::unique_ptr<DrawingContext> dc;
+    MapRendererCache cache;
+  };
+  QtDrawingContextFactory factory;
+  auto font = factory.CreateFont(u"MS ゴシック", 8);
+  KeptOverlay kept(factory);
+  kept.SetFont(font);
+  Side sides[2];
+  for (Side& side : sides) {
+    side.back.Create(240, 260);
+    side.calibration = calibration;
+    side.dc = factory.Attach(side.back.View());
+    side.dc->SelectFont(font);
+  }
+  const auto drawBoth = [&](const char* step, Point at) {
+    scroll = at;
+    for (int k = 0; k < 2; ++k) {
+      Side& side = sides[k];
+      MapFrame frame = Frame(*side.dc, side.back, side.calibration);
+      frame.cache = &side.cache;
+      frame.keptOverlay = k == 1 ? &kept : nullptr;
+      DrawMapLayer(frame);
+      DrawOverlay(frame);
+      side.dc->Flush();
+    }
+    const size_t bytes = static_cast<size_t>(sides[0].back.stride()) * 260;
+    EXPECT_EQ(std::memcmp(sides[0].back.bits(), sides[1].back.bits(), bytes), 0)
+        << step << " at " << at.x << "," << at.y;
+    EXPECT_TRUE(sides[0].calibration == sides[1].calibration) << step;
+  };
+
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    bool layered;  // whether the last frames after the change are copied from a layer
+  } steps[] = {
+      {"first frames", [] {}, true},
+      {"date label", [&] { dateTimeLabel = true; }, true},
+      {"no time labels", [&] { trackTimeLabels = false; }, true},
+      {"time labels", [&] { trackTimeLabels = true; }, true},
+      {"a landmark moved", [&] { landmarks[3].latitude -= 20.0; }, true},
+      {"a landmark renamed", [&] { landmarks[4].name = u"長い名前の目印"; }, true},
+      {"a landmark announced", [&] { landmarks[2].announced = 1; }, true},
+      {"a point moved", [&] { track.points[200].longitude += 30.0; }, true},
+      {"a labelled point's time", [&] { track.points[204].time += 3600; }, true},
+      {"fewer points", [&] { trackCursor = 250; }, true},
+      {"a later start", [&] { trackStart = 120; }, true},
+      {"a point without a position", [&] { track.points[130].latitude = std::nan(""); }, true},
+      {"another calibration",
+       [&] {
+         for (Side& side : sides) side.calibration.ref2.x += 100, side.calibration.Recompute();
+       },
+       true},
+      {"a point far off the map", [&] { track.points[140].latitude = 1e9; }, false},
+      {"the far point back", [&] { track.points[140].latitude = track.points[141].latitude; },
+       true},
+      {"an invalid calibration",
+       [&] {
+         for (Side& side : sides)
+           side.calibration.ref2 = side.calibration.ref1, side.calibration.Recompute();
+       },
+       false},  // nothing converts: the layer is empty
+  };
+  const Point scrolls[] = {{0, 0}, {0, 0}, {37, 11}, {180, 140}, {3, 250}, {360, 240}, {0, 0}};
+  for (const auto& step : steps) {
+    step.change();
+    for (Point at : scrolls) drawBoth(step.name, at);
+    EXPECT_EQ(kept.bytes() > 0, step.layered) << step.name;
+  }
 }
 
 TEST_F(Frames, GoldenStatusModeFrame) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PixelStamp.h"
+#include "platform/StampCapture.h"
 #include "platform/QtDrawingContext.h"
 
 namespace {
@@ -329,7 +329,7 @@ TEST_F(Stamps, KeptStampsStayBounded) {
 
 TEST(PixelStamp, KeepsOnlyDrawingsThatSetOrLeaveEveryPixel) {
   EnsureGui();
-  auto aliased = PixelStamp::Capture(QSize(20, 20), QPoint(5, 5), [](QPainter& p) {
+  auto aliased = CaptureStamp(QSize(20, 20), QPoint(5, 5), [](QPainter& p) {
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::red);
     p.drawRect(5, 5, 4, 3);
@@ -337,18 +337,18 @@ TEST(PixelStamp, KeepsOnlyDrawingsThatSetOrLeaveEveryPixel) {
   ASSERT_TRUE(aliased.has_value());
   EXPECT_EQ(aliased->bounds(), (Rect{0, 0, 4, 3}));
 
-  auto blended = PixelStamp::Capture(QSize(20, 20), QPoint(5, 5), [](QPainter& p) {
+  auto blended = CaptureStamp(QSize(20, 20), QPoint(5, 5), [](QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(Qt::red, 1.5));
     p.drawEllipse(QRectF(5.3, 5.3, 7.0, 6.0));
   });
   EXPECT_FALSE(blended.has_value());
 
-  auto reachingTheEdge = PixelStamp::Capture(QSize(20, 20), QPoint(5, 5),
+  auto reachingTheEdge = CaptureStamp(QSize(20, 20), QPoint(5, 5),
                                              [](QPainter& p) { p.fillRect(0, 8, 4, 2, Qt::blue); });
   EXPECT_FALSE(reachingTheEdge.has_value());
 
-  auto nothing = PixelStamp::Capture(QSize(20, 20), QPoint(5, 5), [](QPainter&) {});
+  auto nothing = CaptureStamp(QSize(20, 20), QPoint(5, 5), [](QPainter&) {});
   ASSERT_TRUE(nothing.has_value());
   Noise memory(4, 4, 6);
   const Noise before = memory;

@@ -126,6 +126,7 @@ class RecordingDrawingFactory final : public DrawingContextFactory {
     ++fontsCreated;
     return font;
   }
+  bool SetsPixels() const override { return false; }
 
   std::vector<DrawCall> calls;
   std::vector<PixelView> attached;

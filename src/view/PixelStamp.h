@@ -1,11 +1,7 @@
 #pragma once
 
-#include <QPainter>
-#include <QPoint>
-#include <QSize>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -15,22 +11,24 @@
 // again. A frame draws the same small things many times (a name with its outline, a track
 // point's mark), and the painter's work for each is many times the cost of its pixels.
 //
-// The capture draws on two scratch images, one black and one white: a pixel that comes out
-// the same on both was set, one that kept both backgrounds was left alone, and anything else
-// was blended with what lay under it. Only drawings that set or leave every pixel are kept,
-// so a copy is exactly what drawing it again would give over any background.
+// A capture is the same drawing made on two scratch images, one black and one white: a pixel
+// that comes out the same on both was set, one that kept both backgrounds was left alone, and
+// anything else was blended with what lay under it. Only drawings that set or leave every
+// pixel are kept, so a copy is exactly what drawing it again would give over any background.
 class PixelStamp {
  public:
-  // Draws on a painter over a scratch image of the given size, the drawing's anchor (the
-  // point it is drawn at) being at anchor. Null when the drawing blends a pixel or reaches
-  // the scratch image's edge (a larger one might show more of it).
-  static std::optional<PixelStamp> Capture(QSize scratch, QPoint anchor,
-                                           const std::function<void(QPainter&)>& draw);
+  // The stamp of a drawing made on onBlack and onWhite (images of one size), the drawing's
+  // anchor (the point it is drawn at) being at anchor. Null when the drawing blends a pixel
+  // or reaches the images' edge (larger ones might show more of it).
+  static std::optional<PixelStamp> OfPair(const ImageView& onBlack, const ImageView& onWhite,
+                                          Point anchor);
 
   // The pixels of the width x height top-left part of image that are not of the key colour.
   static PixelStamp OfImage(const ImageView& image, int32_t width, int32_t height, Colour key);
 
   // Copies the pixels with the anchor at (x, y), leaving out what lies beyond the memory.
+  // Runs are kept row by row, top to bottom, so a stamp far larger than the memory (a whole
+  // layer) visits only the rows that fall in it.
   void Blit(const PixelView& target, int32_t x, int32_t y) const;
 
   // The bounds of the set pixels around the anchor (right and bottom exclusive).

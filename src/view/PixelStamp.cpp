@@ -1,7 +1,7 @@
-#include "platform/PixelStamp.h"
+#include "view/PixelStamp.h"
 
-#include <QImage>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -40,27 +40,33 @@ inline void CopyRun(uint8_t* out, const uint8_t* in, size_t bytes) {
 
 }  // namespace
 
-std::optional<PixelStamp> PixelStamp::Capture(QSize scratch, QPoint anchor,
-                                              const std::function<void(QPainter&)>& draw) {
-  if (scratch.isEmpty()) return std::nullopt;
-  QImage onBlack(scratch, QImage::Format_BGR888);
-  QImage onWhite(scratch, QImage::Format_BGR888);
-  onBlack.fill(Qt::black);
-  onWhite.fill(Qt::white);
-  for (QImage* image : {&onBlack, &onWhite}) {
-    QPainter painter(image);
-    draw(painter);
+std::optional<PixelStamp> PixelStamp::OfPair(const ImageView& onBlack, const ImageView& onWhite,
+                                             Point anchor) {
+  if (onBlack.empty() || onWhite.empty() || onBlack.width != onWhite.width ||
+      onBlack.height != onWhite.height) {
+    return std::nullopt;
   }
-
+  // Eight pixels left alone, as most of a large capture is: skipped in one comparison.
+  static constexpr uint8_t kBlack[24] = {};
+  static constexpr auto kWhite = [] {
+    std::array<uint8_t, 24> w{};
+    w.fill(255);
+    return w;
+  }();
   PixelStamp stamp;
-  const int32_t width = scratch.width(), height = scratch.height();
+  const int32_t width = onBlack.width, height = onBlack.height;
   for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* black = onBlack.constScanLine(y);
-    const uint8_t* white = onWhite.constScanLine(y);
+    const uint8_t* black = onBlack.bits + static_cast<ptrdiff_t>(y) * onBlack.stride;
+    const uint8_t* white = onWhite.bits + static_cast<ptrdiff_t>(y) * onWhite.stride;
     int32_t x = 0;
     while (x < width) {
       const uint8_t* b = black + 3 * x;
       const uint8_t* w = white + 3 * x;
+      if (x + 8 <= width && std::memcmp(b, kBlack, 24) == 0 &&
+          std::memcmp(w, kWhite.data(), 24) == 0) {
+        x += 8;
+        continue;
+      }
       if (b[0] == 0 && b[1] == 0 && b[2] == 0 && w[0] == 255 && w[1] == 255 && w[2] == 255) {
         ++x;  // left alone
         continue;
@@ -70,7 +76,7 @@ std::optional<PixelStamp> PixelStamp::Capture(QSize scratch, QPoint anchor,
       const int32_t start = x;
       while (x < width && std::memcmp(black + 3 * x, white + 3 * x, 3) == 0) ++x;
       if (x == width) return std::nullopt;
-      stamp.AddRun(y - anchor.y(), start - anchor.x(), black + 3 * start, x - start);
+      stamp.AddRun(y - anchor.y, start - anchor.x, black + 3 * start, x - start);
     }
   }
   stamp.runs_.shrink_to_fit();
@@ -129,17 +135,19 @@ void PixelStamp::Blit(const PixelView& target, int32_t x, int32_t y) const {
     }
     return;
   }
-  for (const Run& run : runs_) {
-    const int64_t row = int64_t{y} + run.row;
-    if (row < 0 || row >= target.height) continue;
-    int64_t from = int64_t{x} + run.column;
-    int64_t to = from + run.length;
+  auto run = std::lower_bound(runs_.begin(), runs_.end(), -int64_t{y},
+                              [](const Run& r, int64_t row) { return r.row < row; });
+  for (; run != runs_.end(); ++run) {
+    const int64_t row = int64_t{y} + run->row;
+    if (row >= target.height) break;
+    int64_t from = int64_t{x} + run->column;
+    int64_t to = from + run->length;
     const int64_t skipped = from < 0 ? -from : 0;
     from = std::max<int64_t>(from, 0);
     to = std::min<int64_t>(to, target.width);
     if (from >= to) continue;
     uint8_t* out = target.bits + row * target.stride + from * 3;
-    const uint8_t* in = pixels_.data() + run.offset + skipped * 3;
+    const uint8_t* in = pixels_.data() + run->offset + skipped * 3;
     CopyRun(out, in, static_cast<size_t>(to - from) * 3);
   }
 }
