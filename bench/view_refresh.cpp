@@ -1,6 +1,7 @@
 // One full redraw of the view into a 1920 x 1080 back buffer with the Qt drawing calls: map
 // mode at 25 % and 100 % (a 6000 x 4000 map, 120 landmarks with flags, ranges and names, and
-// a stopped track of 100 or of 3000 points with their marks and labels), status mode with 12
+// a stopped track of 100 or of 3000 points with their marks and labels, still or scrolling,
+// and the frames after a change to it), status mode with 12
 // satellites, the full-track frame's overlay apart from its map, and the floor a frame at 100 %
 // is measured against: the block copy of the client area out of the map alone.
 #include <benchmark/benchmark.h>
@@ -122,6 +123,49 @@ BENCHMARK(MapMode)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void MapModeFullTrack(benchmark::State& state) { DrawMapFrames(state, TrackStore::kCapacity); }
 BENCHMARK(MapModeFullTrack)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The same frame while it scrolls, a few pixels each frame as a drag moves it.
+void MapModeFullTrackScrolling(benchmark::State& state) {
+  Scene& scene = TheScene();
+  scene.SetTrack(TrackStore::kCapacity);
+  scene.view.mapMode = true;
+  scene.view.zoomPercent = static_cast<int32_t>(state.range(0));
+  scene.view.UpdateScrollRange();
+  int32_t step = 0;
+  for (auto _ : state) {
+    const int32_t t = step++ % 64;
+    const int32_t along = t < 32 ? t : 63 - t;
+    scene.view.scroll().SetPosition(Point{7 * along, 3 * along}, kClient);
+    scene.view.Refresh(true);
+    scene.view.PaintWindow();
+    benchmark::DoNotOptimize(scene.view.backBuffer.bits());
+  }
+  scene.SetTrack(100);
+}
+BENCHMARK(MapModeFullTrackScrolling)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// A change to what the layer shows (a landmark renamed), then the two frames that follow it:
+// the one drawn without a layer and the one that makes the layer.
+void MapModeFullTrackChanged(benchmark::State& state) {
+  Scene& scene = TheScene();
+  scene.SetTrack(TrackStore::kCapacity);
+  scene.view.mapMode = true;
+  scene.view.zoomPercent = 100;
+  scene.view.UpdateScrollRange();
+  scene.view.scroll().SetPosition(Point{0, 0}, kClient);
+  std::u16string& name = scene.document.landmarks[5].name;
+  const std::u16string before = name;
+  for (auto _ : state) {
+    name = name == before ? before + u"'" : before;
+    scene.view.Refresh(true);
+    scene.view.Refresh(true);
+    scene.view.PaintWindow();
+    benchmark::DoNotOptimize(scene.view.backBuffer.bits());
+  }
+  name = before;
+  scene.SetTrack(100);
+}
+BENCHMARK(MapModeFullTrackChanged)->Unit(benchmark::kMillisecond);
 
 // The full-track frame's overlay measured apart, with what the view keeps between frames: over
 // the back buffer as the last frame left it (copy/0), and after the map's copy into it
