@@ -4,7 +4,6 @@
 #include <cstring>
 #include <limits>
 
-#include "maps/DibSurface.h"
 #include "view/MapRenderer.h"
 
 namespace {
@@ -134,6 +133,30 @@ TrackSteps KeptOverlay::Copy(MapFrame& frame) const {
   return steps;
 }
 
+bool KeptOverlay::PrepareScratch(int32_t width, int32_t height) {
+  const DibSurface& kept = scratch_[0];
+  const bool fits = kept.IsValid() && kept.width() >= width && kept.height() >= height;
+  // Kept while it fits and is not far larger than what it is used for.
+  const bool wasteful = int64_t{kept.width()} * kept.height() > 4 * int64_t{width} * height;
+  if (!fits || wasteful) {
+    for (int k = 0; k < 2; ++k) {
+      scratchDc_[k].reset();
+      if (!scratch_[k].Create(width, height)) {
+        scratch_[0].Release();
+        scratch_[1].Release();
+        return false;
+      }
+    }
+    for (int k = 0; k < 2; ++k) scratchDc_[k] = drawing_.Attach(scratch_[k].View());
+    scratchFont_ = nullptr;
+  }
+  if (scratchFont_ != font_.get()) {
+    for (auto& dc : scratchDc_) dc->SelectFont(font_);
+    scratchFont_ = font_.get();
+  }
+  return true;
+}
+
 std::optional<KeptOverlay::Layer> KeptOverlay::Make(MapFrame& frame, const Content& content) {
   // The map pixels the layer is drawn around: every track point's and every drawn landmark's,
   // with its range square. Converted on a copy: a failed conversion here must not mark the
@@ -181,55 +204,58 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Make(MapFrame& frame, const Conte
     return std::nullopt;
   }
 
-  DibSurface scratch;  // new, so black
-  if (!scratch.Create(static_cast<int32_t>(width), static_cast<int32_t>(height))) {
+  if (!PrepareScratch(static_cast<int32_t>(width), static_cast<int32_t>(height))) {
     return std::nullopt;
   }
-  std::unique_ptr<DrawingContext> dc = drawing_.Attach(scratch.View());
-  dc->SelectFont(font_);
+  // The whole of the scratch pictures is the layer's: one larger than needed costs a little
+  // more to fill and compare, and keeps its drawings for the next layer.
   layer.origin = Point{static_cast<int32_t>(left), static_cast<int32_t>(top)};
-  MapFrame onScratch{*dc,
-                     scratch,
-                     frame.mapSurface,
-                     frame.calibration,
-                     scratch.width(),
-                     scratch.height(),
-                     Extent{scratch.width(), scratch.height()},
-                     100,
-                     layer.origin,
-                     frame.track,
-                     frame.landmarks,
-                     nullptr,
-                     frame.trackStart,
-                     frame.trackCursor,
-                     frame.dateTimeLabel,
-                     frame.trackTimeLabels,
-                     frame.framePainted,
-                     frame.blinkPhase,
-                     frame.statusMode,
-                     frame.flagIcon,
-                     frame.flagIconPassed,
-                     frame.flagIconSize,
-                     frame.startMarker,
-                     frame.endMarker,
-                     frame.satelliteIcon,
-                     frame.satelliteIconDim,
-                     frame.clock,
-                     frame.cache,
-                     nullptr};
+  const auto frameOn = [&](int k) {
+    return MapFrame{*scratchDc_[k],
+                    scratch_[k],
+                    frame.mapSurface,
+                    frame.calibration,
+                    scratch_[k].width(),
+                    scratch_[k].height(),
+                    Extent{scratch_[k].width(), scratch_[k].height()},
+                    100,
+                    layer.origin,
+                    frame.track,
+                    frame.landmarks,
+                    nullptr,
+                    frame.trackStart,
+                    frame.trackCursor,
+                    frame.dateTimeLabel,
+                    frame.trackTimeLabels,
+                    frame.framePainted,
+                    frame.blinkPhase,
+                    frame.statusMode,
+                    frame.flagIcon,
+                    frame.flagIconPassed,
+                    frame.flagIconSize,
+                    frame.startMarker,
+                    frame.endMarker,
+                    frame.satelliteIcon,
+                    frame.satelliteIconDim,
+                    frame.clock,
+                    frame.cache,
+                    nullptr};
+  };
   // The same drawing over black and over white, from the same calibration.
   const Calibration before = frame.calibration;
-  const TrackSteps steps = DrawLayerContent(onScratch);
-  dc->Flush();
-  const size_t bytes = static_cast<size_t>(scratch.stride()) * static_cast<size_t>(height);
-  std::vector<uint8_t> onBlack(scratch.bits(), scratch.bits() + bytes);
-  std::memset(scratch.bits(), 255, bytes);
-  frame.calibration = before;
-  DrawLayerContent(onScratch);
-  dc->Flush();
-  std::optional<PixelStamp> pixels = PixelStamp::OfPair(
-      ImageView{onBlack.data(), scratch.width(), scratch.height(), scratch.stride()},
-      static_cast<const DibSurface&>(scratch).View(), Point{0, 0});
+  TrackSteps steps;
+  for (int k = 0; k < 2; ++k) {
+    DibSurface& scratch = scratch_[k];
+    std::memset(scratch.bits(), k == 0 ? 0 : 255,
+                static_cast<size_t>(scratch.stride()) * static_cast<size_t>(scratch.height()));
+    frame.calibration = before;
+    MapFrame onScratch = frameOn(k);
+    steps = DrawLayerContent(onScratch);
+    scratchDc_[k]->Flush();
+  }
+  std::optional<PixelStamp> pixels =
+      PixelStamp::OfPair(static_cast<const DibSurface&>(scratch_[0]).View(),
+                         static_cast<const DibSurface&>(scratch_[1]).View(), Point{0, 0});
   if (!pixels) return std::nullopt;
   layer.pixels = std::move(*pixels);
   layer.anyDrawn = steps.anyDrawn;

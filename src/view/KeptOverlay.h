@@ -8,6 +8,7 @@
 #include "base/CalendarTime.h"
 #include "data/Landmark.h"
 #include "geo/Calibration.h"
+#include "maps/DibSurface.h"
 #include "view/DrawingContext.h"
 #include "view/PixelStamp.h"
 
@@ -80,6 +81,8 @@ class KeptOverlay {
   static bool Shows(const Content& content, const MapFrame& frame, const Font* font);
   // Draws the frame's layer; nothing when it cannot be kept exactly or is too large.
   std::optional<Layer> Make(MapFrame& frame, const Content& content);
+  // Scratch pictures of at least width x height, black and white; false without memory.
+  bool PrepareScratch(int32_t width, int32_t height);
   TrackSteps Copy(MapFrame& frame) const;
 
   DrawingContextFactory& drawing_;
@@ -87,4 +90,10 @@ class KeptOverlay {
   std::optional<Layer> layer_;      // the layer of the last frames, or none
   std::optional<Content> pending_;  // what the last frame showed, drawn without a layer
   std::optional<Content> refused_;  // content whose layer could not be made
+  // The layer is drawn on a black and a white picture with contexts of their own, kept from
+  // one layer to the next: a context keeps the drawings it has made (names, labels, marks),
+  // and making them again is most of a layer's cost.
+  DibSurface scratch_[2];
+  std::unique_ptr<DrawingContext> scratchDc_[2];
+  const Font* scratchFont_ = nullptr;
 };
