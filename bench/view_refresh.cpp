@@ -167,7 +167,8 @@ void MapModeFullTrackChanged(benchmark::State& state) {
 }
 BENCHMARK(MapModeFullTrackChanged)->Unit(benchmark::kMillisecond);
 
-// The full-track frame's overlay measured apart, with what the view keeps between frames: over
+// The full-track frame's overlay measured apart, drawn as the first frame after a change is
+// (with the per-point cache, without a kept layer): over
 // the back buffer as the last frame left it (copy/0), and after the map's copy into it
 // (copy/1), which is the frame without its reference marks and paint. Their difference less
 // the floor is what the copy costs the overlay's pixel writes after it.
