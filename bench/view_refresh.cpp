@@ -1,9 +1,9 @@
 // One full redraw of the view into a 1920 x 1080 back buffer with the Qt drawing calls: map
 // mode at 25 % and 100 % (a 6000 x 4000 map, 120 landmarks with flags, ranges and names, and
 // a stopped track of 100 or of 3000 points with their marks and labels, still or scrolling,
-// and the frames after a change to it), status mode with 12
-// satellites, the full-track frame's overlay apart from its map, and the floor a frame at 100 %
-// is measured against: the block copy of the client area out of the map alone.
+// and the frames after a change to it), status mode with 12 satellites, the full-track frame's
+// overlay apart from its map, and the floor a frame at 100 % is measured against: the block
+// copy of the client area out of the map alone.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -168,10 +168,10 @@ void MapModeFullTrackChanged(benchmark::State& state) {
 BENCHMARK(MapModeFullTrackChanged)->Unit(benchmark::kMillisecond);
 
 // The full-track frame's overlay measured apart, drawn as the first frame after a change is
-// (with the per-point cache, without a kept layer): over
-// the back buffer as the last frame left it (copy/0), and after the map's copy into it
-// (copy/1), which is the frame without its reference marks and paint. Their difference less
-// the floor is what the copy costs the overlay's pixel writes after it.
+// (with the per-point cache, without a kept layer): over the back buffer as the last frame
+// left it (copy/0), and after the map's copy into it (copy/1), which is the frame without its
+// reference marks and paint. Their difference less the floor is what the copy costs the
+// overlay's pixel writes after it.
 void FullTrackOverlay(benchmark::State& state) {
   Scene& scene = TheScene();
   scene.SetTrack(TrackStore::kCapacity);
