@@ -39,6 +39,9 @@ class MappedFile {
   // For tests: called right after each mapping is made, so that a test can shorten the file
   // between the mapping and the copies out of it. nullptr for none (the default).
   static void SetMappedHookForTests(void (*hook)());
+  // For tests: large copies with 32-byte stores (where the processor has them, the default)
+  // or with 16-byte ones. False, with nothing changed, when the processor lacks the wide ones.
+  static bool UseWideStoresForTests(bool wide);
 
  private:
   void Unmap();

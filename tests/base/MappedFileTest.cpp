@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -79,6 +80,35 @@ TEST(MappedFile, CopiesRowsWhereverTheyGoAndNothingOutsideTheFile) {
   }
   ASSERT_TRUE(mapping.CopyTo(size - 3, out.data(), 3));
   EXPECT_EQ(out[2], ByteAt(size - 1));
+}
+
+TEST(MappedFile, LargeCopiesAreExactAtEveryAlignmentWithEitherStoreWidth) {
+  // Large copies go past the caches in whole lines: a destination off a line boundary, a
+  // length that is no multiple of a line, and the bytes just outside must all come out right.
+  TempDir dir;
+  constexpr size_t kSize = (5u << 20) + 777;
+  PatternFile file(dir, "big", kSize);
+  const MappedFile mapping(file.fd, kSize);
+  ASSERT_TRUE(mapping.IsMapped());
+  constexpr uint8_t kUntouched = 0xEE;
+  std::vector<uint8_t> out(kSize + 128), expected(kSize + 128);
+  for (bool wide : {false, true}) {
+    if (!MappedFile::UseWideStoresForTests(wide)) continue;  // a processor without them
+    for (size_t shift : {0, 1, 15, 16, 33, 63}) {
+      for (size_t from : {0, 5}) {
+        const size_t count = kSize - from - 100;
+        std::fill(out.begin(), out.end(), kUntouched);
+        std::fill(expected.begin(), expected.end(), kUntouched);
+        for (size_t i = 0; i < count; ++i) expected[shift + i] = ByteAt(from + i);
+        ASSERT_TRUE(mapping.CopyTo(from, out.data() + shift, count));
+        const auto wrong = std::mismatch(out.begin(), out.end(), expected.begin()).first;
+        EXPECT_TRUE(wrong == out.end())
+            << (wide ? "wide" : "narrow") << " stores, shift " << shift << ", from " << from
+            << ": first wrong byte at " << (wrong - out.begin());
+      }
+    }
+  }
+  MappedFile::UseWideStoresForTests(true);  // back to what the processor allows
 }
 
 TEST(MappedFile, WhatCannotBeMappedIsLeftUnmapped) {
