@@ -19,12 +19,6 @@ int32_t EndStep(const MapFrame& frame) {
   return std::min(frame.trackCursor, std::clamp(frame.track.trackCount, 0, TrackStore::kCapacity));
 }
 
-// The landmark layer's rule for which landmarks it draws.
-bool Drawn(const Landmark& landmark) {
-  return landmark.visible != 0 && ((landmark.displayBits & landmark_display::kOnlyAnnounced) == 0 ||
-                                   landmark.announced != 0);
-}
-
 // The bounds of the map pixels a frame's layer is drawn around.
 struct Bounds {
   int64_t left = std::numeric_limits<int64_t>::max(), top = left;
@@ -166,7 +160,7 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Make(MapFrame& frame, const Conte
   int32_t x = 0, y = 0;
   int32_t widestName = 0;
   for (const Landmark& landmark : frame.landmarks) {
-    if (!Drawn(landmark) ||
+    if (!LandmarkOnMap(landmark) ||
         !calibration.PositionToPixel(landmark.latitude, landmark.longitude, x, y)) {
       continue;
     }

@@ -207,6 +207,11 @@ void DrawOverlay(MapFrame& frame) {
   DrawTrackOnly(frame);
 }
 
+bool LandmarkOnMap(const Landmark& landmark) {
+  return landmark.visible != 0 && ((landmark.displayBits & landmark_display::kOnlyAnnounced) == 0 ||
+                                   landmark.announced != 0);
+}
+
 void DrawLandmarkLayer(MapFrame& frame) {
   DrawingContext& dc = frame.dc;
   const Point u = Unzoomed(frame);
@@ -215,9 +220,7 @@ void DrawLandmarkLayer(MapFrame& frame) {
   Brush brush = dc.SelectBrush(Brush::Hollow());
   Pen pen = dc.SelectPen(Pen{1, Rgb(128, 128, 255)});
   for (const Landmark& landmark : frame.landmarks) {
-    if (landmark.visible == 0) continue;
-    if ((landmark.displayBits & landmark_display::kOnlyAnnounced) != 0 && landmark.announced == 0)
-      continue;
+    if (!LandmarkOnMap(landmark)) continue;
     Point p;
     if (!ClientOfPosition(frame, u, landmark.latitude, landmark.longitude, p)) continue;
     // The corner of the range square; a range that does not convert draws as none.

@@ -74,6 +74,8 @@ void DrawMapLayer(MapFrame& frame);
 // Everything over the map layer in map mode.
 void DrawOverlay(MapFrame& frame);
 void DrawLandmarkLayer(MapFrame& frame);
+// Whether the landmark layer draws a landmark: visible, and announced if it is shown only then.
+bool LandmarkOnMap(const Landmark& landmark);
 // Only with a map: landmarks, track, labels, current position, markers.
 void DrawTrackLayer(MapFrame& frame);
 // The same, leaving out the landmarks when they were the last thing drawn (landmarksOnTop):
