@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "alarms/SilentOutputs.h"
+#include "base/CommandIds.h"
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "base/Ui.h"
@@ -22,6 +23,7 @@
 #include "support/BmpWriter.h"
 #include "support/FakeClock.h"
 #include "view/CMyKurevoView.h"
+#include "view/ViewTimers.h"
 
 namespace {
 
@@ -120,7 +122,7 @@ struct Scene {
     }
     if (view.catalogue.count() != 120)
       std::fprintf(stderr, "catalogue: %d\n", view.catalogue.count());
-    view.commands().Execute(CMyKurevoView::kStartReceiver);
+    view.commands().Execute(command::kStartReceiver);
     // A fix in the middle of the map, in no landmark's range.
     ReceiverState& r = view.receiver->state;
     r.latDeg = 35;
@@ -171,7 +173,7 @@ void SampleTick(benchmark::State& state) {
   scene.view.zoomPercent = static_cast<int32_t>(state.range(0));
   scene.view.UpdateScrollRange();
   for (auto _ : state) {
-    scene.view.OnTimer(CMyKurevoView::kSampleTimer);
+    scene.view.OnTimer(view_timer::kSample);
     scene.view.PaintWindow();
     benchmark::DoNotOptimize(scene.view.backBuffer.bits());
   }

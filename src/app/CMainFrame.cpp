@@ -7,6 +7,7 @@
 #include "app/CommandBarImages.h"
 #include "app/MapWidget.h"
 #include "app/MenuBuilder.h"
+#include "base/CommandIds.h"
 #include "view/CommandRouter.h"
 #include "view/MenuTables.h"
 
@@ -46,9 +47,9 @@ void CMainFrame::BuildMenus(const CommandRouter& router) {
     int id;
     QKeySequence keys;
   };
-  const Shortcut shortcuts[] = {{menu::kFileNew, QKeySequence(Qt::CTRL | Qt::Key_N)},
-                                {menu::kFileOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
-                                {menu::kFileSave, QKeySequence(Qt::CTRL | Qt::Key_S)}};
+  const Shortcut shortcuts[] = {{command::kFileNew, QKeySequence(Qt::CTRL | Qt::Key_N)},
+                                {command::kFileOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
+                                {command::kFileSave, QKeySequence(Qt::CTRL | Qt::Key_S)}};
   for (const Shortcut& shortcut : shortcuts) {
     if (QAction* action = actions_->Find(shortcut.id)) {
       action->setShortcut(shortcut.keys);
@@ -64,7 +65,7 @@ void CMainFrame::RefreshCommandBar() {
   for (int id : CommandBarButtons()) {
     if (id != 0) actions_->Update(id);
   }
-  for (int id : {menu::kFileNew, menu::kFileOpen, menu::kFileSave}) actions_->Update(id);
+  for (int id : {command::kFileNew, command::kFileOpen, command::kFileSave}) actions_->Update(id);
 }
 
 void CMainFrame::BringToFront() {

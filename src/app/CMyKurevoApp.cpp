@@ -7,6 +7,7 @@
 #include "app/MapWidget.h"
 #include "app/MenuBuilder.h"
 #include "app/VoiceRecorderDialog.h"
+#include "base/CommandIds.h"
 #include "data/RecordingJournal.h"
 #include "dialogs/AboutBox.h"
 #include "platform/LinuxPowerControl.h"
@@ -93,8 +94,8 @@ CMyKurevoApp::~CMyKurevoApp() {
 }
 
 void CMyKurevoApp::AddCommands() {
-  commands_.Add(kAbout, [this] { ShowAbout(); });
-  commands_.Add(kExit, [this] { frame_->close(); });
+  commands_.Add(command::kAppAbout, [this] { ShowAbout(); });
+  commands_.Add(command::kAppExit, [this] { frame_->close(); });
 }
 
 bool CMyKurevoApp::InitInstance() {

@@ -46,9 +46,6 @@ struct AppOptions {
 // before anything else), the document last (storing the set time).
 class CMyKurevoApp {
  public:
-  static constexpr int kAbout = 57664;
-  static constexpr int kExit = 57665;
-
   explicit CMyKurevoApp(AppOptions options);
   ~CMyKurevoApp();
   CMyKurevoApp(const CMyKurevoApp&) = delete;

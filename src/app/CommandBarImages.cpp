@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "view/MenuTables.h"
+#include "base/CommandIds.h"
 
 namespace {
 
@@ -107,22 +107,22 @@ QImage Blank(int scale) {
 QIcon CommandBarImage(int id) {
   void (*draw)(QPainter&) = nullptr;
   switch (id) {
-    case 32771:
+    case command::kStartReceiver:
       draw = DrawReceiver;
       break;
-    case menu::kFileOpen:
+    case command::kFileOpen:
       draw = DrawOpen;
       break;
-    case 32775:
+    case command::kLoadMap:
       draw = DrawMap;
       break;
-    case menu::kFileSave:
+    case command::kFileSave:
       draw = DrawSave;
       break;
-    case menu::kFileNew:
+    case command::kFileNew:
       draw = DrawNew;
       break;
-    case menu::kAppAbout:
+    case command::kAppAbout:
       draw = DrawAbout;
       break;
     default:

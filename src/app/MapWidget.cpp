@@ -17,6 +17,7 @@
 #endif
 
 #include "view/CMyKurevoView.h"
+#include "view/VirtualKeys.h"
 
 namespace {
 
@@ -82,16 +83,16 @@ void MapWidget::Attach(CMyKurevoView* view) { view_ = view; }
 int MapWidget::VirtualKey(int qtKey) {
   switch (qtKey) {
     case Qt::Key_Left:
-      return 0x25;
+      return virtual_key::kLeft;
     case Qt::Key_Up:
-      return 0x26;
+      return virtual_key::kUp;
     case Qt::Key_Right:
-      return 0x27;
+      return virtual_key::kRight;
     case Qt::Key_Down:
-      return 0x28;
+      return virtual_key::kDown;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      return 0x0D;
+      return virtual_key::kReturn;
     default:
       return 0;
   }

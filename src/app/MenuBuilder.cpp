@@ -1,5 +1,6 @@
 #include "app/MenuBuilder.h"
 
+#include "base/CommandIds.h"
 #include "view/CommandRouter.h"
 
 namespace {
@@ -14,7 +15,7 @@ void ShowState(QAction& action, const CommandState& state, const QString& tableT
 }
 
 bool IsRecentFile(int id) {
-  return id >= menu::kRecentFirst && id < menu::kRecentFirst + menu::kRecentCount;
+  return id >= command::kRecentFirst && id < command::kRecentFirst + command::kRecentCount;
 }
 
 }  // namespace
@@ -50,7 +51,7 @@ void ActionSet::Update(int id) {
   ShowState(*action, state, tableTexts_[id]);
   // The recent-file list shows as many entries as it has; the first stands as the grayed
   // placeholder while it is empty.
-  if (IsRecentFile(id) && id != menu::kRecentFirst) action->setVisible(state.enabled);
+  if (IsRecentFile(id) && id != command::kRecentFirst) action->setVisible(state.enabled);
 }
 
 void ActionSet::UpdateMenu(QMenu& menu) {
@@ -67,9 +68,9 @@ void ActionSet::Fill(QMenu& menu, std::span<const MenuEntry> entries) {
     } else if (entry.IsSubMenu()) {
       QMenu* sub = menu.addMenu(Q(entry.text));
       Fill(*sub, entry.children);
-    } else if (entry.id == menu::kRecentFirst) {
+    } else if (entry.id == command::kRecentFirst) {
       // The platform replaces the placeholder by the list's entries.
-      for (int i = 0; i < menu::kRecentCount; ++i) {
+      for (int i = 0; i < command::kRecentCount; ++i) {
         QAction* recent = Action(entry.id + i, Q(entry.text));
         if (i > 0) recent->setVisible(false);  // until the list has that many
         menu.addAction(recent);
@@ -88,8 +89,8 @@ void FillMenuOnce(QMenu& menu, std::span<const MenuEntry> entries, const Command
     } else if (entry.IsSubMenu()) {
       QMenu* sub = menu.addMenu(Q(entry.text));
       FillMenuOnce(*sub, entry.children, router);
-    } else if (entry.id == menu::kRecentFirst) {
-      for (int i = 0; i < menu::kRecentCount; ++i) {
+    } else if (entry.id == command::kRecentFirst) {
+      for (int i = 0; i < command::kRecentCount; ++i) {
         const CommandState state = router.State(entry.id + i);
         if (i > 0 && !state.enabled) break;
         QAction* action = menu.addAction(Q(entry.text));
@@ -102,7 +103,7 @@ void FillMenuOnce(QMenu& menu, std::span<const MenuEntry> entries, const Command
       const CommandState state = router.State(entry.id);
       ShowState(*action, state, Q(entry.text));
       // "閉じる" has no handler and only closes the menu; it stays choosable.
-      if (entry.id == menu::kCloseMenu) action->setEnabled(true);
+      if (entry.id == command::kCloseMenu) action->setEnabled(true);
     }
   }
 }

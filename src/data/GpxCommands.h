@@ -7,16 +7,9 @@
 #include "data/Landmark.h"
 #include "data/LandmarkExchange.h"
 
-// The document's GPX commands: a file chosen through the Ui, then written or read. Their ids
-// lie outside the device's command ranges; the menus show them after the device's items:
-//   "ﾂｰﾙ" (file group)  "GPX書き出し..." kExportTrackGpx, "GPX読み込み..." kImportTrackGpx
-//   "目印ファイル"       "GPX書き出し..." kExportLandmarksGpx, "GPX読み込み..." kImportLandmarksGpx
-namespace gpx_command {
-inline constexpr int kExportTrackGpx = 40001;
-inline constexpr int kImportTrackGpx = 40002;
-inline constexpr int kExportLandmarksGpx = 40003;
-inline constexpr int kImportLandmarksGpx = 40004;
-}  // namespace gpx_command
+// The document's GPX commands: a file chosen through the Ui, then written or read. The menus
+// show them after the device's items, as command::kExportTrackGpx and kImportTrackGpx in
+// "ﾂｰﾙ" and command::kExportLandmarksGpx and kImportLandmarksGpx in "目印ファイル".
 
 inline constexpr char16_t kGpxFilter[] = u"GPX (*.gpx)";
 inline constexpr char16_t kGpxWriteFailedMessage[] = u"GPXファイルを書き出せませんでした";

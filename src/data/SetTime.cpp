@@ -66,7 +66,7 @@ void SetTime::Add(int32_t seconds) {
 }
 
 bool SetTime::OnCommand(int id, const Clock& clock) {
-  if (id == kToggleCommand) {
+  if (id == command::kToggleSetTime) {
     Toggle(clock);
     return true;
   }

@@ -6,6 +6,7 @@
 
 #include "base/CalendarTime.h"
 #include "base/Clock.h"
+#include "base/CommandIds.h"
 #include "settings/SettingsStore.h"
 
 // The set time of timed outings: a moment the user marks (now, or a few minutes ahead), so
@@ -15,8 +16,6 @@
 // UI thread only.
 class SetTime {
  public:
-  // Menu command ids.
-  static constexpr int kToggleCommand = 32859;  // "時間差セット"
   struct AddCommand {
     int id;
     const char16_t* text;
@@ -24,11 +23,11 @@ class SetTime {
   };
   // The sub-menu "未来をセット", in its menu order.
   static constexpr std::array<AddCommand, 5> kAddCommands{{
-      {32864, u"1分を加算", 60},
-      {32861, u"5分を加算", 300},
-      {32860, u"10分を加算", 600},
-      {32862, u"30分を加算", 1800},
-      {32863, u"1時間を加算", 3600},
+      {command::kAddOneMinute, u"1分を加算", 60},
+      {command::kAddFiveMinutes, u"5分を加算", 300},
+      {command::kAddTenMinutes, u"10分を加算", 600},
+      {command::kAddThirtyMinutes, u"30分を加算", 1800},
+      {command::kAddOneHour, u"1時間を加算", 3600},
   }};
 
   // Off, at 1 January 2002 00:00:00 local time (the settings' defaults).
@@ -45,7 +44,7 @@ class SetTime {
   void Toggle(const Clock& clock);
   // Moves setTime later by seconds, only while on; it stops at the last calendar time.
   void Add(int32_t seconds);
-  // Handles kToggleCommand and the kAddCommands ids; false for any other id.
+  // Handles command::kToggleSetTime and the kAddCommands ids; false for any other id.
   bool OnCommand(int id, const Clock& clock);
 
   // The text of the toggle item: "時間差セット" while off, the set time as

@@ -1,5 +1,6 @@
 #include "dialogs/AboutBox.h"
 
+#include "base/CommandIds.h"
 #include "base/Text.h"
 #include "gps/SerialPortNames.h"
 #include "settings/Settings.h"
@@ -21,7 +22,7 @@ void AboutBox::OnInitDialog() {
   if (portIndex < 0 || portIndex > kPortCount) portIndex = -1;
 }
 
-void AboutBox::OnInitialiseReceiver() { mainWindow_.PostCommand(kInitialiseReceiver); }
+void AboutBox::OnInitialiseReceiver() { mainWindow_.PostCommand(command::kInitialiseReceiver); }
 
 void AboutBox::OnOk() {
   if (portIndex < 0 || portIndex > kPortCount) return;

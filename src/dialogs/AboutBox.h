@@ -13,7 +13,6 @@ class ViewWindow;
 // stays open.
 class AboutBox {
  public:
-  static constexpr int kInitialiseReceiver = 32804;
   static constexpr int kPortCount = 8;
   static constexpr char16_t kCaption[] = u"バージョン情報 (Kurevo)";
   static constexpr char16_t kVersionLine[] = u"pKurevo Version 1.20";
@@ -31,7 +30,7 @@ class AboutBox {
   // Opening: portIndex = COMM/PORT; a stored number the list does not have selects nothing
   // (-1).
   void OnInitDialog();
-  // "レシーバ初期化": command 32804 to the main window, not to the dialog.
+  // "レシーバ初期化": command::kInitialiseReceiver to the main window, not to the dialog.
   void OnInitialiseReceiver();
   // OK with the selected item in portIndex: stored as COMM/PORT. With nothing selected the
   // setting stays as it was.

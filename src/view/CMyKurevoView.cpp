@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "alarms/SilentOutputs.h"
+#include "base/CommandIds.h"
 #include "base/Text.h"
 #include "settings/Settings.h"
 #include "view/StatusPanels.h"
@@ -134,7 +135,7 @@ void CMyKurevoView::ReportBackBufferFailure(Extent size) {
   // A surface of a real size fails only for want of memory.
   const char* reason = std::strerror(size.width > 0 && size.height > 0 ? ENOMEM : EINVAL);
   ui_.MessageBox(Utf16FromUtf8(reason), u"DIB生成", MessageButtons::Ok, MessageIcon::Information);
-  window_.PostCommand(kAppExit);
+  window_.PostCommand(command::kAppExit);
 }
 
 void CMyKurevoView::AttachBackBuffer() {
@@ -294,7 +295,7 @@ void CMyKurevoView::AddCommands() {
   AddCycleCommands();
   AddGpxCommands();
   commands_.Add(
-      kShowTrack,
+      command::kShowTrack,
       [this] {
         if (mapMode) {
           mapMode = false;
@@ -307,20 +308,20 @@ void CMyKurevoView::AddCommands() {
       },
       [this](CommandState& state) { state.checked = mapMode; });
   commands_.Add(
-      kShowDateTime, [this] { dateTimeLabel = !dateTimeLabel; },
+      command::kShowDateTime, [this] { dateTimeLabel = !dateTimeLabel; },
       [this](CommandState& state) {
         state.checked = dateTimeLabel;
         state.enabled = mapMode && mapSurface.IsValid();
       });
   commands_.Add(
-      kShowTrackTimes,
+      command::kShowTrackTimes,
       [this] {
         trackTimeLabels = !trackTimeLabels;
         Refresh(true);
       },
       [this](CommandState& state) { state.checked = trackTimeLabels; });
   commands_.Add(
-      kShowSatellites,
+      command::kShowSatellites,
       [this] {
         if (mapMode) {
           mapMode = false;

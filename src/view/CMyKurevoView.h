@@ -13,6 +13,7 @@
 #include "alarms/SystemSound.h"
 #include "alarms/VoiceRecorder.h"
 #include "base/Clock.h"
+#include "base/CommandIds.h"
 #include "base/DeviceFolders.h"
 #include "base/PowerControl.h"
 #include "base/Ui.h"
@@ -31,6 +32,7 @@
 #include "view/Picture.h"
 #include "view/ScrollState.h"
 #include "view/ViewEvents.h"
+#include "view/ViewTimers.h"
 #include "view/ViewWindow.h"
 
 // What the view is built on. Everything must outlive the view.
@@ -68,82 +70,15 @@ class LandmarkEditor;
 // its scroll state.
 class CMyKurevoView {
  public:
-  // Menu commands handled here.
-  static constexpr int kShowTrack = 32772;       // "軌跡表示"
-  static constexpr int kShowDateTime = 32799;    // "時刻表示"
-  static constexpr int kShowSatellites = 32800;  // "衛星位置表示"
-  static constexpr int kShowTrackTimes = 32809;  // "軌跡時刻表示"
-  static constexpr int kAppExit = 57665;         // the application's exit command
-  // The landmark commands (LandmarkCommands.cpp).
-  static constexpr int kEditLandmarks = 32807;       // "目印の編集"
-  static constexpr int kNewLandmark = 32806;         // "新規目印"
-  static constexpr int kEditTappedLandmark = 32817;  // "<name>の編集"
-  static constexpr int kPasteLandmark = 32819;       // "貼り付け"
-  static constexpr int kCopyLandmark = 32820;        // "コピー"
-  static constexpr int kToggleFlag = 32839;          // "旗を表示"
-  static constexpr int kToggleRange = 32840;         // "範囲を表示"
-  static constexpr int kToggleHideName = 32841;      // "名前を非表示"
-  static constexpr int kPlayLandmark = 32842;        // "音声合成", "画像表示", ...
-  static constexpr int kFileExecution = 32868;       // "ファイルを実行"
-  static constexpr int kSoundOff = 32869;            // "音消し"
-  static constexpr int kImportLandmarks = 32851;     // "読み込み"
-  static constexpr int kExportLandmarks = 32852;     // "書き出し"
-
-  // Navigation and input (ViewInput.cpp).
-  static constexpr int kZoomIn = 32795;           // "拡大"
-  static constexpr int kZoomOut = 32796;          // "縮小"
-  static constexpr int kFirstFivePoints = 32801;  // "軌跡 5"
-  static constexpr int kPenStroke = 32813;        // "地図を動かす", posted by a pen release
-  static constexpr int kArrowKeyMode = 32837;     // "方向キー切替"
-  static constexpr int kActionMenu = 32838;       // posted by the action button
-  static constexpr int kActionKey = 32844;        // "アクションキー"
-  static constexpr int kStrokeTimer = 999;        // the scrolling of a pen stroke (one-shot)
-  // The device's virtual-key codes that the view handles.
-  static constexpr int kVkReturn = 0x0D;
-  static constexpr int kVkLeft = 0x25;
-  static constexpr int kVkUp = 0x26;
-  static constexpr int kVkRight = 0x27;
-  static constexpr int kVkDown = 0x28;
-
-  // Reference point commands (ReferencePoints.cpp).
-  static constexpr int kBasePointMode = 32814;  // "地図基点設定"
-  static constexpr int kHereToRef1 = 32781;     // "ここ＝＞基点１"
-  static constexpr int kHereToRef2 = 32779;     // "ここ＝＞基点２"
-  static constexpr int kStartToRef1 = 32784;    // "開始＝＞基点１"
-  static constexpr int kEndToRef2 = 32782;      // "終了＝＞基点２"
-  // The nudges of "基１" and "基２": "上", "下", "左", "右".
-  static constexpr int kRef1Up = 32787;
-  static constexpr int kRef1Down = 32788;
-  static constexpr int kRef1Left = 32789;
-  static constexpr int kRef1Right = 32790;
-  static constexpr int kRef2Up = 32791;
-  static constexpr int kRef2Down = 32792;
-  static constexpr int kRef2Left = 32793;
-  static constexpr int kRef2Right = 32794;
-
-  // The track range and general settings dialogs (SettingsDialogCommands.cpp).
-  static constexpr int kTrackRange = 32798;       // "軌跡範囲..."
-  static constexpr int kGeneralSettings = 32812;  // "一般設定..."
-  // Receiver and map commands (AddCycleCommands).
-  static constexpr int kStartReceiver = 32771;       // "GPS開始"
-  static constexpr int kInitialiseReceiver = 32804;  // the about box's "レシーバ初期化"
-  static constexpr int kLoadMap = 32775;             // "地図 読取"
-  static constexpr int kDiscardMap = 32783;          // "地図 破棄"
-  static constexpr int kSearchMap = 32828;           // "地図の検索"
-  // The view's timers and their periods.
-  static constexpr int kStatusTimer = 4132;  // status panels, every 800 ms
-  static constexpr int kTrackTimer = 777;    // track recording and power, every 10 s (5 s)
-  // Timer 777's period: 5 s with the five-second track, else 10 s.
-  int32_t TrackPeriodMs() const { return fiveSecondTrack != 0 ? 5000 : 10000; }
-  static constexpr int kSampleTimer = 888;  // the sampling cycle, one-shot 1 s, re-armed
-  static constexpr int kScrollTimer = 998;  // scroll restore and redraw, one-shot
-
   CMyKurevoView(CMyKurevoDoc& document, const ViewServices& services);
   // Stops the receiver first, then releases the surfaces, the speech worker, the catalogue
   // and the pictures.
   ~CMyKurevoView();
   CMyKurevoView(const CMyKurevoView&) = delete;
   CMyKurevoView& operator=(const CMyKurevoView&) = delete;
+
+  // Timer view_timer::kTrack's period with the present settings.
+  int32_t TrackPeriodMs() const { return view_timer::TrackPeriodMs(fiveSecondTrack); }
 
   // Copies the general options of the settings store; at construction and after the
   // general settings dialog.
@@ -185,12 +120,12 @@ class CMyKurevoView {
   void OnScrollTo(Point position);
 
   // Input from the widget, in client pixels. Keys are the device's virtual-key codes
-  // (0x25..0x28 arrows, 0x0D the action button) with their repeat count: 1 for a single
+  // (VirtualKeys.h) with their repeat count: 1 for a single
   // press, more when the widget folds held-down repeats into one event. The widget does its
   // own default handling of every key and pen event after these.
   void OnKeyDown(int virtualKey, int repeatCount);
-  // Pen press and release: the release posts kPenStroke, which decides whether the stroke
-  // moves the map (after kStrokeTimer).
+  // Pen press and release: the release posts command::kPenStroke, which decides whether the
+  // stroke moves the map (after view_timer::kStroke).
   void OnPenDown(Point client);
   void OnPenUp(Point client);
   // Centres on the tapped map pixel.
@@ -221,32 +156,32 @@ class CMyKurevoView {
   // from the device's settings) as a path of this machine.
   std::string LocalPath(const std::u16string& path) const;
 
-  // The receiver (command 32771): started with its three timers when stopped, stopped with
-  // them when running; then a full redraw.
+  // The receiver (command::kStartReceiver): started with its three timers when stopped, stopped
+  // with them when running; then a full redraw.
   void StartStopReceiver();
-  // Command 32804: the receiver's initialisation, or a message while it is stopped.
+  // command::kInitialiseReceiver: the receiver's initialisation, or a message while it is stopped.
   void InitialiseReceiverCommand();
-  // Timer 888: the landmark alarms, following the position, the automatic map choice and a
-  // redraw, once a second while a map is loaded and the receiver has a fix.
+  // Timer view_timer::kSample: the landmark alarms, following the position, the automatic map
+  // choice and a redraw, once a second while a map is loaded and the receiver has a fix.
   void SampleTick();
-  // Timer 777: records the fix as a track point, then keeps the machine on or schedules the
-  // program's restart.
+  // Timer view_timer::kTrack: records the fix as a track point, then keeps the machine on or
+  // schedules the program's restart.
   void TrackTick();
   // Switches to the most detailed catalogued map holding the position (seconds of arc).
   void ChooseMapAutomatically(double latitude, double longitude);
   // The power step of TrackTick.
   void PowerStep();
-  // Timer 998: the scroll position of the previous run once, then a redraw.
+  // Timer view_timer::kScroll: the scroll position of the previous run once, then a redraw.
   void OnScrollTimer();
 
   // Loads the picture mapPath names with its calibration file and shows it in map mode. A
   // picture that cannot be read is reported and the previous map stays.
   void LoadMapBitmap();
-  // Command 32783: the map is released; its paths and calibration stay.
+  // command::kDiscardMap: the map is released; its paths and calibration stay.
   void DiscardMap();
-  // Command 32775: a picture chosen by the user becomes the map and BMP/LAST.
+  // command::kLoadMap: a picture chosen by the user becomes the map and BMP/LAST.
   void ChooseAndLoadMap();
-  // Command 32828: offers the catalogued maps holding the current or the pointed position.
+  // command::kSearchMap: offers the catalogued maps holding the current or the pointed position.
   void SearchMap();
 
   // Conversions between map pixels and zoomed pixels at the current zoom.
@@ -259,7 +194,7 @@ class CMyKurevoView {
   // the middle of the client area stays there.
   void ZoomIn();
   void ZoomOut();
-  // Timer 999: the map follows the last pen stroke.
+  // Timer view_timer::kStroke: the map follows the last pen stroke.
   void OnStrokeTimer();
   // The map pixel under pointedPosition (the last tap-and-hold or double tap) at the current
   // scroll position and zoom.
@@ -323,7 +258,7 @@ class CMyKurevoView {
   // Positions followed since the last centring; 10 at program start, so the first one is
   // centred. There is one view in a run of the program, so the view holds the run's count.
   int32_t followCounter = 10;
-  // The scroll position of the previous run is still to be restored (timer 998).
+  // The scroll position of the previous run is still to be restored (view_timer::kScroll).
   bool scrollRestorePending = true;
 
   // The track markers (resources 140 and 139).

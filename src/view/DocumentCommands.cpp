@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/CommandIds.h"
 #include "base/Text.h"
 #include "data/GpxCommands.h"
 #include "data/RecordingJournal.h"
@@ -37,8 +38,8 @@ DocumentCommands::DocumentCommands(CMyKurevoView& view, SettingsStore& settings,
 void DocumentCommands::AddSetTimeCommands() {
   SetTime& setTime = view_.document().setTime;
   commands_.Add(
-      SetTime::kToggleCommand,
-      [this, &setTime] { setTime.OnCommand(SetTime::kToggleCommand, clock_); },
+      command::kToggleSetTime,
+      [this, &setTime] { setTime.OnCommand(command::kToggleSetTime, clock_); },
       [&setTime](CommandState& state) {
         state.text = setTime.ToggleText();
         state.checked = setTime.ToggleChecked();
@@ -50,17 +51,17 @@ void DocumentCommands::AddSetTimeCommands() {
 }
 
 void DocumentCommands::AddCommands() {
-  commands_.Add(menu::kFileNew, [this] {
+  commands_.Add(command::kFileNew, [this] {
     if (SaveModified()) NewDocument();
   });
-  commands_.Add(menu::kFileOpen, [this] { Open(); });
-  commands_.Add(menu::kFileSave, [this] { DoSave(path_); });
-  commands_.Add(menu::kFileSaveAs, [this] { DoSave(std::string()); });
-  commands_.Add(menu::kAppendTrack, [this] { AppendTrack(); });
-  commands_.Add(gpx_command::kImportTrackGpx, [this] { ImportGpxTrack(); });
-  for (int i = 0; i < menu::kRecentCount; ++i) {
+  commands_.Add(command::kFileOpen, [this] { Open(); });
+  commands_.Add(command::kFileSave, [this] { DoSave(path_); });
+  commands_.Add(command::kFileSaveAs, [this] { DoSave(std::string()); });
+  commands_.Add(command::kAppendTrack, [this] { AppendTrack(); });
+  commands_.Add(command::kImportTrackGpx, [this] { ImportGpxTrack(); });
+  for (int i = 0; i < command::kRecentCount; ++i) {
     commands_.Add(
-        menu::kRecentFirst + i, [this, i] { OpenRecent(static_cast<size_t>(i)); },
+        command::kRecentFirst + i, [this, i] { OpenRecent(static_cast<size_t>(i)); },
         [this, i](CommandState& state) {
           const auto& entries = recent_.entries();
           if (static_cast<size_t>(i) < entries.size()) {

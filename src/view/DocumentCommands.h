@@ -14,12 +14,12 @@
 class CMyKurevoView;
 class SettingsStore;
 
-// The document's file commands as the platform's single-document framework runs them: new
-// (57600), open (57601 and the recent files 57616..57619), save (57603), save as (57604)
-// "追加で開く..." (32808) and "GPX読み込み..." of the track (40002), the set time's commands (32859
-// "時間差セット" and the five of "未来をセット"), the document's path and title, and the question
-// before a changed track is thrown away. The track is saved only on request, so a track that
-// differs from what was last opened, saved or made new is asked about on new, open and exit.
+// The document's file commands as the platform's single-document framework runs them: new,
+// open (and the recent files), save, save as, "追加で開く..." and "GPX読み込み..." of the track,
+// the set time's commands ("時間差セット" and the five of "未来をセット"), the document's path and
+// title, and the question before a changed track is thrown away. The track is saved only on
+// request, so a track that differs from what was last opened, saved or made new is asked about on
+// new, open and exit.
 class DocumentCommands {
  public:
   // The template's document string: title, filter and extension of the track files.

@@ -2,6 +2,7 @@
 // commands, the announcement switches and the exchange-file commands.
 #include <algorithm>
 
+#include "base/CommandIds.h"
 #include "base/Text.h"
 #include "dialogs/FileBrowserDialog.h"
 #include "dialogs/LandmarkEditor.h"
@@ -23,7 +24,7 @@ void CMyKurevoView::AddLandmarkCommands() {
                                   recorder_, &speechWorker, folders_};
   };
 
-  commands_.Add(kEditLandmarks, [this, editorServices] {
+  commands_.Add(command::kEditLandmarks, [this, editorServices] {
     LandmarkEditor editor(document_.landmarks, document_.landmarkCount, editorServices());
     editor.editMode = true;
     editor.Open();
@@ -40,7 +41,7 @@ void CMyKurevoView::AddLandmarkCommands() {
     Refresh(true);
   });
 
-  commands_.Add(kNewLandmark, [this, editorServices] {
+  commands_.Add(command::kNewLandmark, [this, editorServices] {
     LandmarkEditor editor(document_.landmarks, document_.landmarkCount, editorServices());
     NewLandmarkPosition(editor.latitude, editor.longitude);
     editor.Open();
@@ -49,7 +50,7 @@ void CMyKurevoView::AddLandmarkCommands() {
     Refresh(true);
   });
 
-  commands_.Add(kEditTappedLandmark, [this, editorServices] {
+  commands_.Add(command::kEditTappedLandmark, [this, editorServices] {
     clipboardLandmark = -1;
     LandmarkEditor editor(document_.landmarks, document_.landmarkCount, editorServices());
     editor.editMode = true;
@@ -67,18 +68,18 @@ void CMyKurevoView::AddLandmarkCommands() {
     document_.SetModifiedFlag();
     Refresh(false);
   };
-  commands_.Add(kToggleFlag, [toggle] { toggle(landmark_display::kFlag); });
-  commands_.Add(kToggleRange, [toggle] { toggle(landmark_display::kRange); });
-  commands_.Add(kToggleHideName, [toggle] { toggle(landmark_display::kHideName); });
+  commands_.Add(command::kToggleFlag, [toggle] { toggle(landmark_display::kFlag); });
+  commands_.Add(command::kToggleRange, [toggle] { toggle(landmark_display::kRange); });
+  commands_.Add(command::kToggleHideName, [toggle] { toggle(landmark_display::kHideName); });
 
-  commands_.Add(kPlayLandmark, [this] {
+  commands_.Add(command::kPlayLandmark, [this] {
     if (!ValidIndex(tappedLandmark, document_.landmarkCount)) return;
     PlayLandmark(document_.landmarks[static_cast<size_t>(tappedLandmark)]);
   });
 
-  commands_.Add(kCopyLandmark, [this] { clipboardLandmark = tappedLandmark; });
+  commands_.Add(command::kCopyLandmark, [this] { clipboardLandmark = tappedLandmark; });
 
-  commands_.Add(kPasteLandmark, [this, editorServices] {
+  commands_.Add(command::kPasteLandmark, [this, editorServices] {
     if (clipboardLandmark == -1) return;
     // The clipboard is an index: landmarks deleted or reloaded since the copy can leave it
     // pointing past the table, and then there is nothing to paste any more.
@@ -101,7 +102,7 @@ void CMyKurevoView::AddLandmarkCommands() {
   });
 
   commands_.Add(
-      kFileExecution,
+      command::kFileExecution,
       [this] {
         fileExecution = !fileExecution;
         WriteInt(settings_, setting::kSetaExec, fileExecution ? 1 : 0);
@@ -109,7 +110,7 @@ void CMyKurevoView::AddLandmarkCommands() {
       [this](CommandState& state) { state.checked = fileExecution; });
 
   commands_.Add(
-      kSoundOff,
+      command::kSoundOff,
       [this] {
         soundOff = !soundOff;
         WriteInt(settings_, setting::kSetaSound, soundOff ? 1 : 0);
@@ -127,8 +128,8 @@ void CMyKurevoView::AddLandmarkCommands() {
         }
       });
 
-  commands_.Add(kExportLandmarks, [this] { ChooseExchangeFile(true); });
-  commands_.Add(kImportLandmarks, [this] { ChooseExchangeFile(false); });
+  commands_.Add(command::kExportLandmarks, [this] { ChooseExchangeFile(true); });
+  commands_.Add(command::kImportLandmarks, [this] { ChooseExchangeFile(false); });
 }
 
 int CMyKurevoView::RunLandmarkEditor(LandmarkEditor& editor) {

@@ -16,92 +16,92 @@ MenuEntry Sub(std::u16string text, std::vector<MenuEntry> children) {
 // The popups of menu 128; "popup2" of menu 125 repeats them under its own first title.
 MenuEntry ToolsMenu(std::u16string title) {
   return Sub(std::move(title), {
-                                   Item(32771, u"GPS開始"),
+                                   Item(command::kStartReceiver, u"GPS開始"),
                                    Separator(),
-                                   Item(menu::kFileNew, u"新規作成"),
-                                   Item(menu::kFileOpen, u"開く..."),
-                                   Item(menu::kAppendTrack, u"追加で開く..."),
-                                   Item(menu::kFileSave, u"上書保存"),
-                                   Item(menu::kFileSaveAs, u"別名保存..."),
-                                   Addition(menu::kGpxExportTrack, u"GPX書き出し..."),
-                                   Addition(menu::kGpxImportTrack, u"GPX読み込み..."),
+                                   Item(command::kFileNew, u"新規作成"),
+                                   Item(command::kFileOpen, u"開く..."),
+                                   Item(command::kAppendTrack, u"追加で開く..."),
+                                   Item(command::kFileSave, u"上書保存"),
+                                   Item(command::kFileSaveAs, u"別名保存..."),
+                                   Addition(command::kExportTrackGpx, u"GPX書き出し..."),
+                                   Addition(command::kImportTrackGpx, u"GPX読み込み..."),
                                    Separator(),
-                                   Item(menu::kRecentFirst, u"最新のファイル"),
+                                   Item(command::kRecentFirst, u"最新のファイル"),
                                    Separator(),
-                                   Item(menu::kAppAbout, u"バージョン情報..."),
-                                   Item(menu::kAppExit, u"終了"),
+                                   Item(command::kAppAbout, u"バージョン情報..."),
+                                   Item(command::kAppExit, u"終了"),
                                });
 }
 
 MenuEntry ViewMenu() {
   return Sub(u"表示", {
-                          Item(32783, u"地図 破棄"),
-                          Item(32775, u"地図 読取"),
+                          Item(command::kDiscardMap, u"地図 破棄"),
+                          Item(command::kLoadMap, u"地図 読取"),
                           Separator(),
-                          Item(32800, u"衛星位置表示"),
-                          Item(32772, u"軌跡表示"),
+                          Item(command::kShowSatellites, u"衛星位置表示"),
+                          Item(command::kShowTrack, u"軌跡表示"),
                           Separator(),
-                          Item(32809, u"軌跡時刻表示"),
-                          Item(32799, u"時刻表示"),
+                          Item(command::kShowTrackTimes, u"軌跡時刻表示"),
+                          Item(command::kShowDateTime, u"時刻表示"),
                           Separator(),
-                          Item(32795, u"拡大"),
-                          Item(32796, u"縮小"),
+                          Item(command::kZoomIn, u"拡大"),
+                          Item(command::kZoomOut, u"縮小"),
                       });
 }
 
 MenuEntry FutureMenu() {
   return Sub(u"未来をセット", {
-                                  Item(32864, u"1分を加算"),
-                                  Item(32861, u"5分を加算"),
-                                  Item(32860, u"10分を加算"),
-                                  Item(32862, u"30分を加算"),
-                                  Item(32863, u"1時間を加算"),
+                                  Item(command::kAddOneMinute, u"1分を加算"),
+                                  Item(command::kAddFiveMinutes, u"5分を加算"),
+                                  Item(command::kAddTenMinutes, u"10分を加算"),
+                                  Item(command::kAddThirtyMinutes, u"30分を加算"),
+                                  Item(command::kAddOneHour, u"1時間を加算"),
                               });
 }
 
 // "軌跡範囲..." in menu 128, "軌跡範囲" in "popup2".
 MenuEntry EditMenu(std::u16string trackRangeText) {
   return Sub(u"編集", {
-                          Item(32807, u"目印の編集..."),
+                          Item(command::kEditLandmarks, u"目印の編集..."),
                           Sub(u"目印ファイル",
                               {
-                                  Item(32851, u"読み込み"),
-                                  Item(32852, u"書き出し"),
-                                  Addition(menu::kGpxExportLandmarks, u"GPX書き出し..."),
-                                  Addition(menu::kGpxImportLandmarks, u"GPX読み込み..."),
+                                  Item(command::kImportLandmarks, u"読み込み"),
+                                  Item(command::kExportLandmarks, u"書き出し"),
+                                  Addition(command::kExportLandmarksGpx, u"GPX書き出し..."),
+                                  Addition(command::kImportLandmarksGpx, u"GPX読み込み..."),
                               }),
-                          Item(32859, u"時間差セット"),
+                          Item(command::kToggleSetTime, u"時間差セット"),
                           FutureMenu(),
                           Separator(),
-                          Item(32801, u"軌跡 5"),
-                          Item(32798, std::move(trackRangeText)),
+                          Item(command::kFirstFivePoints, u"軌跡 5"),
+                          Item(command::kTrackRange, std::move(trackRangeText)),
                       });
 }
 
 MenuEntry SettingsMenu() {
   return Sub(u"設定", {
-                          Item(32814, u"地図基点設定"),
+                          Item(command::kBasePointMode, u"地図基点設定"),
                           Sub(u"基１",
                               {
-                                  Item(32787, u"上"),
-                                  Item(32788, u"下"),
-                                  Item(32789, u"左"),
-                                  Item(32790, u"右"),
+                                  Item(command::kRef1Up, u"上"),
+                                  Item(command::kRef1Down, u"下"),
+                                  Item(command::kRef1Left, u"左"),
+                                  Item(command::kRef1Right, u"右"),
                               }),
                           Sub(u"基２",
                               {
-                                  Item(32791, u"上"),
-                                  Item(32792, u"下"),
-                                  Item(32793, u"左"),
-                                  Item(32794, u"右"),
+                                  Item(command::kRef2Up, u"上"),
+                                  Item(command::kRef2Down, u"下"),
+                                  Item(command::kRef2Left, u"左"),
+                                  Item(command::kRef2Right, u"右"),
                               }),
                           Separator(),
-                          Item(32812, u"一般設定..."),
-                          Item(32844, u"アクションキー"),
-                          Item(32837, u"方向キー切替"),
+                          Item(command::kGeneralSettings, u"一般設定..."),
+                          Item(command::kActionKey, u"アクションキー"),
+                          Item(command::kArrowKeyMode, u"方向キー切替"),
                           Separator(),
-                          Item(32868, u"ファイルを実行"),
-                          Item(32869, u"音消し"),
+                          Item(command::kFileExecution, u"ファイルを実行"),
+                          Item(command::kSoundOff, u"音消し"),
                       });
 }
 
@@ -138,38 +138,38 @@ const std::vector<MenuEntry>& PopupMenus() {
   static const std::vector<MenuEntry> menus{
       Sub(u"popup",
           {
-              Item(32784, u"開始＝＞基点１"),
-              Item(32782, u"終了＝＞基点２"),
+              Item(command::kStartToRef1, u"開始＝＞基点１"),
+              Item(command::kEndToRef2, u"終了＝＞基点２"),
               Separator(),
-              Item(32781, u"ここ＝＞基点１"),
-              Item(32779, u"ここ＝＞基点２"),
+              Item(command::kHereToRef1, u"ここ＝＞基点１"),
+              Item(command::kHereToRef2, u"ここ＝＞基点２"),
           }),
       Sub(u"popup1",
           {
-              Item(32817, u"LMRK"),
+              Item(command::kEditTappedLandmark, u"LMRK"),
               Separator(),
-              Item(32819, u"貼り付け"),
-              Item(32820, u"コピー"),
-              Item(32806, u"新規目印"),
-              Item(32828, u"地図の検索"),
+              Item(command::kPasteLandmark, u"貼り付け"),
+              Item(command::kCopyLandmark, u"コピー"),
+              Item(command::kNewLandmark, u"新規目印"),
+              Item(command::kSearchMap, u"地図の検索"),
           }),
       Sub(u"popup2",
           {
-              Item(menu::kCloseMenu, u"閉じる"),
+              Item(command::kCloseMenu, u"閉じる"),
               Separator(),
-              Item(32771, u"GPS開始"),
+              Item(command::kStartReceiver, u"GPS開始"),
               Separator(),
-              Item(32795, u"拡大"),
-              Item(32796, u"縮小"),
-              Item(32828, u"地図の検索"),
+              Item(command::kZoomIn, u"拡大"),
+              Item(command::kZoomOut, u"縮小"),
+              Item(command::kSearchMap, u"地図の検索"),
               Separator(),
-              Item(32837, u"方向キー切替"),
+              Item(command::kArrowKeyMode, u"方向キー切替"),
               Separator(),
               ToolsMenu(u"ツール"),
               ViewMenu(),
               EditMenu(u"軌跡範囲"),
               SettingsMenu(),
-              Item(32859, u"時間差セット"),
+              Item(command::kToggleSetTime, u"時間差セット"),
               FutureMenu(),
           }),
   };
@@ -177,8 +177,10 @@ const std::vector<MenuEntry>& PopupMenus() {
 }
 
 std::span<const int> CommandBarButtons() {
-  static constexpr std::array<int, 7> kButtons{
-      32771, menu::kFileOpen, 32775, menu::kFileSave, menu::kFileNew, 0, menu::kAppAbout};
+  static constexpr std::array<int, 7> kButtons{command::kStartReceiver, command::kFileOpen,
+                                               command::kLoadMap,       command::kFileSave,
+                                               command::kFileNew,       0,
+                                               command::kAppAbout};
   return kButtons;
 }
 

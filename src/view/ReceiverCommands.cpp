@@ -2,9 +2,11 @@
 // track timer.
 #include <ctime>
 
+#include "base/CommandIds.h"
 #include "data/LandmarkExchange.h"
 #include "settings/Settings.h"
 #include "view/CMyKurevoView.h"
+#include "view/ViewTimers.h"
 
 namespace {
 
@@ -20,42 +22,42 @@ int32_t RestartDelayMinutes(int32_t restartIndex) {
 
 void CMyKurevoView::AddCycleCommands() {
   commands_.Add(
-      kStartReceiver, [this] { StartStopReceiver(); },
+      command::kStartReceiver, [this] { StartStopReceiver(); },
       [this](CommandState& state) { state.checked = receiver != nullptr; });
-  commands_.Add(kInitialiseReceiver, [this] { InitialiseReceiverCommand(); });
-  commands_.Add(kLoadMap, [this] { ChooseAndLoadMap(); });
+  commands_.Add(command::kInitialiseReceiver, [this] { InitialiseReceiverCommand(); });
+  commands_.Add(command::kLoadMap, [this] { ChooseAndLoadMap(); });
   commands_.Add(
-      kDiscardMap, [this] { DiscardMap(); },
+      command::kDiscardMap, [this] { DiscardMap(); },
       [this](CommandState& state) { state.enabled = mapSurface.IsValid(); });
-  commands_.Add(kSearchMap, [this] { SearchMap(); });
+  commands_.Add(command::kSearchMap, [this] { SearchMap(); });
 }
 
 void CMyKurevoView::StartRun() {
   speechWorker.Start();
   // Before any map was ever loaded there is nothing to restore, and nothing to complain of.
   if (restoreMap != 0 && !mapPath.empty()) LoadMapBitmap();
-  if (startReceiver != 0) window_.PostCommand(kStartReceiver);
+  if (startReceiver != 0) window_.PostCommand(command::kStartReceiver);
   catalogue.Start();
   catalogue.SetFolder(mapFolder);
-  ui_.SetTimer(kScrollTimer, 3000);
+  ui_.SetTimer(view_timer::kScroll, 3000);
 }
 
 void CMyKurevoView::StartStopReceiver() {
   if (receiver) {
     receiver->Stop();
     receiver.reset();  // closes and destroys the channel
-    ui_.KillTimer(kStatusTimer);
-    ui_.KillTimer(kTrackTimer);
-    ui_.KillTimer(kSampleTimer);
+    ui_.KillTimer(view_timer::kStatus);
+    ui_.KillTimer(view_timer::kTrack);
+    ui_.KillTimer(view_timer::kSample);
   } else {
     receiver = receiverChannel_ ? std::make_unique<ReceiverWorker>(settings_, receiverChannel_)
                                 : std::make_unique<ReceiverWorker>(settings_);
     // A thread that cannot be made leaves a receiver that runs without decoding anything.
     receiver->Start();
     receiver->Wake();
-    ui_.SetTimer(kStatusTimer, 800);
-    ui_.SetTimer(kTrackTimer, TrackPeriodMs());
-    ui_.SetTimer(kSampleTimer, 1000);
+    ui_.SetTimer(view_timer::kStatus, 800);
+    ui_.SetTimer(view_timer::kTrack, TrackPeriodMs());
+    ui_.SetTimer(view_timer::kSample, 1000);
   }
   Refresh(true);
 }

@@ -3,6 +3,7 @@
 // pixel. Every change that leaves both points set is written to the calibration file.
 #include <cstdint>
 
+#include "base/CommandIds.h"
 #include "data/LandmarkExchange.h"
 #include "dialogs/ReferencePointDialog.h"
 #include "view/CMyKurevoView.h"
@@ -59,7 +60,7 @@ void CMyKurevoView::NudgeReference(int32_t& coordinate, int32_t step) {
 
 void CMyKurevoView::AddReferencePointCommands() {
   commands_.Add(
-      kBasePointMode, [this] { basePointMode = !basePointMode; },
+      command::kBasePointMode, [this] { basePointMode = !basePointMode; },
       [this](CommandState& state) {
         state.checked = basePointMode;
         state.text = basePointMode ? u"基点設定中" : u"基点設定";
@@ -70,11 +71,11 @@ void CMyKurevoView::AddReferencePointCommands() {
     state.enabled = mapMode && mapSurface.IsValid();
   };
   commands_.Add(
-      kHereToRef1, [this] { SetReferenceFromDialog(calibration.ref1); }, onMap);
+      command::kHereToRef1, [this] { SetReferenceFromDialog(calibration.ref1); }, onMap);
   commands_.Add(
-      kHereToRef2, [this] { SetReferenceFromDialog(calibration.ref2); }, onMap);
+      command::kHereToRef2, [this] { SetReferenceFromDialog(calibration.ref2); }, onMap);
   commands_.Add(
-      kStartToRef1,
+      command::kStartToRef1,
       [this] {
         if (document_.track.trackCount <= 0) {
           ui_.MessageBox(u"軌跡データがありません", kMessageCaption, MessageButtons::Ok,
@@ -85,7 +86,7 @@ void CMyKurevoView::AddReferencePointCommands() {
       },
       onMap);
   commands_.Add(
-      kEndToRef2,
+      command::kEndToRef2,
       [this] {
         if (document_.track.trackCount < 5) {
           ui_.MessageBox(u"軌跡データが少なすぎます", kMessageCaption, MessageButtons::Ok,
@@ -107,14 +108,14 @@ void CMyKurevoView::AddReferencePointCommands() {
     int32_t step;
   };
   static constexpr Nudge kNudges[] = {
-      {kRef1Up, &Calibration::ref1, &ReferencePoint::y, -1},
-      {kRef1Down, &Calibration::ref1, &ReferencePoint::y, +1},
-      {kRef1Left, &Calibration::ref1, &ReferencePoint::x, -1},
-      {kRef1Right, &Calibration::ref1, &ReferencePoint::x, +1},
-      {kRef2Up, &Calibration::ref2, &ReferencePoint::y, -1},
-      {kRef2Down, &Calibration::ref2, &ReferencePoint::y, +1},
-      {kRef2Left, &Calibration::ref2, &ReferencePoint::x, -1},
-      {kRef2Right, &Calibration::ref2, &ReferencePoint::x, +1},
+      {command::kRef1Up, &Calibration::ref1, &ReferencePoint::y, -1},
+      {command::kRef1Down, &Calibration::ref1, &ReferencePoint::y, +1},
+      {command::kRef1Left, &Calibration::ref1, &ReferencePoint::x, -1},
+      {command::kRef1Right, &Calibration::ref1, &ReferencePoint::x, +1},
+      {command::kRef2Up, &Calibration::ref2, &ReferencePoint::y, -1},
+      {command::kRef2Down, &Calibration::ref2, &ReferencePoint::y, +1},
+      {command::kRef2Left, &Calibration::ref2, &ReferencePoint::x, -1},
+      {command::kRef2Right, &Calibration::ref2, &ReferencePoint::x, +1},
   };
   for (const Nudge& nudge : kNudges) {
     commands_.Add(

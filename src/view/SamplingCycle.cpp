@@ -4,11 +4,12 @@
 
 #include "settings/Settings.h"
 #include "view/CMyKurevoView.h"
+#include "view/ViewTimers.h"
 
 void CMyKurevoView::SampleTick() {
   // Stopped while the tick runs, so ticks never pile up behind a slow one (or a message box
   // of the automatic map choice).
-  ui_.KillTimer(kSampleTimer);
+  ui_.KillTimer(view_timer::kSample);
   FixSnapshot fix;
   if (mapSurface.IsValid() && TakeFix(fix)) {
     std::u16string message;
@@ -53,7 +54,7 @@ void CMyKurevoView::SampleTick() {
     }
     if (autoChooseMap != 0) ChooseMapAutomatically(fix.latitude, fix.longitude);
   }
-  ui_.SetTimer(kSampleTimer, 1000);
+  ui_.SetTimer(view_timer::kSample, 1000);
 }
 
 void CMyKurevoView::ChooseMapAutomatically(double latitude, double longitude) {

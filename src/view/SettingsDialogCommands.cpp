@@ -1,9 +1,11 @@
 // The commands of the track range dialog and the general settings dialog.
+#include "base/CommandIds.h"
 #include "data/LandmarkExchange.h"
 #include "dialogs/GeneralSettingsDialog.h"
 #include "dialogs/TrackRangeDialog.h"
 #include "view/CMyKurevoView.h"
 #include "view/TextFormat.h"
+#include "view/ViewTimers.h"
 
 namespace {
 
@@ -15,7 +17,7 @@ std::u16string RangeMenuText(int32_t start, int32_t cursor, int32_t count) {
 
 void CMyKurevoView::AddTrackRangeCommands() {
   commands_.Add(
-      kTrackRange,
+      command::kTrackRange,
       [this] {
         TrackStore& track = document_.track;
         TrackRangeDialog dialog(trackStart, trackCursor, track.trackCount);
@@ -41,13 +43,13 @@ void CMyKurevoView::AddTrackRangeCommands() {
 }
 
 void CMyKurevoView::AddGeneralSettingsCommands() {
-  commands_.Add(kGeneralSettings, [this] {
+  commands_.Add(command::kGeneralSettings, [this] {
     GeneralSettingsDialog dialog(settings_, sound_, folders_);
     dialog.Open();
     dialogs_.Run(dialog);  // what follows runs whatever the result
     LoadViewSettings();
     // The track timer runs again with the period the dialog may have changed.
-    if (receiver) ui_.SetTimer(kTrackTimer, TrackPeriodMs());
+    if (receiver) ui_.SetTimer(view_timer::kTrack, TrackPeriodMs());
     catalogue.SetFolder(mapFolder);
   });
 }

@@ -2,6 +2,7 @@
 // else the landmark menu made for the landmark under the tapped point.
 #include <algorithm>
 
+#include "base/CommandIds.h"
 #include "view/CMyKurevoView.h"
 #include "view/ViewMath.h"
 
@@ -38,30 +39,32 @@ std::vector<MenuItem> CMyKurevoView::BuildLandmarkMenu(double latitude, double l
     tappedLandmark = hit;
     const Landmark& landmark = document_.landmarks[static_cast<size_t>(hit)];
     using namespace landmark_display;
-    items.push_back(Item(kEditTappedLandmark, landmark.name + u"の編集"));
-    items.push_back(Item(kToggleFlag, u"旗を表示", true, (landmark.displayBits & kFlag) != 0));
-    items.push_back(Item(kToggleRange, u"範囲を表示", true, (landmark.displayBits & kRange) != 0));
+    items.push_back(Item(command::kEditTappedLandmark, landmark.name + u"の編集"));
     items.push_back(
-        Item(kToggleHideName, u"名前を非表示", true, (landmark.displayBits & kHideName) != 0));
+        Item(command::kToggleFlag, u"旗を表示", true, (landmark.displayBits & kFlag) != 0));
+    items.push_back(
+        Item(command::kToggleRange, u"範囲を表示", true, (landmark.displayBits & kRange) != 0));
+    items.push_back(Item(command::kToggleHideName, u"名前を非表示", true,
+                         (landmark.displayBits & kHideName) != 0));
     if (landmark.type <= 5) {
-      items.push_back(Item(kPlayLandmark, u"音声合成"));
+      items.push_back(Item(command::kPlayLandmark, u"音声合成"));
     } else if (landmark.type == 6) {
-      items.push_back(Item(kPlayLandmark, u"画像表示"));
+      items.push_back(Item(command::kPlayLandmark, u"画像表示"));
     } else if (landmark.type == 7) {
-      items.push_back(Item(kPlayLandmark, u"WEBを開く"));
+      items.push_back(Item(command::kPlayLandmark, u"WEBを開く"));
     } else if (landmark.type == 8) {
-      items.push_back(Item(kPlayLandmark, landmark.text + u"を開く"));
+      items.push_back(Item(command::kPlayLandmark, landmark.text + u"を開く"));
     }
     items.push_back(MenuItem{});  // separator
-    items.push_back(Item(kPasteLandmark, u"貼り付け", canPaste));
-    items.push_back(Item(kCopyLandmark, u"コピー"));
+    items.push_back(Item(command::kPasteLandmark, u"貼り付け", canPaste));
+    items.push_back(Item(command::kCopyLandmark, u"コピー"));
   } else {
     tappedLandmark = -1;
-    items.push_back(Item(kPasteLandmark, u"貼り付け", canPaste));
-    items.push_back(Item(kCopyLandmark, u"コピー", false));
+    items.push_back(Item(command::kPasteLandmark, u"貼り付け", canPaste));
+    items.push_back(Item(command::kCopyLandmark, u"コピー", false));
   }
-  items.push_back(Item(kNewLandmark, u"新規目印"));
-  items.push_back(Item(kSearchMap, u"地図の検索"));
+  items.push_back(Item(command::kNewLandmark, u"新規目印"));
+  items.push_back(Item(command::kSearchMap, u"地図の検索"));
   return items;
 }
 

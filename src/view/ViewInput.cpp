@@ -3,10 +3,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/CommandIds.h"
 #include "base/Text.h"
 #include "settings/Settings.h"
 #include "view/CMyKurevoView.h"
 #include "view/ViewMath.h"
+#include "view/ViewTimers.h"
+#include "view/VirtualKeys.h"
 
 namespace {
 
@@ -35,11 +38,11 @@ int32_t ZoomedOut(int32_t zoom) {
 }  // namespace
 
 void CMyKurevoView::OnKeyDown(int virtualKey, int repeatCount) {
-  if (virtualKey == kVkReturn) {
-    if (actionKey) window_.PostCommand(kActionMenu);
+  if (virtualKey == virtual_key::kReturn) {
+    if (actionKey) window_.PostCommand(command::kActionMenu);
     return;
   }
-  if (virtualKey < kVkLeft || virtualKey > kVkDown || !mapMode) return;
+  if (virtualKey < virtual_key::kLeft || virtualKey > virtual_key::kDown || !mapMode) return;
   if (arrowKeysScrollMap == 1) {
     // A count below 1 is no key press the platform makes: it steps as a single press, never
     // backwards; an absurd count still gives a step inside int32.
@@ -53,22 +56,22 @@ void CMyKurevoView::OnKeyDown(int virtualKey, int repeatCount) {
 void CMyKurevoView::ScrollByKey(int virtualKey, int32_t stepPixels) {
   int64_t dx = 0, dy = 0;
   switch (virtualKey) {
-    case kVkLeft:
+    case virtual_key::kLeft:
       dx = -stepPixels;
       break;
-    case kVkUp:
+    case virtual_key::kUp:
       dy = -stepPixels;
       break;
-    case kVkRight:
+    case virtual_key::kRight:
       dx = stepPixels;
       break;
-    case kVkDown:
+    case virtual_key::kDown:
       dy = stepPixels;
       break;
   }
   ScrollTo(Offset(scroll_.position(), dx, dy));
   // Redrawn once the keys pause: repeats within 70 ms scroll without a frame in between.
-  ui_.SetTimer(kScrollTimer, 70);
+  ui_.SetTimer(view_timer::kScroll, 70);
 }
 
 void CMyKurevoView::WalkTrack(int virtualKey) {
@@ -76,27 +79,27 @@ void CMyKurevoView::WalkTrack(int virtualKey) {
   if (!framePainted) return;
   const int32_t count = document_.track.trackCount;
   switch (virtualKey) {
-    case kVkLeft:  // the shown range moves one point back
+    case virtual_key::kLeft:  // the shown range moves one point back
       if (trackStart > 0) {
         --trackStart;
         --trackCursor;
         CenterOnPoint(trackStart);
       }
       break;
-    case kVkUp:  // the range grows by one older point
+    case virtual_key::kUp:  // the range grows by one older point
       if (trackStart > 0) {
         --trackStart;
         CenterOnPoint(trackCursor - 1);
       }
       break;
-    case kVkRight:  // the range moves one point on; at the end it re-centres on the last
+    case virtual_key::kRight:  // the range moves one point on; at the end it re-centres on the last
       if (trackCursor < count) {
         ++trackCursor;
         ++trackStart;
       }
       CenterOnPoint(trackCursor - 1);
       break;
-    case kVkDown:  // the range loses its oldest point, keeping at least two
+    case virtual_key::kDown:  // the range loses its oldest point, keeping at least two
       if (trackCursor > trackStart + 2) {
         ++trackStart;
         CenterOnPoint(trackCursor - 1);
@@ -115,11 +118,11 @@ void CMyKurevoView::OnPenDown(Point client) {
 void CMyKurevoView::OnPenUp(Point client) {
   penUpPoint = client;
   penUpTime = clock_.Now();
-  window_.PostCommand(kPenStroke);
+  window_.PostCommand(command::kPenStroke);
 }
 
 void CMyKurevoView::OnStrokeTimer() {
-  ui_.KillTimer(kStrokeTimer);
+  ui_.KillTimer(view_timer::kStroke);
   // The map follows the pen: a stroke to the right moves the picture to the right.
   const Point at = scroll_.position();
   ScrollTo(Offset(at, static_cast<int64_t>(penDownPoint.x) - penUpPoint.x,
@@ -167,19 +170,19 @@ void CMyKurevoView::ZoomOut() {
 
 void CMyKurevoView::AddNavigationCommands() {
   commands_.Add(
-      kZoomIn, [this] { ZoomIn(); },
+      command::kZoomIn, [this] { ZoomIn(); },
       [this](CommandState& state) {
         state.checked = zoomPercent > 100;
         state.text = state.checked ? ZoomText(zoomPercent, "拡大中") : u"拡大";
       });
   commands_.Add(
-      kZoomOut, [this] { ZoomOut(); },
+      command::kZoomOut, [this] { ZoomOut(); },
       [this](CommandState& state) {
         state.checked = zoomPercent < 100;
         state.text = state.checked ? ZoomText(zoomPercent, "縮小中") : u"縮小";
       });
   commands_.Add(
-      kFirstFivePoints,
+      command::kFirstFivePoints,
       [this] {
         if (!mapMode || receiver || document_.track.trackCount <= 8) return;
         trackStart = 0;
@@ -187,24 +190,24 @@ void CMyKurevoView::AddNavigationCommands() {
         CenterOnPoint(4);
       },
       [this](CommandState& state) { state.enabled = mapMode && !receiver; });
-  commands_.Add(kPenStroke, [this] {
+  commands_.Add(command::kPenStroke, [this] {
     const int64_t dx = std::llabs(static_cast<int64_t>(penUpPoint.x) - penDownPoint.x);
     const int64_t dy = std::llabs(static_cast<int64_t>(penUpPoint.y) - penDownPoint.y);
     // A slow stroke (two clock seconds or more) and a tap of 10 pixels or less stay put.
     const bool quick = SecondsBetween(penDownTime, penUpTime) < 2;
-    if ((dx > 10 || dy > 10) && quick) ui_.SetTimer(kStrokeTimer, 200);
+    if ((dx > 10 || dy > 10) && quick) ui_.SetTimer(view_timer::kStroke, 200);
   });
   commands_.Add(
-      kArrowKeyMode, [this] { arrowKeysScrollMap = 1 - arrowKeysScrollMap; },
+      command::kArrowKeyMode, [this] { arrowKeysScrollMap = 1 - arrowKeysScrollMap; },
       [this](CommandState& state) {
         state.text = arrowKeysScrollMap == 1 ? u"方向キー：地図" : u"方向キー：軌跡";
       });
   commands_.Add(
-      kActionKey,
+      command::kActionKey,
       [this] {
         actionKey = !actionKey;
         WriteInt(settings_, setting::kKeyAction, actionKey ? 1 : 0);
       },
       [this](CommandState& state) { state.checked = actionKey; });
-  commands_.Add(kActionMenu, [this] { ui_.ShowPopupMenu(PopupMenu::Commands, 10, 40); });
+  commands_.Add(command::kActionMenu, [this] { ui_.ShowPopupMenu(PopupMenu::Commands, 10, 40); });
 }

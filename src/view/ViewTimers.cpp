@@ -1,24 +1,26 @@
 // The view's timers: what each id does when it expires.
+#include "view/ViewTimers.h"
+
 #include "settings/Settings.h"
 #include "view/CMyKurevoView.h"
 
 void CMyKurevoView::OnTimer(int id) {
   switch (id) {
-    case kStatusTimer:
+    case view_timer::kStatus:
       // The status panels show the receiver's values as they change; the map redraws with
       // the sampling cycle.
       if (!mapMode) Refresh(false);
       break;
-    case kTrackTimer:
+    case view_timer::kTrack:
       TrackTick();
       break;
-    case kSampleTimer:
+    case view_timer::kSample:
       SampleTick();
       break;
-    case kScrollTimer:
+    case view_timer::kScroll:
       OnScrollTimer();
       break;
-    case kStrokeTimer:
+    case view_timer::kStroke:
       OnStrokeTimer();
       break;
     default:
@@ -27,7 +29,7 @@ void CMyKurevoView::OnTimer(int id) {
 }
 
 void CMyKurevoView::OnScrollTimer() {
-  ui_.KillTimer(kScrollTimer);
+  ui_.KillTimer(view_timer::kScroll);
   if (scrollRestorePending) {
     scrollRestorePending = false;
     int32_t x = 0, y = 0;

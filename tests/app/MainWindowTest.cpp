@@ -21,6 +21,7 @@
 #include "app/CMainFrame.h"
 #include "app/MapWidget.h"
 #include "app/MenuBuilder.h"
+#include "base/CommandIds.h"
 #include "base/Text.h"
 #include "data/TrackFile.h"
 #include "settings/Settings.h"
@@ -130,10 +131,11 @@ TEST_F(MainWindow, MenusAndCommandBarFollowTheTables) {
       EXPECT_FALSE(action->isEnabled());
     }
   }
-  EXPECT_FALSE(MenuAction(app, menu::kRecentFirst)->isEnabled());  // the empty list's placeholder
-  EXPECT_TRUE(MenuAction(app, menu::kFileOpen)->isEnabled());
-  EXPECT_FALSE(MenuAction(app, menu::kGpxExportTrack)->isEnabled() &&
-               !app.router().Has(menu::kGpxExportTrack));
+  EXPECT_FALSE(
+      MenuAction(app, command::kRecentFirst)->isEnabled());  // the empty list's placeholder
+  EXPECT_TRUE(MenuAction(app, command::kFileOpen)->isEnabled());
+  EXPECT_FALSE(MenuAction(app, command::kExportTrackGpx)->isEnabled() &&
+               !app.router().Has(command::kExportTrackGpx));
 
   std::vector<int> buttons;
   for (QAction* action : frame.commandBar()->actions()) {
@@ -144,7 +146,7 @@ TEST_F(MainWindow, MenusAndCommandBarFollowTheTables) {
     }
   }
   EXPECT_EQ(buttons, std::vector<int>(CommandBarButtons().begin(), CommandBarButtons().end()));
-  EXPECT_EQ(MenuAction(app, menu::kFileOpen)->shortcut(), QKeySequence("Ctrl+O"));
+  EXPECT_EQ(MenuAction(app, command::kFileOpen)->shortcut(), QKeySequence("Ctrl+O"));
 }
 
 TEST_F(MainWindow, UpdateHandlersRunAsTheMenuOpens) {
@@ -152,8 +154,8 @@ TEST_F(MainWindow, UpdateHandlersRunAsTheMenuOpens) {
   ASSERT_TRUE(app.InitInstance());
   QMenu* view = TopMenu(app.frame(), QString::fromUtf16(u"表示"));
   ASSERT_NE(view, nullptr);
-  QAction* track = MenuAction(app, CMyKurevoView::kShowTrack);
-  QAction* satellites = MenuAction(app, CMyKurevoView::kShowSatellites);
+  QAction* track = MenuAction(app, command::kShowTrack);
+  QAction* satellites = MenuAction(app, command::kShowSatellites);
   ShowMenu(view);
   EXPECT_FALSE(track->isChecked());
   EXPECT_TRUE(satellites->isChecked());
@@ -179,7 +181,7 @@ TEST_F(MainWindow, OpenThroughTheFileChooserSaveAsAndTheRecentList) {
     EXPECT_EQ(chooser->nameFilters(), QStringList{QString::fromUtf16(u"軌跡データ(*.mmm)")});
     AcceptChooser(chooser, path);
   });
-  MenuAction(app, menu::kFileOpen)->trigger();
+  MenuAction(app, command::kFileOpen)->trigger();
   EXPECT_EQ(app.document().track.trackCount, 12);
   EXPECT_EQ(app.frame().windowTitle(), "walk.mmm - Kurevo");
 
@@ -191,15 +193,15 @@ TEST_F(MainWindow, OpenThroughTheFileChooserSaveAsAndTheRecentList) {
     EXPECT_EQ(chooser->acceptMode(), QFileDialog::AcceptSave);
     AcceptChooser(chooser, copy);
   });
-  MenuAction(app, menu::kFileSaveAs)->trigger();
+  MenuAction(app, command::kFileSaveAs)->trigger();
   EXPECT_TRUE(std::filesystem::exists(copy + ".mmm"));
 
   QMenu* tools = TopMenu(app.frame(), QString::fromUtf16(u"ﾂｰﾙ"));
   ShowMenu(tools);
-  EXPECT_EQ(MenuAction(app, menu::kRecentFirst)->text(), "1 copy.mmm");
-  EXPECT_EQ(MenuAction(app, menu::kRecentFirst + 1)->text(), "2 walk.mmm");
-  EXPECT_TRUE(MenuAction(app, menu::kRecentFirst + 1)->isVisible());
-  EXPECT_FALSE(MenuAction(app, menu::kRecentFirst + 2)->isVisible());
+  EXPECT_EQ(MenuAction(app, command::kRecentFirst)->text(), "1 copy.mmm");
+  EXPECT_EQ(MenuAction(app, command::kRecentFirst + 1)->text(), "2 walk.mmm");
+  EXPECT_TRUE(MenuAction(app, command::kRecentFirst + 1)->isVisible());
+  EXPECT_FALSE(MenuAction(app, command::kRecentFirst + 2)->isVisible());
   // Stored at once, where the next run reads it.
   EXPECT_EQ(ReadText(*settings, setting::kRecentFile[1]), Utf16FromUtf8(path));
 }
@@ -214,7 +216,7 @@ TEST_F(MainWindow, MapWidgetShowsTheBackBuffer) {
   EXPECT_EQ(app.view().clientHeight, viewport.height());
   ExpectViewportShowsBackBuffer(app);  // the status panels
 
-  MenuAction(app, CMyKurevoView::kShowTrack)->trigger();  // the track-only plot
+  MenuAction(app, command::kShowTrack)->trigger();  // the track-only plot
   ExpectViewportShowsBackBuffer(app);
 
   // A larger window: the back buffer follows the new client size.
@@ -281,7 +283,7 @@ TEST_F(MainWindow, AboutBoxChoosesThePortAndInitialisesWhileOpen) {
     box->portList()->setCurrentIndex(2);
     box->accept();
   });
-  MenuAction(app, menu::kAppAbout)->trigger();
+  MenuAction(app, command::kAppAbout)->trigger();
   EXPECT_EQ(posted, std::vector<int>{32804});
   EXPECT_EQ(ReadInt(*settings, setting::kCommPort), 2);
 
@@ -292,7 +294,7 @@ TEST_F(MainWindow, AboutBoxChoosesThePortAndInitialisesWhileOpen) {
     box->portList()->setCurrentIndex(7);
     box->reject();
   });
-  MenuAction(app, menu::kAppAbout)->trigger();
+  MenuAction(app, command::kAppAbout)->trigger();
   EXPECT_EQ(ReadInt(*settings, setting::kCommPort), 2);
 }
 
@@ -315,12 +317,12 @@ TEST_F(MainWindow, ClosingAsksAboutAChangedTrackAndKeepsTheLandmarks) {
     });
   };
   answer(u"キャンセル");
-  MenuAction(app, menu::kAppExit)->trigger();
+  MenuAction(app, command::kAppExit)->trigger();
   EXPECT_TRUE(app.frame().isVisible());
   EXPECT_FALSE(std::filesystem::exists(Documents() + "/Kurevo_LM.mm4"));
 
   answer(u"いいえ");
-  MenuAction(app, menu::kAppExit)->trigger();
+  MenuAction(app, command::kAppExit)->trigger();
   EXPECT_FALSE(app.frame().isVisible());
   // The changed landmarks were written as the frame closed.
   EXPECT_TRUE(std::filesystem::exists(Documents() + "/Kurevo_LM.mm4"));

@@ -15,12 +15,14 @@
 #include "app/CMainFrame.h"
 #include "app/MapWidget.h"
 #include "app/MenuBuilder.h"
+#include "base/CommandIds.h"
 #include "base/Text.h"
 #include "data/TrackFile.h"
 #include "settings/Settings.h"
 #include "support/NmeaText.h"
 #include "support/PtyReceiver.h"
 #include "view/CMyKurevoView.h"
+#include "view/ViewTimers.h"
 
 namespace {
 
@@ -81,18 +83,18 @@ TEST_F(Scenario, TrackMapZoomKeysTrackDisplayAndGps) {
     ASSERT_NE(chooser, nullptr);
     AcceptChooser(chooser, map);
   });
-  Action(CMyKurevoView::kLoadMap)->trigger();
+  Action(command::kLoadMap)->trigger();
   ASSERT_TRUE(view.mapSurface.IsValid());
   EXPECT_TRUE(view.mapMode);
-  EXPECT_TRUE(CheckedInMenu(u"表示", CMyKurevoView::kShowTrack));
+  EXPECT_TRUE(CheckedInMenu(u"表示", command::kShowTrack));
   ExpectScrollBarsShowThePosition();
   EXPECT_EQ(PixelsUnlikeTheBackBuffer(*app), 0);  // the map as the core drew it
 
   // Two zoom steps: 100 -> 200 -> 300; the scroll range grows with them.
   const int rangeAt100 = app->frame().mapWidget()->horizontalScrollBar()->maximum();
-  Action(CMyKurevoView::kZoomIn)->trigger();
+  Action(command::kZoomIn)->trigger();
   EXPECT_EQ(view.zoomPercent, 200);
-  Action(CMyKurevoView::kZoomIn)->trigger();
+  Action(command::kZoomIn)->trigger();
   EXPECT_EQ(view.zoomPercent, 300);
   EXPECT_GT(app->frame().mapWidget()->horizontalScrollBar()->maximum(), rangeAt100);
   ExpectScrollBarsShowThePosition();
@@ -112,22 +114,22 @@ TEST_F(Scenario, TrackMapZoomKeysTrackDisplayAndGps) {
   EXPECT_EQ(ScrollPosition().x, moved.x - 40);
 
   // "軌跡表示" switches to the status panels and back.
-  Action(CMyKurevoView::kShowTrack)->trigger();
+  Action(command::kShowTrack)->trigger();
   EXPECT_FALSE(view.mapMode);
-  EXPECT_FALSE(CheckedInMenu(u"表示", CMyKurevoView::kShowTrack));
-  Action(CMyKurevoView::kShowTrack)->trigger();
+  EXPECT_FALSE(CheckedInMenu(u"表示", command::kShowTrack));
+  Action(command::kShowTrack)->trigger();
   EXPECT_TRUE(view.mapMode);
-  EXPECT_TRUE(CheckedInMenu(u"表示", CMyKurevoView::kShowTrack));
+  EXPECT_TRUE(CheckedInMenu(u"表示", command::kShowTrack));
 
   // "GPS開始" from the command bar: the receiver opens the pty, its timers run, and the menu
   // and the button show the check mark.
-  EXPECT_FALSE(CheckedInMenu(u"ﾂｰﾙ", CMyKurevoView::kStartReceiver));
-  QTest::mouseClick(Button(CMyKurevoView::kStartReceiver), Qt::LeftButton);
+  EXPECT_FALSE(CheckedInMenu(u"ﾂｰﾙ", command::kStartReceiver));
+  QTest::mouseClick(Button(command::kStartReceiver), Qt::LeftButton);
   ASSERT_NE(view.receiver, nullptr);
-  EXPECT_TRUE(CheckedInMenu(u"ﾂｰﾙ", CMyKurevoView::kStartReceiver));
-  EXPECT_TRUE(Button(CMyKurevoView::kStartReceiver)->isChecked());
-  EXPECT_TRUE(app->ui().TimerRunning(CMyKurevoView::kSampleTimer));
-  EXPECT_TRUE(app->ui().TimerRunning(CMyKurevoView::kStatusTimer));
+  EXPECT_TRUE(CheckedInMenu(u"ﾂｰﾙ", command::kStartReceiver));
+  EXPECT_TRUE(Button(command::kStartReceiver)->isChecked());
+  EXPECT_TRUE(app->ui().TimerRunning(view_timer::kSample));
+  EXPECT_TRUE(app->ui().TimerRunning(view_timer::kStatus));
   // The receiver greets the GPS with the start commands and takes its sentences.
   EXPECT_NE(pty.Receive(10, std::chrono::seconds(10)).find("$PSRF"), std::string::npos);
   const std::string rmc = Sentence("GPRMC,010000.00,A,3540.0000,N,13945.5000,E,1.0,90.0,120524,,");
@@ -148,11 +150,11 @@ TEST_F(Scenario, TrackMapZoomKeysTrackDisplayAndGps) {
       15000));
 
   // Stopping: the receiver goes, with its timers and the check mark.
-  Action(CMyKurevoView::kStartReceiver)->trigger();
+  Action(command::kStartReceiver)->trigger();
   EXPECT_EQ(view.receiver, nullptr);
-  EXPECT_FALSE(app->ui().TimerRunning(CMyKurevoView::kSampleTimer));
-  EXPECT_FALSE(CheckedInMenu(u"ﾂｰﾙ", CMyKurevoView::kStartReceiver));
-  EXPECT_FALSE(Button(CMyKurevoView::kStartReceiver)->isChecked());
+  EXPECT_FALSE(app->ui().TimerRunning(view_timer::kSample));
+  EXPECT_FALSE(CheckedInMenu(u"ﾂｰﾙ", command::kStartReceiver));
+  EXPECT_FALSE(Button(command::kStartReceiver)->isChecked());
 }
 
 TEST_F(Scenario, PenDoubleTapAndTapAndHoldReachTheView) {
@@ -207,6 +209,6 @@ TEST_F(Scenario, ReceiverStartedAtStartUpShowsItsCheckMark) {
   ASSERT_TRUE(app->InitInstance());
   // The start is posted by the view's first update and runs from the event queue.
   ASSERT_TRUE(ProcessUntil([&] { return app->view().receiver != nullptr; }));
-  EXPECT_TRUE(CheckedInMenu(u"ﾂｰﾙ", CMyKurevoView::kStartReceiver));
-  EXPECT_TRUE(Button(CMyKurevoView::kStartReceiver)->isChecked());
+  EXPECT_TRUE(CheckedInMenu(u"ﾂｰﾙ", command::kStartReceiver));
+  EXPECT_TRUE(Button(command::kStartReceiver)->isChecked());
 }

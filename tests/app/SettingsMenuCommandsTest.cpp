@@ -13,6 +13,7 @@
 #include "app/GeneralSettingsDialogWidget.h"
 #include "app/MenuBuilder.h"
 #include "app/TrackRangeDialogWidget.h"
+#include "base/CommandIds.h"
 #include "base/Text.h"
 #include "data/TrackFile.h"
 #include "platform/QtSettingsStore.h"
@@ -48,7 +49,7 @@ TEST_F(SettingsMenuCommands, TrackRangeFromTheEditMenu) {
   CMyKurevoApp& app = Start(TrackOf(100));
   ASSERT_TRUE(app.InitInstance());
   ASSERT_EQ(app.document().track.trackCount, 100);
-  EXPECT_EQ(ShownText(app, "編集", CMyKurevoView::kTrackRange), "範囲0-100/100");
+  EXPECT_EQ(ShownText(app, "編集", command::kTrackRange), "範囲0-100/100");
 
   OnNextModal([&](QWidget* modal) {
     auto* dialog = qobject_cast<TrackRangeDialogWidget*>(modal);
@@ -61,10 +62,10 @@ TEST_F(SettingsMenuCommands, TrackRangeFromTheEditMenu) {
     dialog->findChild<QCheckBox*>("deleteAfter")->setChecked(true);
     dialog->accept();
   });
-  app.frame().actions()->Find(CMyKurevoView::kTrackRange)->trigger();
+  app.frame().actions()->Find(command::kTrackRange)->trigger();
   EXPECT_EQ(app.document().track.trackCount, 40);
   EXPECT_EQ(app.document().track.points[0].time, 1715475600 + 100);
-  EXPECT_EQ(ShownText(app, "編集", CMyKurevoView::kTrackRange), "範囲0-50/40");
+  EXPECT_EQ(ShownText(app, "編集", command::kTrackRange), "範囲0-50/40");
 }
 
 TEST_F(SettingsMenuCommands, GeneralSettingsFromTheSettingsMenu) {
@@ -79,7 +80,7 @@ TEST_F(SettingsMenuCommands, GeneralSettingsFromTheSettingsMenu) {
     dialog->findChild<QLineEdit*>("folder")->setText(QString::fromStdString(Documents()));
     dialog->accept();
   });
-  app.frame().actions()->Find(CMyKurevoView::kGeneralSettings)->trigger();
+  app.frame().actions()->Find(command::kGeneralSettings)->trigger();
   // Written to the settings file at once, and copied by the view.
   QtSettingsStore reread(QString::fromStdString(SettingsFile()));
   EXPECT_EQ(ReadInt(reread, setting::kPowerOn), 9);

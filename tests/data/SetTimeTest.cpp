@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/CommandIds.h"
 #include "base/Text.h"
 #include "data/SetTime.h"
 #include "settings/MemorySettingsStore.h"
@@ -83,11 +84,11 @@ TEST(SetTime, SettingsAsStoredByHand) {
 TEST(SetTime, ToggleAndAddThroughTheMenu) {
   FakeClock clock(LocalTime(2026, 5, 3, 14, 5, 30));
   SetTime t;
-  ASSERT_TRUE(t.OnCommand(32859, clock));
+  ASSERT_TRUE(t.OnCommand(command::kToggleSetTime, clock));
   EXPECT_EQ(t.setTime, clock.Now());
   EXPECT_TRUE(t.ToggleChecked());
   EXPECT_EQ(ToUtf8(t.ToggleText()), "5月3日14時5分");
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(t.OnCommand(32860, clock));  // "10分を加算"
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(t.OnCommand(command::kAddTenMinutes, clock));
   EXPECT_EQ(ToUtf8(t.ToggleText()), "5月3日14時35分");
 
   // Every adding command by its id, in menu order 1, 5, 10, 30, 60 minutes.

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "base/CommandIds.h"
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "dialogs/FieldNumbers.h"
@@ -80,15 +81,15 @@ class CalibrationScenario : public ::testing::Test, protected ViewHarness {
 };
 
 TEST_F(CalibrationScenario, TwoTapsAndTheDialogCalibrateTheMap) {
-  view->commands().Execute(View::kBasePointMode);
+  view->commands().Execute(command::kBasePointMode);
   ASSERT_TRUE(view->basePointMode);
   // Near the top-left corner, then, scrolled to it, near the bottom-right one.
-  SetReferenceAt(Point{40, 40}, View::kHereToRef1);
+  SetReferenceAt(Point{40, 40}, command::kHereToRef1);
   EXPECT_EQ(view->calibration.ref1.x, 40);
   EXPECT_EQ(view->calibration.ref1.y, 40);
   view->ScrollTo(Point{869, 729});
   const Point scroll = view->scroll().position();
-  SetReferenceAt(Point{969 - scroll.x, 829 - scroll.y}, View::kHereToRef2);
+  SetReferenceAt(Point{969 - scroll.x, 829 - scroll.y}, command::kHereToRef2);
   EXPECT_EQ(view->calibration.ref2.x, 969);
   EXPECT_EQ(view->calibration.ref2.y, 829);
   ASSERT_TRUE(view->calibration.IsValid());

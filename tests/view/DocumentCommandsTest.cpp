@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "alarms/SilentOutputs.h"
+#include "base/CommandIds.h"
 #include "base/Text.h"
 #include "data/TrackFile.h"
 #include "settings/MemorySettingsStore.h"
@@ -20,9 +21,6 @@
 #include "view/DocumentCommands.h"
 
 namespace {
-
-constexpr int kNew = 57600, kOpen = 57601, kSave = 57603, kSaveAs = 57604, kRecent = 57616,
-              kAppend = 32808;
 
 class DocumentFiles : public ::testing::Test {
  protected:
@@ -78,7 +76,7 @@ TEST_F(DocumentFiles, SaveAsThenSaveThenOpenAgain) {
   // An untitled document's save asks for a name, in the documents folder, as a track file.
   const std::string path = temp.File("walk.mmm");
   ui.fileAnswers.push_back(Utf16FromUtf8(path));
-  ASSERT_TRUE(Run(kSave));
+  ASSERT_TRUE(Run(command::kFileSave));
   ASSERT_EQ(ui.fileRequests.size(), 1u);
   EXPECT_TRUE(ui.fileRequests[0].save);
   EXPECT_EQ(ui.fileRequests[0].filter, u"軌跡データ(*.mmm)");
@@ -91,17 +89,17 @@ TEST_F(DocumentFiles, SaveAsThenSaveThenOpenAgain) {
 
   // A titled save writes without asking.
   Record(1);
-  ASSERT_TRUE(Run(kSave));
+  ASSERT_TRUE(Run(command::kFileSave));
   EXPECT_EQ(ui.fileRequests.size(), 1u);
   EXPECT_EQ(ReadTrackFile(path)->count, 4);
 
   // New: an empty track, untitled; the recent file opens it again.
-  ASSERT_TRUE(Run(kNew));
+  ASSERT_TRUE(Run(command::kFileNew));
   EXPECT_EQ(document.track.trackCount, 0);
   EXPECT_EQ(commands.WindowTitle(), u"Kurevo");
-  EXPECT_EQ(commands.commands().State(kRecent).text, u"1 walk.mmm");
-  EXPECT_FALSE(commands.commands().State(kRecent + 1).enabled);
-  ASSERT_TRUE(Run(kRecent));
+  EXPECT_EQ(commands.commands().State(command::kRecentFirst).text, u"1 walk.mmm");
+  EXPECT_FALSE(commands.commands().State(command::kRecentFirst + 1).enabled);
+  ASSERT_TRUE(Run(command::kRecentFirst));
   EXPECT_EQ(document.track.trackCount, 4);
   EXPECT_EQ(commands.path(), path);
   EXPECT_TRUE(ui.shown.empty());
@@ -124,13 +122,13 @@ TEST_F(DocumentFiles, QuestionBeforeAChangedTrackIsThrownAway) {
   int round = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Run(kNew);
+    Run(command::kFileNew);
     Record(5);
     ui.shown.clear();
     ui.answers = {c.answer};
     const std::string target = temp.File("q" + std::to_string(round++) + ".mmm");
     if (c.chooseName) ui.fileAnswers.push_back(Utf16FromUtf8(target));
-    ASSERT_TRUE(Run(kNew));
+    ASSERT_TRUE(Run(command::kFileNew));
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].text, u"無題 への変更を保存しますか?");
     EXPECT_EQ(ui.shown[0].buttons, MessageButtons::YesNoCancel);
@@ -140,7 +138,7 @@ TEST_F(DocumentFiles, QuestionBeforeAChangedTrackIsThrownAway) {
   }
   // An unchanged track is never asked about, and closing asks the same question.
   ui.answers = {MessageResult::No};
-  Run(kNew);
+  Run(command::kFileNew);
   ui.shown.clear();
   EXPECT_TRUE(commands.CanCloseFrame());
   Record(1);
@@ -159,7 +157,7 @@ TEST_F(DocumentFiles, FilesThatCannotBeReadChangeNothing) {
     ui.shown.clear();
     ui.answers = {MessageResult::No};
     ui.fileAnswers.push_back(Utf16FromUtf8(path));
-    ASSERT_TRUE(Run(kOpen));
+    ASSERT_TRUE(Run(command::kFileOpen));
     // The question, then the failure naming the file.
     ASSERT_EQ(ui.shown.size(), 2u);
     EXPECT_NE(ui.shown[1].text.find(Utf16FromUtf8(path)), std::u16string::npos);
@@ -176,7 +174,7 @@ TEST_F(DocumentFiles, FilesThatCannotBeReadChangeNothing) {
   commands.recentFiles().Add(Utf16FromUtf8(missing));
   commands.recentFiles().Add(Utf16FromUtf8(kept));
   ui.answers = {MessageResult::No};
-  ASSERT_TRUE(Run(kRecent + 1));
+  ASSERT_TRUE(Run(command::kRecentFirst + 1));
   EXPECT_EQ(commands.recentFiles().entries(), (std::vector<std::u16string>{Utf16FromUtf8(kept)}));
 }
 
@@ -185,7 +183,7 @@ TEST_F(DocumentFiles, AppendAddsPointsAndRedrawsWithoutRetitling) {
   ASSERT_TRUE(commands.OpenDocumentFile(opened));
   const std::string more = TrackFileOf("b.mmm", 3);
   ui.fileAnswers.push_back(Utf16FromUtf8(more));
-  ASSERT_TRUE(Run(kAppend));
+  ASSERT_TRUE(Run(command::kAppendTrack));
   EXPECT_FALSE(ui.fileRequests.back().save);
   EXPECT_EQ(ui.fileRequests.back().filter, u"軌跡データ(*.mmm)");
   EXPECT_EQ(document.track.trackCount, 5);
@@ -196,8 +194,8 @@ TEST_F(DocumentFiles, AppendAddsPointsAndRedrawsWithoutRetitling) {
 
   // A file that cannot be read: silently nothing; a cancelled chooser: nothing.
   ui.fileAnswers.push_back(Utf16FromUtf8(temp.File("none.mmm")));
-  ASSERT_TRUE(Run(kAppend));
-  ASSERT_TRUE(Run(kAppend));
+  ASSERT_TRUE(Run(command::kAppendTrack));
+  ASSERT_TRUE(Run(command::kAppendTrack));
   EXPECT_EQ(document.track.trackCount, 5);
   EXPECT_TRUE(ui.shown.empty());
 }
@@ -206,13 +204,13 @@ TEST_F(DocumentFiles, SaveAsAlwaysAsksAndAFailedSaveSaysSo) {
   const std::string opened = TrackFileOf("a.mmm", 2);
   ASSERT_TRUE(commands.OpenDocumentFile(opened));
   ui.fileAnswers.push_back(std::nullopt);
-  ASSERT_TRUE(Run(kSaveAs));
+  ASSERT_TRUE(Run(command::kFileSaveAs));
   EXPECT_EQ(ui.fileRequests.back().initialPath, Utf16FromUtf8(opened));
   EXPECT_TRUE(ui.shown.empty());
 
   const std::string unwritable = temp.File("no/such/folder/x.mmm");
   ui.fileAnswers.push_back(Utf16FromUtf8(unwritable));
-  ASSERT_TRUE(Run(kSaveAs));
+  ASSERT_TRUE(Run(command::kFileSaveAs));
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_NE(ui.shown[0].text.find(u"保存できません"), std::u16string::npos);
   EXPECT_EQ(commands.path(), opened);
@@ -230,19 +228,20 @@ TEST_F(DocumentFiles, SetTimeCommandsRetitleTheirItem) {
   local.tm_isdst = -1;
   clock.Set(static_cast<CalendarTime>(std::mktime(&local)));
   const CommandTable& table = commands.commands();
-  EXPECT_EQ(table.State(32859).text, u"時間差セット");
-  EXPECT_FALSE(table.State(32859).checked);
-  ASSERT_TRUE(Run(32860));  // enabled while off, and does nothing
+  EXPECT_EQ(table.State(command::kToggleSetTime).text, u"時間差セット");
+  EXPECT_FALSE(table.State(command::kToggleSetTime).checked);
+  ASSERT_TRUE(Run(command::kAddTenMinutes));  // enabled while off, and does nothing
   EXPECT_EQ(document.setTime.setTimeActive, 0);
 
-  ASSERT_TRUE(Run(32859));
-  EXPECT_EQ(table.State(32859).text, u"5月3日14時5分");
-  EXPECT_TRUE(table.State(32859).checked);
-  for (int i = 0; i < 3; ++i) Run(32860);
-  EXPECT_EQ(table.State(32859).text, u"5月3日14時35分");
-  Run(32863);
-  EXPECT_EQ(table.State(32859).text, u"5月3日15時35分");
-  for (int id : {32864, 32861, 32862}) EXPECT_TRUE(table.State(id).enabled);
-  ASSERT_TRUE(Run(32859));
-  EXPECT_FALSE(table.State(32859).checked);
+  ASSERT_TRUE(Run(command::kToggleSetTime));
+  EXPECT_EQ(table.State(command::kToggleSetTime).text, u"5月3日14時5分");
+  EXPECT_TRUE(table.State(command::kToggleSetTime).checked);
+  for (int i = 0; i < 3; ++i) Run(command::kAddTenMinutes);
+  EXPECT_EQ(table.State(command::kToggleSetTime).text, u"5月3日14時35分");
+  Run(command::kAddOneHour);
+  EXPECT_EQ(table.State(command::kToggleSetTime).text, u"5月3日15時35分");
+  for (int id : {command::kAddOneMinute, command::kAddFiveMinutes, command::kAddThirtyMinutes})
+    EXPECT_TRUE(table.State(id).enabled);
+  ASSERT_TRUE(Run(command::kToggleSetTime));
+  EXPECT_FALSE(table.State(command::kToggleSetTime).checked);
 }

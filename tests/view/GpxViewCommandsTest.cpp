@@ -36,18 +36,18 @@ TEST(GpxViewCommands, ImportedTrackIsShownAndLandmarksReachTheTable) {
   view.OnInitialUpdate();
   DocumentCommands files(view, settings, ui, clock);
   files.StartDocument("");
-  for (int id : {gpx_command::kExportTrackGpx, gpx_command::kExportLandmarksGpx,
-                 gpx_command::kImportLandmarksGpx}) {
+  for (int id :
+       {command::kExportTrackGpx, command::kExportLandmarksGpx, command::kImportLandmarksGpx}) {
     EXPECT_TRUE(view.commands().Has(id)) << id;
     EXPECT_TRUE(view.commands().State(id).enabled) << id;
   }
-  EXPECT_TRUE(files.commands().Has(gpx_command::kImportTrackGpx));
+  EXPECT_TRUE(files.commands().Has(command::kImportTrackGpx));
 
   std::vector<TrackPoint> points(7);
   for (size_t i = 0; i < points.size(); ++i) points[i].latitude = 128400.0 + double(i);
   WriteFileText(temp.File("walk.gpx"), EncodeGpxTrack(points));
   ui.fileAnswers.push_back(Utf16FromUtf8(temp.File("walk.gpx")));
-  ASSERT_TRUE(files.commands().Execute(gpx_command::kImportTrackGpx));
+  ASSERT_TRUE(files.commands().Execute(command::kImportTrackGpx));
   EXPECT_EQ(document.track.trackCount, 7);
   EXPECT_EQ(view.trackCursor, 7);  // the view shows the whole new track
   EXPECT_TRUE(files.path().empty());
@@ -60,11 +60,11 @@ TEST(GpxViewCommands, ImportedTrackIsShownAndLandmarksReachTheTable) {
   document.track.AppendPoint(TrackPoint{});
   ui.answers = {MessageResult::Cancel};
   ui.fileAnswers.push_back(Utf16FromUtf8(temp.File("walk.gpx")));
-  ASSERT_TRUE(files.commands().Execute(gpx_command::kImportTrackGpx));
+  ASSERT_TRUE(files.commands().Execute(command::kImportTrackGpx));
   EXPECT_EQ(document.track.trackCount, 8);
   EXPECT_EQ(files.path(), mmm);
   ui.answers = {MessageResult::No};
-  ASSERT_TRUE(files.commands().Execute(gpx_command::kImportTrackGpx));
+  ASSERT_TRUE(files.commands().Execute(command::kImportTrackGpx));
   EXPECT_EQ(document.track.trackCount, 7);
   EXPECT_TRUE(files.path().empty());
   ui.fileAnswers.clear();  // the save-as chooser is cancelled: nothing is written
@@ -74,7 +74,7 @@ TEST(GpxViewCommands, ImportedTrackIsShownAndLandmarksReachTheTable) {
                 "<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
                 "<wpt lat=\"35.5\" lon=\"139.5\"><name>駅</name></wpt></gpx>");
   ui.fileAnswers.push_back(Utf16FromUtf8(temp.File("marks.gpx")));
-  ASSERT_TRUE(view.commands().Execute(gpx_command::kImportLandmarksGpx));
+  ASSERT_TRUE(view.commands().Execute(command::kImportLandmarksGpx));
   EXPECT_EQ(document.landmarkCount, 1);
   EXPECT_EQ(ToUtf8(document.landmarks[0].name), "駅");
 }

@@ -2,6 +2,7 @@
 // announcement switches and the exchange-file commands.
 #include <gtest/gtest.h>
 
+#include "base/CommandIds.h"
 #include "base/Text.h"
 #include "dialogs/FileBrowserDialog.h"
 #include "dialogs/LandmarkEditor.h"
@@ -141,13 +142,13 @@ TEST_F(LandmarkMenu, OnALandmarkTheMenuNamesItAndShowsItsSwitches) {
       u"-",          u"貼り付け", u"コピー",     u"新規目印",     u"地図の検索"};
   EXPECT_EQ(Texts(menu), expected);
   EXPECT_EQ(view->tappedLandmark, 0);  // the lower index of two overlapping squares
-  EXPECT_TRUE(ItemOf(menu, CMyKurevoView::kToggleFlag).checked);
-  EXPECT_FALSE(ItemOf(menu, CMyKurevoView::kToggleRange).checked);
-  EXPECT_TRUE(ItemOf(menu, CMyKurevoView::kToggleHideName).checked);
-  EXPECT_FALSE(ItemOf(menu, CMyKurevoView::kPasteLandmark).enabled);
-  EXPECT_TRUE(ItemOf(menu, CMyKurevoView::kCopyLandmark).enabled);
-  EXPECT_TRUE(ItemOf(menu, CMyKurevoView::kPlayLandmark).enabled);
-  EXPECT_EQ(ItemOf(menu, CMyKurevoView::kEditTappedLandmark).id, 32817);
+  EXPECT_TRUE(ItemOf(menu, command::kToggleFlag).checked);
+  EXPECT_FALSE(ItemOf(menu, command::kToggleRange).checked);
+  EXPECT_TRUE(ItemOf(menu, command::kToggleHideName).checked);
+  EXPECT_FALSE(ItemOf(menu, command::kPasteLandmark).enabled);
+  EXPECT_TRUE(ItemOf(menu, command::kCopyLandmark).enabled);
+  EXPECT_TRUE(ItemOf(menu, command::kPlayLandmark).enabled);
+  EXPECT_EQ(ItemOf(menu, command::kEditTappedLandmark).id, 32817);
 
   // Beyond 自宅's square but inside 駅's.
   Menu({112, 100});
@@ -171,7 +172,7 @@ TEST_F(LandmarkMenu, TheActionItemFollowsTheType) {
       EXPECT_EQ(menu[4].id, 0);
     } else {
       ASSERT_EQ(menu.size(), 10u);
-      EXPECT_EQ(menu[4].id, CMyKurevoView::kPlayLandmark);
+      EXPECT_EQ(menu[4].id, command::kPlayLandmark);
       EXPECT_EQ(menu[4].text, c.text) << int{c.type};
     }
   }
@@ -209,9 +210,8 @@ TEST_F(LandmarkMenu, DisplaySwitchesInvertTheirBitAndMarkTheDocument) {
   struct Case {
     int id;
     uint8_t bit;
-  } cases[] = {{CMyKurevoView::kToggleFlag, 1},
-               {CMyKurevoView::kToggleRange, 2},
-               {CMyKurevoView::kToggleHideName, 16}};
+  } cases[] = {
+      {command::kToggleFlag, 1}, {command::kToggleRange, 2}, {command::kToggleHideName, 16}};
   for (const Case& c : cases) {
     document.SetModifiedFlag(false);
     document.landmarks[2].displayBits = 3 | 4;
@@ -228,19 +228,19 @@ TEST_F(LandmarkMenu, PlayingSpeaksPlaysOrOpensButNeverLooksAtTheSwitches) {
   ASSERT_TRUE(view->speechWorker.Start());
   document.landmarks[2].type = 2;
   document.landmarks[2].text = u"駅|\\My Documents\\x.wav";
-  Choose({300, 300}, CMyKurevoView::kPlayLandmark);
+  Choose({300, 300}, command::kPlayLandmark);
   ASSERT_TRUE(WaitFor([&] { return speech.Spoken().size() == 1; }));
   EXPECT_EQ(speech.Spoken()[0], u"駅");
   document.landmarks[2].type = 5;
-  Choose({300, 300}, CMyKurevoView::kPlayLandmark);
+  Choose({300, 300}, command::kPlayLandmark);
   EXPECT_EQ(uiSounds.Played(), (std::vector<std::u16string>{u"\\My Documents\\x.wav"}));
   for (uint8_t type : {6, 7, 8}) {
     document.landmarks[2].type = type;
-    Choose({300, 300}, CMyKurevoView::kPlayLandmark);
+    Choose({300, 300}, command::kPlayLandmark);
   }
   EXPECT_EQ(shell.opened.size(), 3u);
   document.landmarks[2].text = u"駅";  // no file reference: nothing to open
-  Choose({300, 300}, CMyKurevoView::kPlayLandmark);
+  Choose({300, 300}, command::kPlayLandmark);
   EXPECT_EQ(shell.opened.size(), 3u);
   EXPECT_EQ(speech.Spoken().size(), 1u);
   view->speechWorker.Stop();
@@ -257,7 +257,7 @@ TEST_F(LandmarkMenu, EditingTheTappedLandmarkEmptiesTheClipboardAndWritesOnAnyCl
     return false;
   };
   ui.answers = {MessageResult::Yes};
-  Choose({110, 100}, CMyKurevoView::kEditTappedLandmark);
+  Choose({110, 100}, command::kEditTappedLandmark);
   EXPECT_EQ(dialogs.landmarkEditorRuns, 1);
   EXPECT_EQ(view->clipboardLandmark, -1);
   EXPECT_EQ(document.landmarkCount, 2);
@@ -267,9 +267,9 @@ TEST_F(LandmarkMenu, EditingTheTappedLandmarkEmptiesTheClipboardAndWritesOnAnyCl
 
 TEST_F(LandmarkMenu, CopyThenPasteProposesTheCopyAtTheTappedPosition) {
   document.landmarks[0].text = u"ただいま";
-  Choose({100, 100}, CMyKurevoView::kCopyLandmark);
+  Choose({100, 100}, command::kCopyLandmark);
   EXPECT_EQ(view->clipboardLandmark, 0);
-  EXPECT_TRUE(ItemOf(Menu({600, 600}), CMyKurevoView::kPasteLandmark).enabled);
+  EXPECT_TRUE(ItemOf(Menu({600, 600}), command::kPasteLandmark).enabled);
 
   // Cancelled: nothing written, the clipboard stays.
   dialogs.landmarkEditor = [](LandmarkEditor& editor) {
@@ -282,7 +282,7 @@ TEST_F(LandmarkMenu, CopyThenPasteProposesTheCopyAtTheTappedPosition) {
     editor.OnClearHistory();  // ends with 6, not OK
     return false;
   };
-  Choose({510, 520}, CMyKurevoView::kPasteLandmark);
+  Choose({510, 520}, command::kPasteLandmark);
   EXPECT_EQ(dialogs.landmarkEditorRuns, 1);
   EXPECT_EQ(view->clipboardLandmark, 0);
   EXPECT_TRUE(LandmarkFile().empty());
@@ -292,19 +292,19 @@ TEST_F(LandmarkMenu, CopyThenPasteProposesTheCopyAtTheTappedPosition) {
     editor.OnRegister();
     return editor.result() == LandmarkEditor::kResultOk;
   };
-  Choose({510, 520}, CMyKurevoView::kPasteLandmark);
+  Choose({510, 520}, command::kPasteLandmark);
   EXPECT_EQ(document.landmarkCount, 4);
   EXPECT_EQ(document.landmarks[3].name, u"コピー～自宅");
   EXPECT_EQ(document.landmarks[3].latitude, 128400.0 - 520);
   EXPECT_FALSE(LandmarkFile().empty());
   EXPECT_EQ(view->clipboardLandmark, -1);
-  EXPECT_FALSE(ItemOf(Menu({600, 600}), CMyKurevoView::kPasteLandmark).enabled);
+  EXPECT_FALSE(ItemOf(Menu({600, 600}), command::kPasteLandmark).enabled);
 }
 
 TEST_F(LandmarkMenu, APasteAfterTheCopiedSlotWasRemovedDoesNothing) {
-  Choose({300, 300}, CMyKurevoView::kCopyLandmark);
+  Choose({300, 300}, command::kCopyLandmark);
   document.landmarkCount = 2;  // landmarks deleted since the copy
-  Choose({600, 600}, CMyKurevoView::kPasteLandmark);
+  Choose({600, 600}, command::kPasteLandmark);
   EXPECT_EQ(dialogs.landmarkEditorRuns, 0);
   EXPECT_EQ(view->clipboardLandmark, -1);
 }
@@ -317,14 +317,14 @@ TEST_F(LandmarkMenu, NewLandmarkAtTheTappedPointOrAtZeroWithoutCalibration) {
     editor.OnRegister();
     return true;
   };
-  Choose({700, 650}, CMyKurevoView::kNewLandmark);
+  Choose({700, 650}, command::kNewLandmark);
   ASSERT_EQ(document.landmarkCount, 4);
   EXPECT_EQ(document.landmarks[3].latitude, 128400.0 - 650);
   EXPECT_EQ(document.landmarks[3].longitude, 503100.0 + 700);
   EXPECT_EQ(LandmarkFile().size(), EncodeLandmarkFile(4, document.landmarks).size());
 
   view->calibration = Calibration::Unset();
-  Choose({700, 650}, CMyKurevoView::kNewLandmark);
+  Choose({700, 650}, command::kNewLandmark);
   ASSERT_EQ(document.landmarkCount, 5);
   EXPECT_EQ(document.landmarks[4].latitude, 0.0);
   EXPECT_EQ(document.landmarks[4].longitude, 0.0);
@@ -336,7 +336,7 @@ TEST_F(LandmarkMenu, EditCommandWritesAndCentresOnTheLastPosition) {
     editor.OnOk();
     return true;
   };
-  EXPECT_TRUE(view->commands().Execute(CMyKurevoView::kEditLandmarks));
+  EXPECT_TRUE(view->commands().Execute(command::kEditLandmarks));
   EXPECT_EQ(ui.waitCursorShown, 1);
   EXPECT_EQ(ui.waitCursorDepth, 0);
   EXPECT_FALSE(LandmarkFile().empty());
@@ -354,7 +354,7 @@ TEST_F(LandmarkMenu, AResetInTheEditCommandIsKeptForTheNextWrite) {
     editor.OnClearHistory();
     return false;
   };
-  view->commands().Execute(CMyKurevoView::kEditLandmarks);
+  view->commands().Execute(command::kEditLandmarks);
   EXPECT_TRUE(LandmarkFile().empty());
   EXPECT_EQ(document.landmarkCount, 2);  // the table agrees with its slots
   EXPECT_EQ(document.landmarks[1].name, u"公園");
@@ -365,12 +365,12 @@ TEST_F(LandmarkMenu, AResetInTheEditCommandIsKeptForTheNextWrite) {
 }
 
 TEST_F(LandmarkMenu, FileExecutionSwitch) {
-  EXPECT_FALSE(view->commands().State(CMyKurevoView::kFileExecution).checked);
-  view->commands().Execute(CMyKurevoView::kFileExecution);
-  EXPECT_TRUE(view->commands().State(CMyKurevoView::kFileExecution).checked);
+  EXPECT_FALSE(view->commands().State(command::kFileExecution).checked);
+  view->commands().Execute(command::kFileExecution);
+  EXPECT_TRUE(view->commands().State(command::kFileExecution).checked);
   EXPECT_EQ(ReadInt(settings, setting::kSetaExec), 1);
-  view->commands().Execute(CMyKurevoView::kFileExecution);
-  EXPECT_FALSE(view->commands().State(CMyKurevoView::kFileExecution).checked);
+  view->commands().Execute(command::kFileExecution);
+  EXPECT_FALSE(view->commands().State(command::kFileExecution).checked);
   EXPECT_EQ(ReadInt(settings, setting::kSetaExec), 0);
 }
 
@@ -388,13 +388,13 @@ TEST_F(LandmarkMenu, SoundOffSwitchFollowsTheDesktopSound) {
   for (const Case& c : cases) {
     systemSound.muted = c.muted;
     view->soundOff = c.soundOff;
-    const CommandState state = view->commands().State(CMyKurevoView::kSoundOff);
+    const CommandState state = view->commands().State(command::kSoundOff);
     EXPECT_EQ(state.text, c.text) << c.name;
     EXPECT_EQ(state.enabled, c.enabled) << c.name;
     EXPECT_EQ(state.checked, c.checked) << c.name;
   }
   view->soundOff = false;
-  view->commands().Execute(CMyKurevoView::kSoundOff);
+  view->commands().Execute(command::kSoundOff);
   EXPECT_TRUE(view->soundOff);
   EXPECT_EQ(ReadInt(settings, setting::kSetaSound), 1);
 }
@@ -408,7 +408,7 @@ TEST_F(LandmarkMenu, ExchangeFileCommandsGoThroughTheFileBrowser) {
     browser.nameField = u"all";
     return browser.OnConfirm();
   };
-  view->commands().Execute(CMyKurevoView::kExportLandmarks);
+  view->commands().Execute(command::kExportLandmarks);
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.shown[0].text, u"書き出しました");
   EXPECT_FALSE(ReadFileText(temp.File("all.mm5")).empty());
@@ -423,7 +423,7 @@ TEST_F(LandmarkMenu, ExchangeFileCommandsGoThroughTheFileBrowser) {
   };
   // Each landmark meets itself: skip 自宅, add 駅 again, skip 公園.
   ui.answers = {MessageResult::Yes, MessageResult::No, MessageResult::Yes};
-  view->commands().Execute(CMyKurevoView::kImportLandmarks);
+  view->commands().Execute(command::kImportLandmarks);
   ASSERT_EQ(ui.shown.size(), 5u);
   EXPECT_EQ(ui.shown[2].text, DuplicateQuestion(u"駅", u"駅"));
   EXPECT_EQ(ui.shown.back().text, u"1件追加しました");
@@ -431,7 +431,7 @@ TEST_F(LandmarkMenu, ExchangeFileCommandsGoThroughTheFileBrowser) {
 
   dialogs.fileBrowser = [](FileBrowserDialog&) { return false; };
   const size_t before = ui.shown.size();
-  view->commands().Execute(CMyKurevoView::kImportLandmarks);
+  view->commands().Execute(command::kImportLandmarks);
   EXPECT_EQ(ui.shown.size(), before);
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/CommandIds.h"
 #include "base/TimerQueue.h"
 #include "data/LandmarkFile.h"
 #include "dialogs/LandmarkEditor.h"
@@ -79,7 +80,7 @@ TEST_F(LandmarkWalk, ALandmarkMadeOnTheMapIsAnnouncedOnTheWalk) {
     editor.OnRegister();
     return editor.result() == LandmarkEditor::kResultOk;
   };
-  timedUi.menuAnswers = {CMyKurevoView::kNewLandmark};
+  timedUi.menuAnswers = {command::kNewLandmark};
   view->OnTapAndHold(held);
   ASSERT_EQ(timedUi.trackedMenus.size(), 1u);
   std::vector<std::u16string> texts;
@@ -100,7 +101,7 @@ TEST_F(LandmarkWalk, ALandmarkMadeOnTheMapIsAnnouncedOnTheWalk) {
   EXPECT_EQ(slots[0].name, u"角の店");
 
   // The walk: the receiver started, seven minutes of the log.
-  view->commands().Execute(CMyKurevoView::kStartReceiver);
+  view->commands().Execute(command::kStartReceiver);
   ASSERT_NE(view->receiver, nullptr);
   CycleSimulation simulation(*view, timers, epochs);
   simulation.RunUntil(7 * 60 * 1000, [this] {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <thread>
 
+#include "base/CommandIds.h"
 #include "base/FileIo.h"
 #include "base/LittleEndian.h"
 #include "base/MappedFile.h"
@@ -517,7 +518,7 @@ TEST_F(MapLoading, LoadCommandAsksForAPicture) {
   view->OnInitialUpdate();
   WriteText(settings, setting::kBmpLast, u"/old.bmp");
   view->mapPath = u"/old.bmp";
-  EXPECT_TRUE(view->commands().Execute(CMyKurevoView::kLoadMap));  // cancelled
+  EXPECT_TRUE(view->commands().Execute(command::kLoadMap));  // cancelled
   ASSERT_EQ(ui.fileRequests.size(), 1u);
   EXPECT_FALSE(ui.fileRequests[0].save);
   EXPECT_EQ(ui.fileRequests[0].filter, u"Bitmap (*.bmp *.png *.jpg *.jpeg)");
@@ -529,7 +530,7 @@ TEST_F(MapLoading, LoadCommandAsksForAPicture) {
 
   const std::u16string path = WriteMap("chosen.bmp", 20, 10);
   ui.fileAnswers.push_back(path);
-  view->commands().Execute(CMyKurevoView::kLoadMap);
+  view->commands().Execute(command::kLoadMap);
   EXPECT_EQ(view->mapPath, path);
   EXPECT_EQ(ReadText(settings, setting::kBmpLast), path);
   ExpectPictureShown(20, 10);
@@ -539,12 +540,12 @@ TEST_F(MapLoading, DiscardKeepsTheNamesAndDisablesItself) {
   view->OnInitialUpdate();
   const Calibration calibration = TwoPoints();
   const std::u16string path = WriteMap("a.bmp", 400, 300, &calibration);
-  EXPECT_FALSE(view->commands().State(CMyKurevoView::kDiscardMap).enabled);
+  EXPECT_FALSE(view->commands().State(command::kDiscardMap).enabled);
   Load(path);
-  EXPECT_TRUE(view->commands().State(CMyKurevoView::kDiscardMap).enabled);
-  view->commands().Execute(CMyKurevoView::kDiscardMap);
+  EXPECT_TRUE(view->commands().State(command::kDiscardMap).enabled);
+  view->commands().Execute(command::kDiscardMap);
   EXPECT_FALSE(view->mapSurface.IsValid());
-  EXPECT_FALSE(view->commands().State(CMyKurevoView::kDiscardMap).enabled);
+  EXPECT_FALSE(view->commands().State(command::kDiscardMap).enabled);
   EXPECT_EQ(view->documentExtent, (Extent{240, 268}));
   EXPECT_EQ(view->mapPath, path);
   EXPECT_EQ(view->calibrationPath, path + u".fix");
@@ -609,7 +610,7 @@ TEST_F(MapSearch, OffersOtherMapsHoldingThePointedPlace) {
   view->pointedPosition = Point{100, 150};
   ui.shown.clear();
   ui.answers = {MessageResult::No};
-  view->commands().Execute(CMyKurevoView::kSearchMap);
+  view->commands().Execute(command::kSearchMap);
   ASSERT_EQ(ui.shown.size(), 2u);  // the current map is skipped without asking
   EXPECT_EQ(ui.shown[0].text, u"見つけました。\n" + nearMap + u"\n切り替えますか？");
   EXPECT_EQ(ui.shown[0].buttons, MessageButtons::YesNo);
@@ -618,7 +619,7 @@ TEST_F(MapSearch, OffersOtherMapsHoldingThePointedPlace) {
 
   ui.shown.clear();
   ui.answers = {MessageResult::Yes};
-  view->commands().Execute(CMyKurevoView::kSearchMap);
+  view->commands().Execute(command::kSearchMap);
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(view->mapPath, nearMap);
   EXPECT_EQ(ReadText(settings, setting::kBmpLast), nearMap);
@@ -634,7 +635,7 @@ TEST_F(MapSearch, TheRunningReceiversFixComesFirst) {
   services.receiverChannel = [] { return nullptr; };  // the test fills the receiver state
   view = std::make_unique<CMyKurevoView>(document, services);
   view->OnInitialUpdate();
-  view->commands().Execute(CMyKurevoView::kStartReceiver);
+  view->commands().Execute(command::kStartReceiver);
   ReceiverState& state = view->receiver->state;
   state.rmcValid = true;
   state.fixMode = 3;
@@ -651,14 +652,14 @@ TEST_F(MapSearch, TheRunningReceiversFixComesFirst) {
   view->pointedPosition = Point{100, 150};  // not used while there is a fix
   ui.shown.clear();
   ui.answers = {MessageResult::Yes};
-  view->commands().Execute(CMyKurevoView::kSearchMap);
+  view->commands().Execute(command::kSearchMap);
   ASSERT_FALSE(ui.shown.empty());
   EXPECT_NE(ui.shown[0].text.find(u"c-away.bmp"), std::u16string::npos);
 }
 
 TEST_F(MapSearch, NothingHoldsThePlace) {
   view->calibration = Calibration::Unset();  // no map: the pointed place is (0, 0)
-  view->commands().Execute(CMyKurevoView::kSearchMap);
+  view->commands().Execute(command::kSearchMap);
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.shown[0].text, u"見つかりません");
   EXPECT_EQ(ui.shown[0].buttons, MessageButtons::Ok);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/CommandIds.h"
 #include "settings/MemorySettingsStore.h"
 #include "settings/Settings.h"
 #include "support/FakeClock.h"
@@ -255,7 +256,7 @@ TEST_F(MapView, BackBufferThatCannotBeMadeEndsTheProgram) {
   EXPECT_EQ(ui.shown[0].caption, u"DIB生成");
   EXPECT_FALSE(ui.shown[0].text.empty());
   EXPECT_EQ(ui.shown[0].icon, MessageIcon::Information);
-  EXPECT_EQ(window.posted, (std::vector<int>{CMyKurevoView::kAppExit}));
+  EXPECT_EQ(window.posted, (std::vector<int>{command::kAppExit}));
   EXPECT_TRUE(drawing.calls.empty());
 }
 
@@ -306,7 +307,7 @@ TEST_F(MapView, ScrollRangeFollowsTheMapAndTheZoom) {
   view->UpdateScrollRange();  // status mode: the square of the client width
   EXPECT_EQ(view->scroll().total(), (Extent{240, 240}));
   view->zoomPercent = 50;
-  view->commands().Execute(CMyKurevoView::kShowTrack);
+  view->commands().Execute(command::kShowTrack);
   EXPECT_TRUE(view->mapMode);
   EXPECT_EQ(view->documentExtent, (Extent{1070, 900}));
   EXPECT_EQ(view->scroll().total(), (Extent{535, 450}));
@@ -322,47 +323,46 @@ TEST_F(MapView, DisplayCommands) {
   const CommandTable& commands = view->commands();
 
   // 32772 "軌跡表示": map mode on and off, checked while on.
-  EXPECT_FALSE(commands.State(CMyKurevoView::kShowTrack).checked);
-  commands.Execute(CMyKurevoView::kShowTrack);
+  EXPECT_FALSE(commands.State(command::kShowTrack).checked);
+  commands.Execute(command::kShowTrack);
   EXPECT_TRUE(view->mapMode);
-  EXPECT_TRUE(commands.State(CMyKurevoView::kShowTrack).checked);
+  EXPECT_TRUE(commands.State(command::kShowTrack).checked);
   EXPECT_TRUE(HasText(u"軌跡データがありません。　　"));
   EXPECT_FALSE(window.invalidations.back());
 
   // 32799 "時刻表示": toggles without redrawing; enabled only in map mode with a map.
-  EXPECT_FALSE(commands.State(CMyKurevoView::kShowDateTime).enabled);
+  EXPECT_FALSE(commands.State(command::kShowDateTime).enabled);
   size_t before = drawing.calls.size();
   size_t invalidated = window.invalidations.size();
-  commands.Execute(CMyKurevoView::kShowDateTime);
+  commands.Execute(command::kShowDateTime);
   EXPECT_TRUE(view->dateTimeLabel);
-  EXPECT_TRUE(commands.State(CMyKurevoView::kShowDateTime).checked);
+  EXPECT_TRUE(commands.State(command::kShowDateTime).checked);
   EXPECT_EQ(drawing.calls.size(), before);
   EXPECT_EQ(window.invalidations.size(), invalidated);
   ASSERT_TRUE(view->mapSurface.Create(300, 300));
-  EXPECT_TRUE(commands.State(CMyKurevoView::kShowDateTime).enabled);
+  EXPECT_TRUE(commands.State(command::kShowDateTime).enabled);
 
   // 32809 "軌跡時刻表示": toggles and redraws.
-  commands.Execute(CMyKurevoView::kShowTrackTimes);
+  commands.Execute(command::kShowTrackTimes);
   EXPECT_TRUE(view->trackTimeLabels);
-  EXPECT_TRUE(commands.State(CMyKurevoView::kShowTrackTimes).checked);
+  EXPECT_TRUE(commands.State(command::kShowTrackTimes).checked);
   EXPECT_GT(drawing.calls.size(), before);
 
   // 32800 "衛星位置表示" in map mode: back to the panels, the mode unchanged.
   view->statusMode = 1;
-  EXPECT_FALSE(commands.State(CMyKurevoView::kShowSatellites).checked);
-  commands.Execute(CMyKurevoView::kShowSatellites);
+  EXPECT_FALSE(commands.State(command::kShowSatellites).checked);
+  commands.Execute(command::kShowSatellites);
   EXPECT_FALSE(view->mapMode);
   EXPECT_EQ(view->statusMode, 1);
-  EXPECT_TRUE(commands.State(CMyKurevoView::kShowSatellites).checked);
-  EXPECT_FALSE(commands.State(CMyKurevoView::kShowDateTime).enabled);
+  EXPECT_TRUE(commands.State(command::kShowSatellites).checked);
+  EXPECT_FALSE(commands.State(command::kShowDateTime).enabled);
   // Again in status mode: the modes cycle without a redraw.
   const std::u16string texts[] = {u"衛星+経緯度", u"衛星＋高度+速度", u"衛星＋GSV"};
   before = drawing.calls.size();
   for (int32_t expected : {2, 0, 1, 2}) {
-    commands.Execute(CMyKurevoView::kShowSatellites);
+    commands.Execute(command::kShowSatellites);
     EXPECT_EQ(view->statusMode, expected);
-    EXPECT_EQ(commands.State(CMyKurevoView::kShowSatellites).text,
-              texts[static_cast<size_t>(expected)]);
+    EXPECT_EQ(commands.State(command::kShowSatellites).text, texts[static_cast<size_t>(expected)]);
   }
   EXPECT_EQ(drawing.calls.size(), before);
 }

@@ -2,8 +2,11 @@
 // track), pen strokes, the double tap, the navigation commands and the widget's scrolling.
 #include <gtest/gtest.h>
 
+#include "base/CommandIds.h"
 #include "settings/Settings.h"
 #include "support/ViewHarness.h"
+#include "view/ViewTimers.h"
+#include "view/VirtualKeys.h"
 
 namespace {
 
@@ -44,7 +47,7 @@ class Navigation : public ::testing::Test, protected ViewHarness {
     view->calibration = PixelPerSecond();
     for (int32_t i = 0; i < trackPoints; ++i) document.track.AppendPoint(PointAt(i));
     view->OnUpdate();  // the shown range is the whole track
-    view->commands().Execute(View::kShowTrack);
+    view->commands().Execute(command::kShowTrack);
     ASSERT_TRUE(view->mapMode);
   }
 
@@ -129,24 +132,24 @@ TEST_F(Navigation, ZoomStepsAndTheirMenuStates) {
     bool inChecked, outChecked;
   };
   const Case cases[] = {
-      {"in from 100", 100, View::kZoomIn, 200, u"200% 拡大中", u"縮小", true, false},
-      {"in from 200", 200, View::kZoomIn, 300, u"300% 拡大中", u"縮小", true, false},
-      {"in from 300 returns to 100", 300, View::kZoomIn, 100, u"拡大", u"縮小", false, false},
-      {"in from 50", 50, View::kZoomIn, 100, u"拡大", u"縮小", false, false},
-      {"in from 25", 25, View::kZoomIn, 100, u"拡大", u"縮小", false, false},
-      {"out from 100", 100, View::kZoomOut, 50, u"拡大", u"50% 縮小中", false, true},
-      {"out from 50", 50, View::kZoomOut, 25, u"拡大", u"25% 縮小中", false, true},
-      {"out from 25 returns to 100", 25, View::kZoomOut, 100, u"拡大", u"縮小", false, false},
-      {"out from 200", 200, View::kZoomOut, 100, u"拡大", u"縮小", false, false},
-      {"out from 300", 300, View::kZoomOut, 100, u"拡大", u"縮小", false, false},
+      {"in from 100", 100, command::kZoomIn, 200, u"200% 拡大中", u"縮小", true, false},
+      {"in from 200", 200, command::kZoomIn, 300, u"300% 拡大中", u"縮小", true, false},
+      {"in from 300 returns to 100", 300, command::kZoomIn, 100, u"拡大", u"縮小", false, false},
+      {"in from 50", 50, command::kZoomIn, 100, u"拡大", u"縮小", false, false},
+      {"in from 25", 25, command::kZoomIn, 100, u"拡大", u"縮小", false, false},
+      {"out from 100", 100, command::kZoomOut, 50, u"拡大", u"50% 縮小中", false, true},
+      {"out from 50", 50, command::kZoomOut, 25, u"拡大", u"25% 縮小中", false, true},
+      {"out from 25 returns to 100", 25, command::kZoomOut, 100, u"拡大", u"縮小", false, false},
+      {"out from 200", 200, command::kZoomOut, 100, u"拡大", u"縮小", false, false},
+      {"out from 300", 300, command::kZoomOut, 100, u"拡大", u"縮小", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     view->zoomPercent = c.from;
     view->commands().Execute(c.command);
     EXPECT_EQ(view->zoomPercent, c.to);
-    const CommandState in = view->commands().State(View::kZoomIn);
-    const CommandState out = view->commands().State(View::kZoomOut);
+    const CommandState in = view->commands().State(command::kZoomIn);
+    const CommandState out = view->commands().State(command::kZoomOut);
     EXPECT_EQ(in.text, c.inText);
     EXPECT_EQ(out.text, c.outText);
     EXPECT_EQ(in.checked, c.inChecked);
@@ -157,17 +160,17 @@ TEST_F(Navigation, ZoomStepsAndTheirMenuStates) {
 TEST_F(Navigation, ZoomKeepsTheMiddleMapPixelInTheMiddle) {
   ShowMap();
   view->ScrollTo(Point{300, 200});  // the middle is map pixel (420, 334)
-  view->commands().Execute(View::kZoomIn);
+  view->commands().Execute(command::kZoomIn);
   EXPECT_EQ(view->scroll().total(), (Extent{2140, 1800}));
   EXPECT_EQ(view->scroll().position(), (Point{720, 534}));  // 2 × (420, 334) − (120, 134)
-  view->commands().Execute(View::kZoomIn);                  // 300 %: (1260, 1002) − (120, 134)
+  view->commands().Execute(command::kZoomIn);               // 300 %: (1260, 1002) − (120, 134)
   EXPECT_EQ(view->scroll().position(), (Point{1140, 868}));
-  view->commands().Execute(View::kZoomIn);  // back to 100
+  view->commands().Execute(command::kZoomIn);  // back to 100
   EXPECT_EQ(view->scroll().position(), (Point{300, 200}));
-  view->commands().Execute(View::kZoomOut);  // 50 %: (210, 167) − (120, 134)
+  view->commands().Execute(command::kZoomOut);  // 50 %: (210, 167) − (120, 134)
   EXPECT_EQ(view->scroll().total(), (Extent{535, 450}));
   EXPECT_EQ(view->scroll().position(), (Point{90, 33}));
-  view->commands().Execute(View::kZoomOut);  // 25 %: (105, 83) − (120, 134), limited to 0
+  view->commands().Execute(command::kZoomOut);  // 25 %: (105, 83) − (120, 134), limited to 0
   EXPECT_EQ(view->scroll().position(), (Point{0, 0}));
   EXPECT_EQ(view->zoomPercent, 25);
 }
@@ -180,12 +183,12 @@ TEST_F(Navigation, ArrowKeysScrollTheMapWithoutRedrawingUntilTimer998) {
     Point moved;
   };
   const Case cases[] = {
-      {"left, single press", View::kVkLeft, 1, {-6, 0}},
-      {"up, single press", View::kVkUp, 1, {0, -6}},
-      {"right, held down", View::kVkRight, 2, {9, 0}},
-      {"down, held down longer", View::kVkDown, 4, {0, 15}},
-      {"no repeat count steps as a single press", View::kVkRight, 0, {6, 0}},
-      {"negative count never steps backwards", View::kVkDown, -7, {0, 6}},
+      {"left, single press", virtual_key::kLeft, 1, {-6, 0}},
+      {"up, single press", virtual_key::kUp, 1, {0, -6}},
+      {"right, held down", virtual_key::kRight, 2, {9, 0}},
+      {"down, held down longer", virtual_key::kDown, 4, {0, 15}},
+      {"no repeat count steps as a single press", virtual_key::kRight, 0, {6, 0}},
+      {"negative count never steps backwards", virtual_key::kDown, -7, {0, 6}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,31 +198,31 @@ TEST_F(Navigation, ArrowKeysScrollTheMapWithoutRedrawingUntilTimer998) {
     window.invalidations.clear();
     view->OnKeyDown(c.key, c.repeat);
     EXPECT_EQ(view->scroll().position(), (Point{300 + c.moved.x, 300 + c.moved.y}));
-    EXPECT_EQ(ui.timers, (std::map<int, int>{{View::kScrollTimer, 70}}));
+    EXPECT_EQ(ui.timers, (std::map<int, int>{{view_timer::kScroll, 70}}));
     EXPECT_TRUE(drawing.calls.empty());
     EXPECT_TRUE(window.invalidations.empty());
   }
   // At the edge of the range the position stays inside it.
   view->ScrollTo(Point{2, 0});
-  view->OnKeyDown(View::kVkLeft, 1);
+  view->OnKeyDown(virtual_key::kLeft, 1);
   EXPECT_EQ(view->scroll().position(), (Point{0, 0}));
   // The keys pause: timer 998 draws the frame once.
-  view->OnTimer(View::kScrollTimer);
+  view->OnTimer(view_timer::kScroll);
   EXPECT_FALSE(window.invalidations.empty());
-  EXPECT_FALSE(ui.TimerRunning(View::kScrollTimer));
+  EXPECT_FALSE(ui.TimerRunning(view_timer::kScroll));
 }
 
 TEST_F(Navigation, AKeyRightAfterStartUpHastensTheScrollRestore) {
   WriteInt(settings, setting::kLastScroll, PackScrollPosition(500, 300));
   auto started = MakeView();  // a new run: the restore is pending at its first update
   started->OnInitialUpdate();
-  ASSERT_EQ(ui.timers[View::kScrollTimer], 3000);
+  ASSERT_EQ(ui.timers[view_timer::kScroll], 3000);
   ASSERT_TRUE(started->mapSurface.Create(1000, 800));
-  started->commands().Execute(View::kShowTrack);
-  started->OnKeyDown(View::kVkRight, 1);
+  started->commands().Execute(command::kShowTrack);
+  started->OnKeyDown(virtual_key::kRight, 1);
   EXPECT_EQ(started->scroll().position(), (Point{6, 0}));
-  EXPECT_EQ(ui.timers[View::kScrollTimer], 70);
-  started->OnTimer(View::kScrollTimer);
+  EXPECT_EQ(ui.timers[view_timer::kScroll], 70);
+  started->OnTimer(view_timer::kScroll);
   EXPECT_EQ(started->scroll().position(), (Point{500, 300}));  // over the key's scrolling
 }
 
@@ -230,8 +233,8 @@ TEST_F(Navigation, KeysThatDoNothing) {
     int key;
   };
   const Case cases[] = {
-      {"arrow outside map mode", false, true, View::kVkRight},
-      {"action button with the action key off", true, false, View::kVkReturn},
+      {"arrow outside map mode", false, true, virtual_key::kRight},
+      {"action button with the action key off", true, false, virtual_key::kReturn},
       {"another key", true, true, 0x41},
   };
   ShowMap(10);
@@ -250,8 +253,8 @@ TEST_F(Navigation, KeysThatDoNothing) {
     EXPECT_TRUE(drawing.calls.empty());
   }
   view->actionKey = true;
-  view->OnKeyDown(View::kVkReturn, 1);
-  EXPECT_EQ(window.posted, (std::vector<int>{View::kActionMenu}));
+  view->OnKeyDown(virtual_key::kReturn, 1);
+  EXPECT_EQ(window.posted, (std::vector<int>{command::kActionMenu}));
 }
 
 TEST_F(Navigation, ArrowKeysWalkTheTrack) {
@@ -263,19 +266,19 @@ TEST_F(Navigation, ArrowKeysWalkTheTrack) {
     int32_t centred;  // track point centred on, -1 none
   };
   const Case cases[] = {
-      {"left moves the range back", View::kVkLeft, 3, 8, 2, 7, 2},
-      {"left at the first point", View::kVkLeft, 0, 8, 0, 8, -1},
-      {"up adds an older point", View::kVkUp, 3, 8, 2, 8, 7},
-      {"up at the first point", View::kVkUp, 0, 8, 0, 8, -1},
-      {"right moves the range on", View::kVkRight, 3, 8, 4, 9, 8},
-      {"right at the end re-centres on the last point", View::kVkRight, 5, 10, 5, 10, 9},
-      {"down drops the oldest point", View::kVkDown, 3, 8, 4, 8, 7},
-      {"down on three points leaves two", View::kVkDown, 5, 8, 6, 8, 7},
-      {"down on two points", View::kVkDown, 6, 8, 6, 8, -1},
+      {"left moves the range back", virtual_key::kLeft, 3, 8, 2, 7, 2},
+      {"left at the first point", virtual_key::kLeft, 0, 8, 0, 8, -1},
+      {"up adds an older point", virtual_key::kUp, 3, 8, 2, 8, 7},
+      {"up at the first point", virtual_key::kUp, 0, 8, 0, 8, -1},
+      {"right moves the range on", virtual_key::kRight, 3, 8, 4, 9, 8},
+      {"right at the end re-centres on the last point", virtual_key::kRight, 5, 10, 5, 10, 9},
+      {"down drops the oldest point", virtual_key::kDown, 3, 8, 4, 8, 7},
+      {"down on three points leaves two", virtual_key::kDown, 5, 8, 6, 8, 7},
+      {"down on two points", virtual_key::kDown, 6, 8, 6, 8, -1},
   };
   ShowMap(10);
   ui.timers.clear();
-  view->commands().Execute(View::kArrowKeyMode);
+  view->commands().Execute(command::kArrowKeyMode);
   ASSERT_EQ(view->arrowKeysScrollMap, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -297,16 +300,16 @@ TEST_F(Navigation, ArrowKeysWalkTheTrack) {
 
 TEST_F(Navigation, TrackWalkingWaitsForTheFrameToReachTheScreen) {
   ShowMap(10);
-  view->commands().Execute(View::kArrowKeyMode);
+  view->commands().Execute(command::kArrowKeyMode);
   view->trackStart = 3;
-  view->OnKeyDown(View::kVkLeft, 1);
+  view->OnKeyDown(virtual_key::kLeft, 1);
   EXPECT_EQ(view->trackStart, 2);
   window.invalidations.clear();
-  view->OnKeyDown(View::kVkLeft, 1);  // the frame has not been painted yet
+  view->OnKeyDown(virtual_key::kLeft, 1);  // the frame has not been painted yet
   EXPECT_EQ(view->trackStart, 2);
   EXPECT_TRUE(window.invalidations.empty());
   view->PaintWindow();
-  view->OnKeyDown(View::kVkLeft, 1);
+  view->OnKeyDown(virtual_key::kLeft, 1);
   EXPECT_EQ(view->trackStart, 1);
 }
 
@@ -338,17 +341,17 @@ TEST_F(Navigation, AQuickPenStrokeDragsTheMapAfter200Ms) {
     view->OnPenUp(c.up);
     EXPECT_EQ(view->penDownTime, 5000);
     EXPECT_EQ(view->penUpTime, 5000 + c.seconds);
-    ASSERT_EQ(window.posted, (std::vector<int>{View::kPenStroke}));
-    view->commands().Execute(View::kPenStroke);  // the posted command arrives
+    ASSERT_EQ(window.posted, (std::vector<int>{command::kPenStroke}));
+    view->commands().Execute(command::kPenStroke);  // the posted command arrives
     if (!c.moves) {
       EXPECT_TRUE(ui.timers.empty());
       continue;
     }
-    ASSERT_EQ(ui.timers, (std::map<int, int>{{View::kStrokeTimer, 200}}));
+    ASSERT_EQ(ui.timers, (std::map<int, int>{{view_timer::kStroke, 200}}));
     EXPECT_EQ(view->scroll().position(), (Point{300, 300}));  // nothing moves before the timer
     window.invalidations.clear();
-    view->OnTimer(View::kStrokeTimer);
-    EXPECT_FALSE(ui.TimerRunning(View::kStrokeTimer));
+    view->OnTimer(view_timer::kStroke);
+    EXPECT_FALSE(ui.TimerRunning(view_timer::kStroke));
     EXPECT_EQ(view->scroll().position(), (Point{300 + c.down.x - c.up.x, 300 + c.down.y - c.up.y}));
     EXPECT_FALSE(window.invalidations.empty());
   }
@@ -394,8 +397,8 @@ TEST_F(Navigation, FirstFivePointsOfTheTrack) {
     view->trackStart = 2;
     view->trackCursor = c.points;
     Mark();
-    EXPECT_EQ(view->commands().State(View::kFirstFivePoints).enabled, c.enabled);
-    view->commands().Execute(View::kFirstFivePoints);
+    EXPECT_EQ(view->commands().State(command::kFirstFivePoints).enabled, c.enabled);
+    view->commands().Execute(command::kFirstFivePoints);
     EXPECT_EQ(view->trackStart, c.acts ? 0 : 2);
     EXPECT_EQ(view->trackCursor, c.acts ? 5 : c.points);
     EXPECT_EQ(CentredIndex(), c.acts ? 4 : -1);
@@ -405,23 +408,23 @@ TEST_F(Navigation, FirstFivePointsOfTheTrack) {
 
 TEST_F(Navigation, ModeAndActionKeyCommands) {
   const CommandTable& commands = view->commands();
-  EXPECT_EQ(commands.State(View::kArrowKeyMode).text, u"方向キー：地図");
-  commands.Execute(View::kArrowKeyMode);
+  EXPECT_EQ(commands.State(command::kArrowKeyMode).text, u"方向キー：地図");
+  commands.Execute(command::kArrowKeyMode);
   EXPECT_EQ(view->arrowKeysScrollMap, 0);
-  EXPECT_EQ(commands.State(View::kArrowKeyMode).text, u"方向キー：軌跡");
-  commands.Execute(View::kArrowKeyMode);
+  EXPECT_EQ(commands.State(command::kArrowKeyMode).text, u"方向キー：軌跡");
+  commands.Execute(command::kArrowKeyMode);
   EXPECT_EQ(view->arrowKeysScrollMap, 1);
 
-  EXPECT_FALSE(commands.State(View::kActionKey).checked);
-  commands.Execute(View::kActionKey);
+  EXPECT_FALSE(commands.State(command::kActionKey).checked);
+  commands.Execute(command::kActionKey);
   EXPECT_TRUE(view->actionKey);
-  EXPECT_TRUE(commands.State(View::kActionKey).checked);
+  EXPECT_TRUE(commands.State(command::kActionKey).checked);
   EXPECT_EQ(ReadInt(settings, setting::kKeyAction), 1);
-  commands.Execute(View::kActionKey);
+  commands.Execute(command::kActionKey);
   EXPECT_FALSE(view->actionKey);
   EXPECT_EQ(ReadInt(settings, setting::kKeyAction), 0);
 
-  commands.Execute(View::kActionMenu);
+  commands.Execute(command::kActionMenu);
   ASSERT_EQ(ui.popups.size(), 1u);
   EXPECT_EQ(ui.popups[0].menu, PopupMenu::Commands);
   EXPECT_EQ(ui.popups[0].x, 10);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/CommandIds.h"
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "settings/Settings.h"
@@ -14,6 +15,7 @@
 #include "support/CycleHarness.h"
 #include "support/PictureWriter.h"
 #include "view/CMyKurevoView.h"
+#include "view/ViewTimers.h"
 
 namespace {
 
@@ -146,18 +148,18 @@ TEST_F(PictureMaps, TheAutomaticChoiceTakesPngAndJpegMapsAndNeverADamagedOne) {
   WriteInt(settings, setting::kAutoChoiceBmp, 1);
   view = MakeCycleView();
   view->OnInitialUpdate();
-  view->commands().Execute(CMyKurevoView::kStartReceiver);
+  view->commands().Execute(command::kStartReceiver);
   ASSERT_TRUE(WaitForCatalogue(*view));
   ASSERT_EQ(view->catalogue.count(), 3);
   Load(coarse);  // the choice runs while a map is shown
 
   ui.shown.clear();
   SetFix(view->receiver->state, kTop - 20, kLeft + 20);
-  view->OnTimer(CMyKurevoView::kSampleTimer);
+  view->OnTimer(view_timer::kSample);
   EXPECT_EQ(view->mapPath, fine);
   EXPECT_EQ(view->mapSurface.width(), 350);
   SetFix(view->receiver->state, kTop - 150, kLeft + 20);  // beyond the fine map
-  view->OnTimer(CMyKurevoView::kSampleTimer);
+  view->OnTimer(view_timer::kSample);
   EXPECT_EQ(view->mapPath, medium);
   EXPECT_EQ(view->mapSurface.width(), 400);
   EXPECT_TRUE(ui.shown.empty());

@@ -2,8 +2,10 @@
 // run and the power step of the track timer.
 #include <gtest/gtest.h>
 
+#include "base/CommandIds.h"
 #include "settings/Settings.h"
 #include "support/CycleHarness.h"
+#include "view/ViewTimers.h"
 
 namespace {
 
@@ -15,8 +17,8 @@ class ReceiverCommands : public ::testing::Test, protected CycleHarness {
     view = MakeCycleView();
     view->OnInitialUpdate();
   }
-  void Toggle() { view->commands().Execute(CMyKurevoView::kStartReceiver); }
-  bool Checked() { return view->commands().State(CMyKurevoView::kStartReceiver).checked; }
+  void Toggle() { view->commands().Execute(command::kStartReceiver); }
+  bool Checked() { return view->commands().State(command::kStartReceiver).checked; }
 
   std::unique_ptr<CMyKurevoView> view;
 };
@@ -27,14 +29,13 @@ TEST_F(ReceiverCommands, StartAndStopWithTheThreeTimers) {
   EXPECT_TRUE(Checked());
   ASSERT_NE(view->receiver, nullptr);
   EXPECT_TRUE(view->receiver->IsStarted());
-  EXPECT_EQ(ui.timers.at(CMyKurevoView::kStatusTimer), 800);
-  EXPECT_EQ(ui.timers.at(CMyKurevoView::kTrackTimer), 10000);
-  EXPECT_EQ(ui.timers.at(CMyKurevoView::kSampleTimer), 1000);
+  EXPECT_EQ(ui.timers.at(view_timer::kStatus), 800);
+  EXPECT_EQ(ui.timers.at(view_timer::kTrack), 10000);
+  EXPECT_EQ(ui.timers.at(view_timer::kSample), 1000);
   Toggle();
   EXPECT_FALSE(Checked());
   EXPECT_EQ(view->receiver, nullptr);
-  for (int id :
-       {CMyKurevoView::kStatusTimer, CMyKurevoView::kTrackTimer, CMyKurevoView::kSampleTimer}) {
+  for (int id : {view_timer::kStatus, view_timer::kTrack, view_timer::kSample}) {
     EXPECT_FALSE(ui.TimerRunning(id)) << id;
   }
 }
@@ -43,7 +44,7 @@ TEST_F(ReceiverCommands, FiveSecondTrackTimer) {
   WriteInt(settings, setting::kGpsTrace5, 1);
   Make();
   Toggle();
-  EXPECT_EQ(ui.timers.at(CMyKurevoView::kTrackTimer), 5000);
+  EXPECT_EQ(ui.timers.at(view_timer::kTrack), 5000);
 }
 
 TEST_F(ReceiverCommands, EachToggleRedrawsInFull) {
@@ -56,13 +57,13 @@ TEST_F(ReceiverCommands, EachToggleRedrawsInFull) {
 }
 
 TEST_F(ReceiverCommands, InitialisationNeedsARunningReceiver) {
-  view->commands().Execute(CMyKurevoView::kInitialiseReceiver);
+  view->commands().Execute(command::kInitialiseReceiver);
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.shown[0].text, u"GPSレシーバを開いていません。初期化できません");
   EXPECT_EQ(ui.shown[0].buttons, MessageButtons::Ok);
   EXPECT_EQ(ui.shown[0].icon, MessageIcon::None);
   Toggle();  // no port open: nothing is sent, nothing is said
-  view->commands().Execute(CMyKurevoView::kInitialiseReceiver);
+  view->commands().Execute(command::kInitialiseReceiver);
   EXPECT_EQ(ui.shown.size(), 1u);
 }
 
@@ -76,8 +77,8 @@ TEST_F(ReceiverCommands, FirstUpdateStartsTheRun) {
   EXPECT_TRUE(view->speechWorker.IsStarted());
   EXPECT_TRUE(view->catalogue.IsStarted());
   EXPECT_EQ(view->catalogue.folder(), u"\\My Documents\\maps\\");
-  EXPECT_EQ(window.posted, (std::vector<int>{CMyKurevoView::kStartReceiver}));
-  EXPECT_EQ(ui.timers, (std::map<int, int>{{CMyKurevoView::kScrollTimer, 3000}}));
+  EXPECT_EQ(window.posted, (std::vector<int>{command::kStartReceiver}));
+  EXPECT_EQ(ui.timers, (std::map<int, int>{{view_timer::kScroll, 3000}}));
   // The receiver is started by the posted command, not here.
   EXPECT_EQ(view->receiver, nullptr);
   // Later initial updates (a new document) start nothing more.
@@ -94,13 +95,13 @@ TEST_F(ReceiverCommands, ScrollOfThePreviousRunIsRestoredOnce) {
   view->LoadMapBitmap();
   WriteInt(settings, setting::kLastScroll, -5 * 65536 + 300);
   const size_t invalidations = window.invalidations.size();
-  view->OnTimer(CMyKurevoView::kScrollTimer);
-  EXPECT_FALSE(ui.TimerRunning(CMyKurevoView::kScrollTimer));
+  view->OnTimer(view_timer::kScroll);
+  EXPECT_FALSE(ui.TimerRunning(view_timer::kScroll));
   EXPECT_EQ(view->scroll().position(), (Point{0, 300}));  // -5 limited by the range
   EXPECT_EQ(window.invalidations.size(), invalidations + 1);
   // A key scroll's 998 later only redraws.
   view->ScrollTo(Point{40, 50});
-  view->OnTimer(CMyKurevoView::kScrollTimer);
+  view->OnTimer(view_timer::kScroll);
   EXPECT_EQ(view->scroll().position(), (Point{40, 50}));
   EXPECT_EQ(window.invalidations.size(), invalidations + 2);
 }
@@ -108,11 +109,11 @@ TEST_F(ReceiverCommands, ScrollOfThePreviousRunIsRestoredOnce) {
 TEST_F(ReceiverCommands, StatusTimerRedrawsOnlyTheStatusPanels) {
   Toggle();
   size_t invalidations = window.invalidations.size();
-  view->OnTimer(CMyKurevoView::kStatusTimer);
+  view->OnTimer(view_timer::kStatus);
   EXPECT_EQ(window.invalidations.size(), invalidations + 1);
   view->mapMode = true;
   invalidations = window.invalidations.size();
-  view->OnTimer(CMyKurevoView::kStatusTimer);
+  view->OnTimer(view_timer::kStatus);
   view->OnTimer(12345);  // not a timer of the view
   EXPECT_EQ(window.invalidations.size(), invalidations);
 }
@@ -144,8 +145,8 @@ TEST_P(PowerStep, FollowsTheSettingsAndTheBattery) {
   clock.Set(1'700'000'000);
   auto view = MakeCycleView();
   view->OnInitialUpdate();
-  view->commands().Execute(CMyKurevoView::kStartReceiver);
-  view->OnTimer(CMyKurevoView::kTrackTimer);
+  view->commands().Execute(command::kStartReceiver);
+  view->OnTimer(view_timer::kTrack);
   std::vector<std::string> expected;
   for (const std::string& call : c.calls) {
     expected.push_back(call.rfind("schedule +", 0) == 0

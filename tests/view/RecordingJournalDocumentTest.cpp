@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "base/CommandIds.h"
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "data/RecordingJournal.h"
@@ -12,10 +13,10 @@
 #include "support/CycleHarness.h"
 #include "view/DocumentCommands.h"
 #include "view/JournalRecovery.h"
+#include "view/ViewTimers.h"
 
 namespace {
 
-constexpr int kNew = 57600, kOpen = 57601, kSaveAs = 57604, kAppend = 32808;
 constexpr double kTop = 128400.0;
 constexpr double kLeft = 502800.0;
 
@@ -43,14 +44,14 @@ class JournalledDocument : public ::testing::Test, protected CycleHarness {
     commands.reset();
     view.reset();
   }
-  void StartReceiver() { view->commands().Execute(CMyKurevoView::kStartReceiver); }
-  void StopReceiver() { view->commands().Execute(CMyKurevoView::kStartReceiver); }
+  void StartReceiver() { view->commands().Execute(command::kStartReceiver); }
+  void StopReceiver() { view->commands().Execute(command::kStartReceiver); }
   // n recording steps, each with a fix one second of arc further on.
   void Record(int n) {
     for (int i = 0; i < n; ++i) {
       SetFix(view->receiver->state, kTop - fixes, kLeft + fixes, 1000 + 10 * fixes);
       ++fixes;
-      view->OnTimer(CMyKurevoView::kTrackTimer);
+      view->OnTimer(view_timer::kTrack);
     }
   }
   // The journal as a restart would find it.
@@ -88,7 +89,7 @@ class JournalledDocument : public ::testing::Test, protected CycleHarness {
 };
 
 TEST_F(JournalledDocument, NothingIsJournalledUntilThereIsSomethingToLose) {
-  view->OnTimer(CMyKurevoView::kTrackTimer);  // no fix: no point
+  view->OnTimer(view_timer::kTrack);  // no fix: no point
   EXPECT_FALSE(journal.active());
   EXPECT_TRUE(FilesIn(temp.File("state")).empty());
   Record(3);
@@ -109,7 +110,7 @@ TEST_F(JournalledDocument, APassPointIsJournalledLikeARecordedOne) {
   l.name = u"目印";
   l.text = u"自宅";
   SetFix(view->receiver->state, kTop - 150, kLeft + 100, 2000);
-  view->OnTimer(CMyKurevoView::kSampleTimer);
+  view->OnTimer(view_timer::kSample);
   ASSERT_EQ(document.track.trackCount, 1);
   ExpectJournalHoldsTheTrack("");
 }
@@ -118,7 +119,7 @@ TEST_F(JournalledDocument, ASaveThatLandsEndsItAndTheNextPointStartsItUnderTheSa
   Record(3);
   const std::string path = temp.File("walk.mmm");
   ui.fileAnswers.push_back(Utf16FromUtf8(path));
-  ASSERT_TRUE(Run(kSaveAs));
+  ASSERT_TRUE(Run(command::kFileSaveAs));
   EXPECT_FALSE(journal.active());
   EXPECT_FALSE(OnDisk());
   Record(1);
@@ -129,7 +130,7 @@ TEST_F(JournalledDocument, ASaveThatLandsEndsItAndTheNextPointStartsItUnderTheSa
 TEST_F(JournalledDocument, AFailedSaveKeepsIt) {
   Record(2);
   ui.fileAnswers.push_back(Utf16FromUtf8(temp.File("no/such/folder/walk.mmm")));
-  Run(kSaveAs);
+  Run(command::kFileSaveAs);
   EXPECT_TRUE(journal.active());
   ExpectJournalHoldsTheTrack("");
 }
@@ -140,7 +141,7 @@ TEST_F(JournalledDocument, NewOrOpenAfterTheQuestionEndsIt) {
     const char* name;
     int command;
   };
-  for (const Case& c : {Case{"new", kNew}, Case{"open", kOpen}}) {
+  for (const Case& c : {Case{"new", command::kFileNew}, Case{"open", command::kFileOpen}}) {
     SCOPED_TRACE(c.name);
     Record(2);
     ASSERT_TRUE(OnDisk());
@@ -161,7 +162,7 @@ TEST_F(JournalledDocument, ARangeCutWritesItAnew) {
     d.deleteAfter = true;
     return true;
   };
-  view->commands().Execute(CMyKurevoView::kTrackRange);
+  view->commands().Execute(command::kTrackRange);
   ASSERT_EQ(document.track.trackCount, 3);
   ExpectJournalHoldsTheTrack("");
 }
@@ -170,13 +171,13 @@ TEST_F(JournalledDocument, AnAppendedFileIsJournalledOnlyWhileRecordingOrJournal
   const std::string other = TrackFileOf("other.mmm", 4);
   StopReceiver();
   ui.fileAnswers.push_back(Utf16FromUtf8(other));
-  Run(kAppend);
+  Run(command::kAppendTrack);
   EXPECT_EQ(document.track.trackCount, 4);
   EXPECT_FALSE(OnDisk());  // nothing recorded: the points are in their file
 
   StartReceiver();
   ui.fileAnswers.push_back(Utf16FromUtf8(other));
-  Run(kAppend);
+  Run(command::kAppendTrack);
   EXPECT_EQ(document.track.trackCount, 8);
   ExpectJournalHoldsTheTrack("");
 }
@@ -237,7 +238,7 @@ TEST_F(LeftJournals, YesRestoresTheUnsavedDocumentUnderItsName) {
   ExpectJournalHoldsTheTrack(walk);
   // Thrown away at the question: nothing is left to offer.
   ui.answers.push_back(MessageResult::No);
-  ASSERT_TRUE(Run(kNew));
+  ASSERT_TRUE(Run(command::kFileNew));
   EXPECT_TRUE(FilesIn(temp.File("state")).empty());
 }
 

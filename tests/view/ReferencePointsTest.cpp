@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/CommandIds.h"
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "dialogs/ReferencePointDialog.h"
@@ -37,7 +38,7 @@ class ReferencePoints : public ::testing::Test, protected ViewHarness {
     view = MakeView();
     view->OnInitialUpdate();
     ASSERT_TRUE(view->mapSurface.Create(1000, 800));
-    view->commands().Execute(View::kShowTrack);
+    view->commands().Execute(command::kShowTrack);
     fixPath = temp.File("map.bmp.fix");
     view->calibrationPath = Utf16FromUtf8(fixPath);
     WriteInt(settings, setting::kLastScroll, 12345);
@@ -85,15 +86,15 @@ class ReferencePoints : public ::testing::Test, protected ViewHarness {
 
 TEST_F(ReferencePoints, BasePointModeSwitchesItsMenuItem) {
   EXPECT_FALSE(view->basePointMode);
-  CommandState state = view->commands().State(View::kBasePointMode);
+  CommandState state = view->commands().State(command::kBasePointMode);
   EXPECT_EQ(state.text, u"基点設定");
   EXPECT_FALSE(state.checked);
-  view->commands().Execute(View::kBasePointMode);
-  state = view->commands().State(View::kBasePointMode);
+  view->commands().Execute(command::kBasePointMode);
+  state = view->commands().State(command::kBasePointMode);
   EXPECT_TRUE(view->basePointMode);
   EXPECT_EQ(state.text, u"基点設定中");
   EXPECT_TRUE(state.checked);
-  view->commands().Execute(View::kBasePointMode);
+  view->commands().Execute(command::kBasePointMode);
   EXPECT_FALSE(view->basePointMode);
 }
 
@@ -105,17 +106,17 @@ TEST_F(ReferencePoints, EveryTappedPointCommandTakesThePixelAtTheZoom) {
   view->pointedPosition = Point{100, 60};  // map pixel (50, 50)
   Opened seen;
   ScriptDialog(seen, false);
-  for (int id : {View::kHereToRef1, View::kHereToRef2}) {
+  for (int id : {command::kHereToRef1, command::kHereToRef2}) {
     SCOPED_TRACE(id);
     seen = Opened{};
     view->commands().Execute(id);
     EXPECT_EQ(seen.pixelX, 50);
     EXPECT_EQ(seen.pixelY, 50);
   }
-  view->commands().Execute(View::kStartToRef1);
+  view->commands().Execute(command::kStartToRef1);
   EXPECT_EQ(view->calibration.ref1.x, 50);
   EXPECT_EQ(view->calibration.ref1.y, 50);
-  view->commands().Execute(View::kEndToRef2);
+  view->commands().Execute(command::kEndToRef2);
   EXPECT_EQ(view->calibration.ref2.x, 50);
   EXPECT_EQ(view->calibration.ref2.y, 50);
 }
@@ -152,7 +153,7 @@ TEST_F(ReferencePoints, TheDialogProposesTheFixElseThePlaceUnderTheTap) {
     }
     Opened seen;
     ScriptDialog(seen, false);
-    view->commands().Execute(View::kHereToRef1);
+    view->commands().Execute(command::kHereToRef1);
     EXPECT_DOUBLE_EQ(seen.latitude, c.latitude);
     EXPECT_DOUBLE_EQ(seen.longitude, c.longitude);
     EXPECT_EQ(seen.latDegText, c.latDeg);  // the dialog was opened before it showed
@@ -165,7 +166,7 @@ TEST_F(ReferencePoints, CancelChangesNothingEvenAfterTheConversions) {
   const Calibration before = view->calibration;
   Opened seen;
   ScriptDialog(seen, false);
-  view->commands().Execute(View::kHereToRef2);
+  view->commands().Execute(command::kHereToRef2);
   EXPECT_EQ(dialogs.referencePointRuns, 1);
   EXPECT_EQ(view->calibration, before);
   EXPECT_FALSE(SavedFile());
@@ -177,14 +178,14 @@ TEST_F(ReferencePoints, TheFileIsWrittenOnceBothPointsAreSet) {
   view->pointedPosition = Point{10, 10};
   Opened seen;
   ScriptDialog(seen, true, 300, 400);
-  view->commands().Execute(View::kHereToRef1);
+  view->commands().Execute(command::kHereToRef1);
   // Held in memory for the second point: no file, no centring.
   EXPECT_EQ(view->calibration.ref1, (ReferencePoint{30.0, 0.0, 400, 300}));
   EXPECT_FALSE(SavedFile());
   EXPECT_FALSE(Centred());
 
   ScriptDialog(seen, true, 700, 600);
-  view->commands().Execute(View::kHereToRef2);
+  view->commands().Execute(command::kHereToRef2);
   const std::optional<Calibration> saved = SavedFile();
   ASSERT_TRUE(saved);
   EXPECT_EQ(*saved, view->calibration);
@@ -203,10 +204,10 @@ TEST_F(ReferencePoints, TrackEndsGiveTheirPositionsWithoutDialogOrCentring) {
     const char16_t* message;  // nullptr: the point is set
   };
   const Case cases[] = {
-      {"start of an empty track", View::kStartToRef1, 0, u"軌跡データがありません"},
-      {"start of one point", View::kStartToRef1, 1, nullptr},
-      {"end of four points", View::kEndToRef2, 4, u"軌跡データが少なすぎます"},
-      {"end of five points", View::kEndToRef2, 5, nullptr},
+      {"start of an empty track", command::kStartToRef1, 0, u"軌跡データがありません"},
+      {"start of one point", command::kStartToRef1, 1, nullptr},
+      {"end of four points", command::kEndToRef2, 4, u"軌跡データが少なすぎます"},
+      {"end of five points", command::kEndToRef2, 5, nullptr},
   };
   view->pointedPosition = Point{40, 30};
   for (const Case& c : cases) {
@@ -222,7 +223,7 @@ TEST_F(ReferencePoints, TrackEndsGiveTheirPositionsWithoutDialogOrCentring) {
     EXPECT_EQ(dialogs.referencePointRuns, 0);
     EXPECT_FALSE(Centred());
     const ReferencePoint& set =
-        c.command == View::kStartToRef1 ? view->calibration.ref1 : view->calibration.ref2;
+        c.command == command::kStartToRef1 ? view->calibration.ref1 : view->calibration.ref2;
     if (c.message) {
       ASSERT_EQ(ui.shown.size(), 1u);
       EXPECT_EQ(ui.shown[0].text, c.message);
@@ -232,7 +233,7 @@ TEST_F(ReferencePoints, TrackEndsGiveTheirPositionsWithoutDialogOrCentring) {
       continue;
     }
     EXPECT_TRUE(ui.shown.empty());
-    const int32_t from = c.command == View::kStartToRef1 ? 0 : c.points - 1;
+    const int32_t from = c.command == command::kStartToRef1 ? 0 : c.points - 1;
     EXPECT_EQ(set, (ReferencePoint{128000.0 - from, 503000.0 + from, 30, 40}));
     ASSERT_TRUE(SavedFile());
     EXPECT_EQ(*SavedFile(), view->calibration);
@@ -247,14 +248,14 @@ TEST_F(ReferencePoints, NudgesMoveOneReferencePixelAndRewriteTheFile) {
     int32_t step;
   };
   const Case cases[] = {
-      {View::kRef1Up, &ReferencePoint::y, false, -1},
-      {View::kRef1Down, &ReferencePoint::y, false, +1},
-      {View::kRef1Left, &ReferencePoint::x, false, -1},
-      {View::kRef1Right, &ReferencePoint::x, false, +1},
-      {View::kRef2Up, &ReferencePoint::y, true, -1},
-      {View::kRef2Down, &ReferencePoint::y, true, +1},
-      {View::kRef2Left, &ReferencePoint::x, true, -1},
-      {View::kRef2Right, &ReferencePoint::x, true, +1},
+      {command::kRef1Up, &ReferencePoint::y, false, -1},
+      {command::kRef1Down, &ReferencePoint::y, false, +1},
+      {command::kRef1Left, &ReferencePoint::x, false, -1},
+      {command::kRef1Right, &ReferencePoint::x, false, +1},
+      {command::kRef2Up, &ReferencePoint::y, true, -1},
+      {command::kRef2Down, &ReferencePoint::y, true, +1},
+      {command::kRef2Left, &ReferencePoint::x, true, -1},
+      {command::kRef2Right, &ReferencePoint::x, true, +1},
   };
   // Pixels away from the picture's edge: a column nudged to -1 would read as unset.
   const auto Inner = [] {
@@ -283,7 +284,7 @@ TEST_F(ReferencePoints, NudgesMoveOneReferencePixelAndRewriteTheFile) {
   view->calibration = Inner();
   view->calibration.ref2.x = -1;
   window.invalidations.clear();
-  view->commands().Execute(View::kRef1Right);
+  view->commands().Execute(command::kRef1Right);
   EXPECT_EQ(view->calibration.ref1.x, 101);
   EXPECT_EQ(view->calibration.x1, 100);  // the derived block as it was
   EXPECT_EQ(view->calibration.x2, 900);
@@ -292,7 +293,7 @@ TEST_F(ReferencePoints, NudgesMoveOneReferencePixelAndRewriteTheFile) {
   // After the map is discarded nothing is written either.
   view->calibration = Inner();
   view->mapSurface.Release();
-  view->commands().Execute(View::kRef1Right);
+  view->commands().Execute(command::kRef1Right);
   EXPECT_FALSE(SavedFile());
 }
 
@@ -317,7 +318,7 @@ TEST_F(ReferencePoints, TwoTappedPointsCalibrateTheMapAndTheTrackDrawsOnIt) {
   const char16_t* lon1[] = {u"139", u"45", u"0"};
   typeAt(lat1, lon1);
   view->pointedPosition = Point{100, 100};
-  view->commands().Execute(View::kHereToRef1);
+  view->commands().Execute(command::kHereToRef1);
   EXPECT_FALSE(view->calibration.IsValid());
 
   const char16_t* lat2[] = {u"35", u"30", u"0"};
@@ -325,7 +326,7 @@ TEST_F(ReferencePoints, TwoTappedPointsCalibrateTheMapAndTheTrackDrawsOnIt) {
   typeAt(lat2, lon2);
   view->ScrollTo(Point{800, 600});
   view->pointedPosition = Point{100, 100};  // map pixel (900, 700)
-  view->commands().Execute(View::kHereToRef2);
+  view->commands().Execute(command::kHereToRef2);
   ASSERT_TRUE(view->calibration.IsValid());
   ASSERT_TRUE(SavedFile());
   EXPECT_EQ(*SavedFile(), view->calibration);
@@ -367,13 +368,14 @@ TEST_F(ReferencePoints, Enabling) {
     view->calibration.ref2.x = c.ref2x;
     view->calibration.x1 = 100;
     view->calibration.x2 = c.ref2x;
-    for (int id : {View::kHereToRef1, View::kHereToRef2, View::kStartToRef1, View::kEndToRef2}) {
+    for (int id :
+         {command::kHereToRef1, command::kHereToRef2, command::kStartToRef1, command::kEndToRef2}) {
       EXPECT_EQ(view->commands().State(id).enabled, c.tapCommands) << id;
     }
-    for (int id = View::kRef1Up; id <= View::kRef2Right; ++id) {
+    for (int id = command::kRef1Up; id <= command::kRef2Right; ++id) {
       EXPECT_EQ(view->commands().State(id).enabled, c.nudges) << id;
     }
-    EXPECT_TRUE(view->commands().State(View::kBasePointMode).enabled);
+    EXPECT_TRUE(view->commands().State(command::kBasePointMode).enabled);
   }
 }
 

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 
+#include "base/CommandIds.h"
 #include "data/LandmarkFile.h"
 #include "settings/Settings.h"
 #include "support/CycleHarness.h"
+#include "view/ViewTimers.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ class SamplingCycle : public ::testing::Test, protected CycleHarness {
   void Start() {
     view = MakeCycleView();
     view->OnInitialUpdate();
-    view->commands().Execute(CMyKurevoView::kStartReceiver);
+    view->commands().Execute(command::kStartReceiver);
   }
   void LoadMap() {
     view->mapPath = WriteMap("map.bmp", 400, 300, CalibrationAt(kTop, kLeft, 400, 300));
@@ -32,7 +34,7 @@ class SamplingCycle : public ::testing::Test, protected CycleHarness {
   ReceiverState& state() { return view->receiver->state; }
   // A fix at map pixel (x, y).
   void FixAtPixel(int32_t x, int32_t y) { SetFix(state(), kTop - y, kLeft + x, 1000); }
-  void Tick() { view->OnTimer(CMyKurevoView::kSampleTimer); }
+  void Tick() { view->OnTimer(view_timer::kSample); }
   void AddLandmark(double latitude, double longitude, const std::u16string& text) {
     Landmark& l = document.landmarks[static_cast<size_t>(document.landmarkCount++)];
     l.latitude = latitude;
@@ -50,9 +52,9 @@ class SamplingCycle : public ::testing::Test, protected CycleHarness {
 TEST_F(SamplingCycle, EveryTickReArmsItsTimer) {
   for (bool withMap : {false, true}) {
     if (withMap) LoadMap();
-    ui.timers.erase(CMyKurevoView::kSampleTimer);
+    ui.timers.erase(view_timer::kSample);
     Tick();
-    EXPECT_EQ(ui.timers.at(CMyKurevoView::kSampleTimer), 1000);
+    EXPECT_EQ(ui.timers.at(view_timer::kSample), 1000);
   }
 }
 
@@ -72,8 +74,8 @@ TEST_F(SamplingCycle, FollowCountSurvivesReceiverRestarts) {
   FixAtPixel(100, 150);
   Tick();  // centred at once: the count starts at 10
   for (int i = 0; i < 5; ++i) Tick();
-  view->commands().Execute(CMyKurevoView::kStartReceiver);  // stop
-  view->commands().Execute(CMyKurevoView::kStartReceiver);  // start again
+  view->commands().Execute(command::kStartReceiver);  // stop
+  view->commands().Execute(command::kStartReceiver);  // start again
   FixAtPixel(200, 150);
   events.log.clear();
   for (int i = 0; i < 4; ++i) Tick();
@@ -123,7 +125,7 @@ TEST_F(SamplingCycle, TickWithoutFixDoesNothing) {
   EXPECT_EQ(window.invalidations.size(), invalidations);
   EXPECT_EQ(view->followCounter, 10);
   EXPECT_TRUE(ui.shown.empty());  // no map choice
-  EXPECT_TRUE(ui.TimerRunning(CMyKurevoView::kSampleTimer));
+  EXPECT_TRUE(ui.TimerRunning(view_timer::kSample));
 }
 
 TEST_F(SamplingCycle, PassesAddPointsAndAreSpokenOnlyWithAMap) {
@@ -210,17 +212,17 @@ TEST_F(SamplingCycle, UncalibratedMapStillRunsTheAlarms) {
 }
 
 TEST_F(SamplingCycle, RecordingNeedsAFixButNoMap) {
-  view->OnTimer(CMyKurevoView::kTrackTimer);  // no fix yet
+  view->OnTimer(view_timer::kTrack);  // no fix yet
   EXPECT_EQ(document.track.trackCount, 0);
   FixAtPixel(10, 10);
-  for (int i = 0; i < 3; ++i) view->OnTimer(CMyKurevoView::kTrackTimer);
+  for (int i = 0; i < 3; ++i) view->OnTimer(view_timer::kTrack);
   EXPECT_EQ(document.track.trackCount, 3);
   EXPECT_EQ(view->trackCursor, 3);
   EXPECT_EQ(events.log, (std::vector<std::string>{"point 0", "point 1", "point 2"}));
   // The power step follows every recording step, with a fix or without.
   ClearFix(state());
   power.calls.clear();
-  view->OnTimer(CMyKurevoView::kTrackTimer);
+  view->OnTimer(view_timer::kTrack);
   EXPECT_EQ(power.calls, (std::vector<std::string>{"awake", "cancel"}));
 }
 
@@ -230,7 +232,7 @@ TEST_F(SamplingCycle, FullTrackStillRedrawsAndStaysAt2999) {
   FixAtPixel(10, 10);
   const size_t invalidations = window.invalidations.size();
   events.log.clear();
-  view->OnTimer(CMyKurevoView::kTrackTimer);
+  view->OnTimer(view_timer::kTrack);
   EXPECT_EQ(document.track.trackCount, 2999);
   EXPECT_EQ(view->trackCursor, 2999);
   EXPECT_GT(window.invalidations.size(), invalidations);
@@ -321,7 +323,7 @@ TEST_F(AutomaticMapChoice, NoMapIsChosenWhileALoadWaitsOnItsMessage) {
   services.mapSurfaces = &allocator;
   view = std::make_unique<CMyKurevoView>(document, services);
   view->OnInitialUpdate();
-  view->commands().Execute(CMyKurevoView::kStartReceiver);
+  view->commands().Execute(command::kStartReceiver);
   ASSERT_TRUE(WaitForCatalogue(*view));
   SetFix(state(), kTop - 20, kLeft + 20);  // on the fine map
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/CommandIds.h"
 #include "base/Text.h"
 #include "dialogs/GeneralSettingsDialog.h"
 #include "dialogs/TrackRangeDialog.h"
@@ -67,21 +68,21 @@ class SettingsDialogCommands : public ::testing::Test {
 
 TEST_F(SettingsDialogCommands, TrackRangeMenuShowsTheRangeWhileItCanBeCut) {
   GiveTrack(100);
-  CommandState state = view->commands().State(CMyKurevoView::kTrackRange);
+  CommandState state = view->commands().State(command::kTrackRange);
   EXPECT_TRUE(state.enabled);
   EXPECT_EQ(state.text, u"範囲0-100/100");
   view->trackStart = 7;
   view->trackCursor = 42;
-  EXPECT_EQ(view->commands().State(CMyKurevoView::kTrackRange).text, u"範囲7-42/100");
+  EXPECT_EQ(view->commands().State(command::kTrackRange).text, u"範囲7-42/100");
 
   StartReceiver();
-  state = view->commands().State(CMyKurevoView::kTrackRange);
+  state = view->commands().State(command::kTrackRange);
   EXPECT_FALSE(state.enabled);
   EXPECT_EQ(state.text, u"範囲無効");
 
   view->receiver.reset();
   GiveTrack(0);
-  state = view->commands().State(CMyKurevoView::kTrackRange);
+  state = view->commands().State(command::kTrackRange);
   EXPECT_FALSE(state.enabled);
   EXPECT_EQ(state.text, u"範囲無効");
 }
@@ -98,7 +99,7 @@ TEST_F(SettingsDialogCommands, TrackRangeDialogOpensWithTheRangeAndCutsTheTrack)
     return true;
   };
   window.invalidations.clear();
-  EXPECT_TRUE(view->commands().Execute(CMyKurevoView::kTrackRange));
+  EXPECT_TRUE(view->commands().Execute(command::kTrackRange));
   // The former points 10..49 are now 0..39; the end keeps its number.
   EXPECT_EQ(document.track.trackCount, 40);
   EXPECT_EQ(document.track.points[0].time, 10);
@@ -119,7 +120,7 @@ TEST_F(SettingsDialogCommands, RefusedOrCancelledRangeChangesNothing) {
     d.deleteAfter = true;
     return true;
   };
-  view->commands().Execute(CMyKurevoView::kTrackRange);
+  view->commands().Execute(command::kTrackRange);
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.shown[0].text, u"無効な範囲を指定しました");
   EXPECT_EQ(ui.shown[0].buttons, MessageButtons::Ok);
@@ -133,7 +134,7 @@ TEST_F(SettingsDialogCommands, RefusedOrCancelledRangeChangesNothing) {
     d.deleteAfter = true;
     return false;  // cancelled
   };
-  view->commands().Execute(CMyKurevoView::kTrackRange);
+  view->commands().Execute(command::kTrackRange);
   EXPECT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(document.track.trackCount, 100);
   EXPECT_EQ(view->trackCursor, 90);
@@ -144,7 +145,7 @@ TEST_F(SettingsDialogCommands, RefusedOrCancelledRangeChangesNothing) {
     d.end = 500;
     return true;
   };
-  view->commands().Execute(CMyKurevoView::kTrackRange);
+  view->commands().Execute(command::kTrackRange);
   EXPECT_EQ(view->trackStart, 10);
   EXPECT_EQ(view->trackCursor, 100);
 }
@@ -161,7 +162,7 @@ TEST_F(SettingsDialogCommands, GeneralSettingsCancelledStillReloadsAndRescans) {
     d.restartIndex = 9;
     return false;
   };
-  view->commands().Execute(CMyKurevoView::kGeneralSettings);
+  view->commands().Execute(command::kGeneralSettings);
   EXPECT_EQ(dialogs.generalSettingsRuns, 1);
   EXPECT_EQ(settings.size(), stored);  // cancel writes nothing
   EXPECT_EQ(ReadInt(settings, setting::kPowerOn), 0);
@@ -189,7 +190,7 @@ TEST_F(SettingsDialogCommands, GeneralSettingsRestartTheTrackTimerWithTheNewPeri
       d.Confirm();
       return true;
     };
-    view->commands().Execute(CMyKurevoView::kGeneralSettings);
+    view->commands().Execute(command::kGeneralSettings);
     ASSERT_TRUE(ui.TimerRunning(777));
     EXPECT_EQ(ui.timers[777], c.periodMs);
     EXPECT_EQ(view->fiveSecondTrack, c.fiveSeconds ? 1 : 0);

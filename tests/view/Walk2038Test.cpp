@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/CommandIds.h"
 #include "base/Cp932.h"
 #include "base/TimerQueue.h"
 #include "data/LandmarkFile.h"
@@ -73,7 +74,7 @@ TEST_F(Walk2038, TimesStayRightAcrossTheEndOfTheSignedCount) {
   view = std::make_unique<CMyKurevoView>(document, services);
   view->OnInitialUpdate();
   ASSERT_TRUE(view->mapSurface.IsValid());
-  view->commands().Execute(CMyKurevoView::kStartReceiver);
+  view->commands().Execute(command::kStartReceiver);
   ASSERT_NE(view->receiver, nullptr);
 
   // Every epoch reaches the receiver at its own second: a snapshot's time is the log's.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/CommandIds.h"
 #include "base/TimerQueue.h"
 #include "data/LandmarkFile.h"
 #include "gps/ReceiverReplay.h"
@@ -14,6 +15,7 @@
 #include "support/TimedUi.h"
 #include "view/CycleSimulation.h"
 #include "view/ViewMath.h"
+#include "view/ViewTimers.h"
 
 namespace {
 
@@ -185,17 +187,17 @@ TEST_F(WalkScenario, StoppingTheReceiverStopsTheCycle) {
   Start();
   Walk(60 * 1000);
   const int32_t points = document.track.trackCount;
-  view->commands().Execute(CMyKurevoView::kStartReceiver);  // stop
+  view->commands().Execute(command::kStartReceiver);  // stop
   const size_t events = timed.log.size();
   Walk(120 * 1000);
   EXPECT_EQ(timed.log.size(), events);
   EXPECT_EQ(document.track.trackCount, points);
-  EXPECT_FALSE(timers.Running(CMyKurevoView::kSampleTimer));
+  EXPECT_FALSE(timers.Running(view_timer::kSample));
   // Started again, the follow count goes on where it was: the next centring comes when it
   // reaches ten, not at once.
   const int32_t counted = view->followCounter;
   ASSERT_LT(counted, 9);
-  view->commands().Execute(CMyKurevoView::kStartReceiver);
+  view->commands().Execute(command::kStartReceiver);
   Walk(140 * 1000);
   const TimedEvents::Event* next = nullptr;
   for (size_t i = events; i < timed.log.size() && !next; ++i) {
