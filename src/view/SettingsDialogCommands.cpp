@@ -1,9 +1,9 @@
 // The commands of the track range dialog and the general settings dialog.
+#include "base/Text.h"
 #include "data/LandmarkExchange.h"
 #include "dialogs/GeneralSettingsDialog.h"
 #include "dialogs/TrackRangeDialog.h"
 #include "view/CMyKurevoView.h"
-#include "view/TextFormat.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // else the landmark menu made for the landmark under the tapped point.
 #include <algorithm>
 
+#include "render/ViewMath.h"
 #include "view/CMyKurevoView.h"
-#include "view/ViewMath.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "base/Text.h"
+#include "render/ViewMath.h"
 #include "settings/Settings.h"
 #include "view/CMyKurevoView.h"
-#include "view/ViewMath.h"
 
 namespace {
 
