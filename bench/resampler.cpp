@@ -4,7 +4,7 @@
 // the process may use; run under `taskset -c 0` for the one-core figures. Frame4K is a
 // 3840 x 2160 frame at 25 % from a map big enough to fill it. Paths runs one band on each
 // instruction-set path (0 plain, 1 SSE2, 2 SSSE3, 3 AVX2) the CPU has.
-#include "view/Resampler.h"
+#include "render/Resampler.h"
 
 #include <benchmark/benchmark.h>
 

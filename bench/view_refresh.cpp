@@ -14,11 +14,11 @@
 #include "base/Ui.h"
 #include "data/CMyKurevoDoc.h"
 #include "platform/QtDrawingContext.h"
+#include "render/BlockCopy.h"
+#include "render/MapRenderer.h"
 #include "settings/MemorySettingsStore.h"
 #include "support/FakeClock.h"
-#include "view/BlockCopy.h"
 #include "view/CMyKurevoView.h"
-#include "view/MapRenderer.h"
 
 namespace {
 

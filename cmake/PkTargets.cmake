@@ -36,3 +36,39 @@ function(pk_add_test_folder)
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "TZ=Asia/Tokyo" ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
 endfunction()
+
+# The layers of src/. Each folder is one static library, pk_<folder>, from the folder's .cpp
+# files (main.cpp, where there is one, is the folder's program and stays out). DEPENDS names
+# the folders directly below it; the library links them, and its files may include headers
+# of those folders and of everything below them, never of a folder above or beside it.
+#   pk_layer(maps DEPENDS gps geo)
+function(pk_layer folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(pk_${folder} STATIC ${sources})
+  pk_target_defaults(pk_${folder})
+  target_include_directories(pk_${folder} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  foreach(dep IN LISTS ARG_DEPENDS)
+    target_link_libraries(pk_${folder} PUBLIC pk_${dep})
+  endforeach()
+  pk_declare_layer(${folder} DEPENDS ${ARG_DEPENDS})
+endfunction()
+
+# Records what a folder's files may include, for the include check of src/CMakeLists.txt:
+# the folder itself and everything below the folders it depends on.
+function(pk_declare_layer folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  set(allowed ${folder})
+  foreach(dep IN LISTS ARG_DEPENDS)
+    get_property(below GLOBAL PROPERTY PK_LAYER_${dep})
+    if(NOT below)
+      message(FATAL_ERROR "layer ${folder} depends on ${dep}, which is not declared before it")
+    endif()
+    list(APPEND allowed ${below})
+  endforeach()
+  list(REMOVE_DUPLICATES allowed)
+  set_property(GLOBAL PROPERTY PK_LAYER_${folder} ${allowed})
+  list(JOIN allowed " " allowed_text)
+  set_property(GLOBAL APPEND PROPERTY PK_LAYER_TABLE "${folder}: ${allowed_text}")
+endfunction()

@@ -5,7 +5,7 @@
 
 #include "alarms/SoundPlayer.h"
 #include "alarms/SpeechOutput.h"
-#include "gps/WorkerThread.h"
+#include "base/WorkerThread.h"
 
 // Speaks or plays landmark announcements on a thread of its own, so that the user interface
 // never waits for speech. Every announcement starts with the lead sound; one that has no

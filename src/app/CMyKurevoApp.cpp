@@ -120,6 +120,6 @@ bool CMyKurevoApp::ExecuteCommand(int id) {
 void CMyKurevoApp::AfterCommand() { frame_->RefreshCommandBar(); }
 
 void CMyKurevoApp::ShowAbout() {
-  AboutBox box(settings_, *frame_->mapWidget());
+  AboutBox box(settings_, [window = frame_->mapWidget()](int id) { window->PostCommand(id); });
   dialogs_.Run(box);
 }

@@ -1,13 +1,14 @@
 #include "dialogs/AboutBox.h"
 
+#include <utility>
+
 #include "base/CommandIds.h"
 #include "base/Text.h"
 #include "gps/SerialPortNames.h"
 #include "settings/Settings.h"
-#include "view/ViewWindow.h"
 
-AboutBox::AboutBox(SettingsStore& settings, ViewWindow& mainWindow)
-    : settings_(settings), mainWindow_(mainWindow) {}
+AboutBox::AboutBox(SettingsStore& settings, PostCommand postToMainWindow)
+    : settings_(settings), postToMainWindow_(std::move(postToMainWindow)) {}
 
 std::vector<std::u16string> AboutBox::PortItems() const {
   std::vector<std::u16string> items{u"選択"};
@@ -22,7 +23,7 @@ void AboutBox::OnInitDialog() {
   if (portIndex < 0 || portIndex > kPortCount) portIndex = -1;
 }
 
-void AboutBox::OnInitialiseReceiver() { mainWindow_.PostCommand(command::kInitialiseReceiver); }
+void AboutBox::OnInitialiseReceiver() { postToMainWindow_(command::kInitialiseReceiver); }
 
 void AboutBox::OnOk() {
   if (portIndex < 0 || portIndex > kPortCount) return;

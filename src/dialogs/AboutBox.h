@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class SettingsStore;
-class ViewWindow;
 
 // The about box (dialog 100): the version, the maker's notice and the receiver port. Its
 // port list names each "COMn:" with the device it stands for here; the button
@@ -20,8 +20,11 @@ class AboutBox {
   static constexpr char16_t kNotice2[] = u"Linux 版";
   static constexpr char16_t kInitialiseText[] = u"レシーバ初期化";
 
-  // settings and mainWindow must outlive the box.
-  AboutBox(SettingsStore& settings, ViewWindow& mainWindow);
+  // Posts a command to the main window, to be handled after the current event.
+  using PostCommand = std::function<void(int id)>;
+
+  // settings must outlive the box.
+  AboutBox(SettingsStore& settings, PostCommand postToMainWindow);
 
   // The list's items: "選択", then "COM1: /dev/ttyS0" .. "COM8: ..." (COMM/DEVICEn or the
   // built-in table). The item index is the port number.
@@ -40,5 +43,5 @@ class AboutBox {
 
  private:
   SettingsStore& settings_;
-  ViewWindow& mainWindow_;
+  PostCommand postToMainWindow_;
 };

@@ -18,7 +18,6 @@
 #include "dialogs/FileBrowserDialog.h"
 #include "geo/Angles.h"
 #include "geo/Datum.h"
-#include "view/TextFormat.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <mutex>
 
+#include "base/WorkerThread.h"
 #include "gps/ReceiverChannel.h"
 #include "gps/ReceiverState.h"
-#include "gps/WorkerThread.h"
 
 class SettingsStore;
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "view/DrawingContext.h"
+#include "base/PixelTypes.h"
 
 // An off-screen 24-bit picture: the map and the view's back buffer. Rows run top to bottom,
 // three bytes per pixel in the order blue, green, red, each row padded to a multiple of 4

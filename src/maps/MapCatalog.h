@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/DeviceFolders.h"
-#include "gps/WorkerThread.h"
+#include "base/WorkerThread.h"
 #include "maps/CatalogEntry.h"
 
 // The map catalogue: a worker that scans the map folder for pictures (".bmp", ".png", ".jpg",

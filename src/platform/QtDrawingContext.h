@@ -15,7 +15,7 @@
 #include <unordered_map>
 
 #include "platform/StampCapture.h"
-#include "view/DrawingContext.h"
+#include "render/DrawingContext.h"
 
 // The view's drawing calls on QPainter, over a QImage that wraps the surface's own pixel
 // memory (Format_BGR888 pads rows to 4 bytes exactly as the surfaces do, so nothing is

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "view/PixelStamp.h"
+#include "render/PixelStamp.h"
 
 // Draws on a painter over a black and a white scratch image of the given size, the drawing's
 // anchor (the point it is drawn at) being at anchor, and keeps what it set. Null when the

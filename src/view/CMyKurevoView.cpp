@@ -7,9 +7,9 @@
 #include "alarms/SilentOutputs.h"
 #include "base/CommandIds.h"
 #include "base/Text.h"
+#include "render/StatusPanels.h"
+#include "render/ViewMath.h"
 #include "settings/Settings.h"
-#include "view/StatusPanels.h"
-#include "view/ViewMath.h"
 
 namespace {
 

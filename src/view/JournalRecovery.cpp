@@ -8,7 +8,6 @@
 #include "data/LandmarkExchange.h"
 #include "geo/LocalOffset.h"
 #include "view/DocumentCommands.h"
-#include "view/TextFormat.h"
 
 namespace {
 

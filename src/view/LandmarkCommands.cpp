@@ -6,9 +6,9 @@
 #include "base/Text.h"
 #include "dialogs/FileBrowserDialog.h"
 #include "dialogs/LandmarkEditor.h"
+#include "render/ViewMath.h"
 #include "settings/Settings.h"
 #include "view/CMyKurevoView.h"
-#include "view/ViewMath.h"
 
 namespace {
 

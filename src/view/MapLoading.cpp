@@ -6,9 +6,9 @@
 #include "base/Text.h"
 #include "data/LandmarkExchange.h"
 #include "maps/PictureReader.h"
+#include "render/ViewMath.h"
 #include "settings/Settings.h"
 #include "view/CMyKurevoView.h"
-#include "view/ViewMath.h"
 
 std::string CMyKurevoView::LocalPath(const std::u16string& path) const {
   // Paths chosen on this machine are absolute; only the device's own form is translated.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "view/DrawingContext.h"
+#include "render/DrawingContext.h"
 
 // The scrolling view's own state, in device pixels (zoomed map pixels): the scroll range,
 // the page and line steps, and the position. The widget mirrors it in its scroll bars and

@@ -1,10 +1,10 @@
 // The commands of the track range dialog and the general settings dialog.
 #include "base/CommandIds.h"
+#include "base/Text.h"
 #include "data/LandmarkExchange.h"
 #include "dialogs/GeneralSettingsDialog.h"
 #include "dialogs/TrackRangeDialog.h"
 #include "view/CMyKurevoView.h"
-#include "view/TextFormat.h"
 #include "view/ViewTimers.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/CommandIds.h"
+#include "render/ViewMath.h"
 #include "view/CMyKurevoView.h"
-#include "view/ViewMath.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "base/CommandIds.h"
 #include "base/Text.h"
+#include "render/ViewMath.h"
 #include "settings/Settings.h"
 #include "view/CMyKurevoView.h"
-#include "view/ViewMath.h"
 #include "view/ViewTimers.h"
 #include "view/VirtualKeys.h"
 

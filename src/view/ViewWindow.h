@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/DrawingContext.h"
+#include "render/DrawingContext.h"
 
 // The view's window as the core sees it: its client area and its repainting. The widget
 // implements it; tests record what was asked.

@@ -28,7 +28,7 @@
 namespace {
 
 std::string Fixture(const char* name) {
-  return std::string(PK_SOURCE_DIR) + "/tests/data/data/" + name;
+  return std::string(PK_SOURCE_DIR) + "/tests/fixtures/data/" + name;
 }
 
 // Seconds since 1970 of a UTC date and time.

@@ -19,7 +19,7 @@
 namespace {
 
 std::string Fixture(const std::string& name) {
-  return std::string(PK_SOURCE_DIR) + "/tests/data/data/" + name;
+  return std::string(PK_SOURCE_DIR) + "/tests/fixtures/data/" + name;
 }
 
 TrackPoint Point(CalendarTime time, double lat, double lon, double alt) {

@@ -19,7 +19,7 @@ TEST(AboutBox, PortListNamesTheDevices) {
   MemorySettingsStore settings;
   FakeWindow window;
   WriteText(settings, setting::kCommDevice[1], u"/dev/serial/by-id/gps");
-  AboutBox box(settings, window);
+  AboutBox box(settings, [&window](int id) { window.PostCommand(id); });
   const std::vector<std::u16string> items = box.PortItems();
   ASSERT_EQ(items.size(), 9u);
   EXPECT_EQ(items[0], u"選択");
@@ -49,7 +49,7 @@ TEST(AboutBox, OpeningAndOk) {
     MemorySettingsStore settings;
     FakeWindow window;
     if (c.stored != -100) WriteInt(settings, setting::kCommPort, c.stored);
-    AboutBox box(settings, window);
+    AboutBox box(settings, [&window](int id) { window.PostCommand(id); });
     EXPECT_EQ(box.portIndex, -1);
     box.OnInitDialog();
     EXPECT_EQ(box.portIndex, c.shown);
@@ -64,7 +64,7 @@ TEST(AboutBox, OpeningAndOk) {
 TEST(AboutBox, InitialiseButtonPostsToTheMainWindow) {
   MemorySettingsStore settings;
   FakeWindow window;
-  AboutBox box(settings, window);
+  AboutBox box(settings, [&window](int id) { window.PostCommand(id); });
   box.OnInitDialog();
   box.OnInitialiseReceiver();
   box.OnInitialiseReceiver();

@@ -1,5 +1,5 @@
 // Frames drawn with the real Qt drawing calls into a real back buffer: the map layer's
-// pixels, and one golden frame per mode compared with the PNGs kept in tests/data/view/
+// pixels, and one golden frame per mode compared with the PNGs kept in tests/fixtures/view/
 // (geometry exactly, text areas loosely: glyphs may differ between font versions).
 //
 // PK_UPDATE_GOLDEN=1 rewrites the golden PNGs from the current drawing.
@@ -18,10 +18,10 @@
 #include "gps/MemoryByteSource.h"
 #include "maps/DibSurface.h"
 #include "platform/QtDrawingContext.h"
+#include "render/KeptOverlay.h"
+#include "render/MapRenderer.h"
+#include "render/StatusPanels.h"
 #include "support/FakeClock.h"
-#include "view/KeptOverlay.h"
-#include "view/MapRenderer.h"
-#include "view/StatusPanels.h"
 
 namespace {
 
@@ -273,7 +273,7 @@ Difference Compare(const QImage& golden, const DibSurface& frame, const std::vec
 }
 
 void CheckGolden(const DibSurface& frame, const std::vector<Rect>& areas, const char* name) {
-  const std::string path = std::string(PK_SOURCE_DIR) + "/tests/data/view/" + name;
+  const std::string path = std::string(PK_SOURCE_DIR) + "/tests/fixtures/view/" + name;
   QImage image(frame.bits(), frame.width(), frame.height(), frame.stride(), QImage::Format_BGR888);
   const char* update = std::getenv("PK_UPDATE_GOLDEN");
   if (update != nullptr && std::string(update) == "1") {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/StampCapture.h"
 #include "platform/QtDrawingContext.h"
+#include "platform/StampCapture.h"
 
 namespace {
 
@@ -345,7 +345,7 @@ TEST(PixelStamp, KeepsOnlyDrawingsThatSetOrLeaveEveryPixel) {
   EXPECT_FALSE(blended.has_value());
 
   auto reachingTheEdge = CaptureStamp(QSize(20, 20), QPoint(5, 5),
-                                             [](QPainter& p) { p.fillRect(0, 8, 4, 2, Qt::blue); });
+                                      [](QPainter& p) { p.fillRect(0, 8, 4, 2, Qt::blue); });
   EXPECT_FALSE(reachingTheEdge.has_value());
 
   auto nothing = CaptureStamp(QSize(20, 20), QPoint(5, 5), [](QPainter&) {});

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "view/DrawingContext.h"
+#include "render/DrawingContext.h"
 
 // A DrawingContext that draws nothing and records every drawing call with its coordinates
 // and the pen, brush and text state in force, for geometry tests.

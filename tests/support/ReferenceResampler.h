@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "maps/DibSurface.h"
-#include "view/DrawingContext.h"
+#include "render/DrawingContext.h"
 
 // The map scaling done the slow, literal way: 64 point samples per destination pixel with
 // the step table and the carried vertical error, one sample buffer per destination row.

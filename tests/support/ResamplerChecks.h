@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
+#include "render/Resampler.h"
 #include "support/ReferenceResampler.h"
-#include "view/Resampler.h"
 
 // The source rectangle the map layer asks for at each zoom, for a client of w x h pixels
 // and the unzoomed scroll position (ux, uy).

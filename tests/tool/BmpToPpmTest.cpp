@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/FileIo.h"
+#include "render/DrawingContext.h"
 #include "support/BmpWriter.h"
 #include "support/TempDir.h"
-#include "view/DrawingContext.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
+#include "render/DrawingContext.h"
 #include "support/BmpWriter.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
-#include "view/DrawingContext.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 namespace {
 
 std::string Fixture(const std::string& name) {
-  return std::string(PK_SOURCE_DIR) + "/tests/data/data/" + name;
+  return std::string(PK_SOURCE_DIR) + "/tests/fixtures/data/" + name;
 }
 
 ProgramResult Tool(const std::vector<std::string>& args) { return RunProgram(PK_TOOL, args); }

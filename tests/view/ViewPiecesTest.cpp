@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "view/BlockCopy.h"
+#include "render/BlockCopy.h"
+#include "render/ViewMath.h"
 #include "view/CommandTable.h"
 #include "view/ScrollState.h"
-#include "view/ViewMath.h"
 
 namespace {
 

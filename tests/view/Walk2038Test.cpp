@@ -34,7 +34,7 @@ struct UtcZone {
 class Walk2038 : public ::testing::Test, private UtcZone, protected CycleHarness {
  protected:
   void SetUp() override {
-    const auto bytes = ReadWholeFile(PK_SOURCE_DIR "/tests/data/view/walk-2038.nmea");
+    const auto bytes = ReadWholeFile(PK_SOURCE_DIR "/tests/fixtures/view/walk-2038.nmea");
     ASSERT_TRUE(bytes);
     ASSERT_TRUE(SplitEpochs(RecordedLogText(*bytes), epochs));
     ASSERT_EQ(epochs.front().fixTime, kStart);

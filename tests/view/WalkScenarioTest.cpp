@@ -10,11 +10,11 @@
 #include "base/TimerQueue.h"
 #include "data/LandmarkFile.h"
 #include "gps/ReceiverReplay.h"
+#include "render/ViewMath.h"
 #include "settings/Settings.h"
 #include "support/CycleHarness.h"
 #include "support/TimedUi.h"
 #include "view/CycleSimulation.h"
-#include "view/ViewMath.h"
 #include "view/ViewTimers.h"
 
 namespace {

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "base/Clock.h"
+#include "data/Landmark.h"
+#include "data/TrackStore.h"
+#include "geo/Calibration.h"
+#include "gps/ReceiverState.h"
+#include "maps/DibSurface.h"
+#include "render/DrawingContext.h"
+#include "render/MapRendererCache.h"
+#include "render/Picture.h"
+
+// The map mode frame: the map at the zoom with the reference point marks, the landmarks,
+// the track with its labels, the current position and the start and end markers, or the
+// track's shape alone when no map is loaded.
+//
+// Coordinates: map pixels (the picture's, unzoomed), zoomed pixels (map pixels × zoom / 100;
+// the scroll position is in these) and client pixels (the back buffer's). A map pixel p is
+// drawn at the client pixel ToZoomed(p - U), U being the scroll position unzoomed.
+//
+class KeptOverlay;
+
+// What the map layers read and change of the view, handed in by the view for each frame.
+struct MapFrame {
+  DrawingContext& dc;
+  DibSurface& backBuffer;
+  const DibSurface& mapSurface;  // not valid while no map is loaded
+  Calibration& calibration;      // a failed conversion marks it invalid, as it should
+  int32_t clientWidth;
+  int32_t clientHeight;
+  Extent client;  // the client rectangle at the moment of drawing
+  int32_t zoomPercent;
+  Point scrollPosition;  // zoomed pixels
+  TrackStore& track;
+  std::span<const Landmark> landmarks;  // the document's landmarkCount slots
+  ReceiverState* receiver;              // null while the receiver is stopped
+  int32_t& trackStart;
+  int32_t& trackCursor;
+  bool dateTimeLabel;
+  bool trackTimeLabels;
+  bool& framePainted;
+  bool& blinkPhase;
+  int32_t statusMode;
+  const Picture& flagIcon;
+  const Picture& flagIconPassed;
+  Extent flagIconSize;
+  const Picture& startMarker;
+  const Picture& endMarker;
+  const Picture& satelliteIcon;
+  const Picture& satelliteIconDim;
+  const Clock& clock;
+  // What the view keeps of the track layer's work between frames; none: all worked out anew.
+  MapRendererCache* cache = nullptr;
+  // The stopped track's landmarks and steps drawn once and copied at each redraw; none: drawn
+  // every time.
+  KeptOverlay* keptOverlay = nullptr;
+};
+
+// What drawing a track's steps did, in the frame's client pixels.
+struct TrackSteps {
+  bool anyDrawn = false;
+  Point last;                 // the last point drawn, where the drawing position is left
+  bool labelled = false;      // a time label was drawn
+  bool dateLabelDue = false;  // the last point, drawn, has the date label
+};
+
+// Fills the back buffer white: (0, 0, clientWidth + 1, clientHeight + 1).
+void ClearBackBuffer(MapFrame& frame);
+// The map at the zoom and the two reference point marks; nothing without a map.
+void DrawMapLayer(MapFrame& frame);
+// Everything over the map layer in map mode.
+void DrawOverlay(MapFrame& frame);
+void DrawLandmarkLayer(MapFrame& frame);
+// Whether the landmark layer draws a landmark: visible, and announced if it is shown only then.
+bool LandmarkOnMap(const Landmark& landmark);
+// Only with a map: landmarks, track, labels, current position, markers.
+void DrawTrackLayer(MapFrame& frame);
+// The same, leaving out the landmarks when they were the last thing drawn (landmarksOnTop):
+// every step of the landmark layer sets its pixels whatever lies under them, so drawing it
+// again over itself changes nothing.
+void DrawTrackLayerOver(MapFrame& frame, bool landmarksOnTop);
+// The layer a stopped track's frame over a map keeps: the landmark layer, then the track's
+// steps, marks and time labels, leaving out the date label (drawn at the client's corner, not
+// on the map) and the start and end markers.
+TrackSteps DrawLayerContent(MapFrame& frame);
+// The date label of a track point at the client's top left.
+void DrawDateLabel(MapFrame& frame, const TrackPoint& point);
+// The start and end markers of a stopped track of more than five points.
+void DrawTrackEnds(MapFrame& frame);
+
+// Without a map: the track's shape in a 200 x 200 square and the altitude bars below.
+void DrawTrackOnly(MapFrame& frame);
+
+// The map source rectangle that fills a width x height client area at the zoom, from the
+// unzoomed scroll position; false for the zoom of 100 % (a plain copy) and unknown zooms.
+bool ZoomSourceRect(int32_t zoomPercent, Point unzoomed, int32_t width, int32_t height,
+                    Rect& source);
