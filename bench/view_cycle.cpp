@@ -115,13 +115,13 @@ struct Scene {
     WriteInt(settings, setting::kAutoChoiceBmp, 1);
     view.LoadViewSettings();
     view.OnInitialUpdate();
-    view.mapPath = Utf16FromUtf8(mapPath);
+    view.map.mapPath = Utf16FromUtf8(mapPath);
     view.LoadMapBitmap();
-    while (view.catalogue.completedScans() == 0) {
+    while (view.map.catalogue.completedScans() == 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (view.catalogue.count() != 120)
-      std::fprintf(stderr, "catalogue: %d\n", view.catalogue.count());
+    if (view.map.catalogue.count() != 120)
+      std::fprintf(stderr, "catalogue: %d\n", view.map.catalogue.count());
     view.commands().Execute(command::kStartReceiver);
     // A fix in the middle of the map, in no landmark's range.
     ReceiverState& r = view.receiver->state;
@@ -170,25 +170,25 @@ Scene& TheScene() {
 
 void SampleTick(benchmark::State& state) {
   Scene& scene = TheScene();
-  scene.view.zoomPercent = static_cast<int32_t>(state.range(0));
+  scene.view.display.zoomPercent = static_cast<int32_t>(state.range(0));
   scene.view.UpdateScrollRange();
   for (auto _ : state) {
     scene.view.OnTimer(view_timer::kSample);
     scene.view.PaintWindow();
     benchmark::DoNotOptimize(scene.view.backBuffer.bits());
   }
-  if (scene.view.mapPath != Utf16FromUtf8(scene.mapPath)) state.SkipWithError("map changed");
+  if (scene.view.map.mapPath != Utf16FromUtf8(scene.mapPath)) state.SkipWithError("map changed");
 }
 BENCHMARK(SampleTick)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void LoadMapBitmap(benchmark::State& state) {
   Scene& scene = TheScene();
-  scene.view.zoomPercent = 100;
+  scene.view.display.zoomPercent = 100;
   for (auto _ : state) {
     scene.view.LoadMapBitmap();
-    benchmark::DoNotOptimize(scene.view.mapSurface.bits());
+    benchmark::DoNotOptimize(scene.view.map.mapSurface.bits());
   }
-  if (scene.view.mapSurface.width() != 6000) state.SkipWithError("map not loaded");
+  if (scene.view.map.mapSurface.width() != 6000) state.SkipWithError("map not loaded");
 }
 BENCHMARK(LoadMapBitmap)->Unit(benchmark::kMillisecond);
 

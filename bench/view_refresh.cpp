@@ -36,16 +36,16 @@ struct Scene {
       : document(DeviceFolders{"/nonexistent", "/nonexistent"}, settings, ui),
         view(document, ViewServices{settings, ui, dialogs, drawing, window, clock, sound, speech,
                                     DeviceFolders{"/nonexistent", "/nonexistent"}}) {
-    view.mapSurface.Create(6000, 4000);
+    view.map.mapSurface.Create(6000, 4000);
     std::mt19937 random(7);
     for (int32_t y = 0; y < 4000; ++y) {
-      uint8_t* row = view.mapSurface.Row(y);
+      uint8_t* row = view.map.mapSurface.Row(y);
       for (int32_t i = 0; i < 6000 * 3; ++i) row[i] = static_cast<uint8_t>(random());
     }
     // One map pixel per second of arc from 35°40' N 139°45' E.
-    view.calibration.ref1 = ReferencePoint{128400.0, 503100.0, 0, 0};
-    view.calibration.ref2 = ReferencePoint{124400.0, 509100.0, 4000, 6000};
-    view.calibration.Recompute();
+    view.map.calibration.ref1 = ReferencePoint{128400.0, 503100.0, 0, 0};
+    view.map.calibration.ref2 = ReferencePoint{124400.0, 509100.0, 4000, 6000};
+    view.map.calibration.Recompute();
     SetTrack(100);
     for (int32_t i = 0; i < kLandmarkSlots; ++i) {
       Landmark& l = document.landmarks[static_cast<size_t>(i)];
@@ -58,7 +58,7 @@ struct Scene {
       l.name = u"目印" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
     }
     document.landmarkCount = kLandmarkSlots;
-    view.trackTimeLabels = true;
+    view.display.trackTimeLabels = true;
     view.OnInitialUpdate();
   }
 
@@ -75,8 +75,8 @@ struct Scene {
       p.altitude = 30.0 + i % 20;
       document.track.AppendPoint(p);
     }
-    view.trackStart = 0;
-    view.trackCursor = document.track.trackCount;
+    view.cursor.trackStart = 0;
+    view.cursor.trackCursor = document.track.trackCount;
   }
 
   MemorySettingsStore settings;
@@ -106,8 +106,8 @@ Scene& TheScene() {
 void DrawMapFrames(benchmark::State& state, int32_t trackPoints) {
   Scene& scene = TheScene();
   scene.SetTrack(trackPoints);
-  scene.view.mapMode = true;
-  scene.view.zoomPercent = static_cast<int32_t>(state.range(0));
+  scene.view.map.mapMode = true;
+  scene.view.display.zoomPercent = static_cast<int32_t>(state.range(0));
   scene.view.UpdateScrollRange();
   scene.view.scroll().SetPosition(Point{0, 0}, kClient);
   for (auto _ : state) {
@@ -128,8 +128,8 @@ BENCHMARK(MapModeFullTrack)->Arg(100)->Unit(benchmark::kMillisecond);
 void MapModeFullTrackScrolling(benchmark::State& state) {
   Scene& scene = TheScene();
   scene.SetTrack(TrackStore::kCapacity);
-  scene.view.mapMode = true;
-  scene.view.zoomPercent = static_cast<int32_t>(state.range(0));
+  scene.view.map.mapMode = true;
+  scene.view.display.zoomPercent = static_cast<int32_t>(state.range(0));
   scene.view.UpdateScrollRange();
   int32_t step = 0;
   for (auto _ : state) {
@@ -149,8 +149,8 @@ BENCHMARK(MapModeFullTrackScrolling)->Arg(100)->Unit(benchmark::kMillisecond);
 void MapModeFullTrackChanged(benchmark::State& state) {
   Scene& scene = TheScene();
   scene.SetTrack(TrackStore::kCapacity);
-  scene.view.mapMode = true;
-  scene.view.zoomPercent = 100;
+  scene.view.map.mapMode = true;
+  scene.view.display.zoomPercent = 100;
   scene.view.UpdateScrollRange();
   scene.view.scroll().SetPosition(Point{0, 0}, kClient);
   std::u16string& name = scene.document.landmarks[5].name;
@@ -176,8 +176,8 @@ void FullTrackOverlay(benchmark::State& state) {
   Scene& scene = TheScene();
   scene.SetTrack(TrackStore::kCapacity);
   CMyKurevoView& v = scene.view;
-  v.mapMode = true;
-  v.zoomPercent = 100;
+  v.map.mapMode = true;
+  v.display.zoomPercent = 100;
   v.UpdateScrollRange();
   v.scroll().SetPosition(Point{0, 0}, kClient);
   v.Refresh(true);
@@ -185,38 +185,38 @@ void FullTrackOverlay(benchmark::State& state) {
   MapRendererCache cache;
   MapFrame frame{dc,
                  v.backBuffer,
-                 v.mapSurface,
-                 v.calibration,
+                 v.map.mapSurface,
+                 v.map.calibration,
                  v.clientWidth,
                  v.clientHeight,
                  kClient,
-                 v.zoomPercent,
+                 v.display.zoomPercent,
                  v.scroll().position(),
                  scene.document.track,
                  std::span<const Landmark>(scene.document.landmarks.data(),
                                            static_cast<size_t>(scene.document.landmarkCount)),
                  nullptr,
-                 v.trackStart,
-                 v.trackCursor,
-                 v.dateTimeLabel,
-                 v.trackTimeLabels,
-                 v.framePainted,
-                 v.blinkPhase,
-                 v.statusMode,
-                 v.flagIcon,
-                 v.flagIconPassed,
-                 v.flagIconSize,
-                 v.startMarker,
-                 v.endMarker,
-                 v.satelliteIcon,
-                 v.satelliteIconDim,
+                 v.cursor.trackStart,
+                 v.cursor.trackCursor,
+                 v.display.dateTimeLabel,
+                 v.display.trackTimeLabels,
+                 v.display.framePainted,
+                 v.display.blinkPhase,
+                 v.display.statusMode,
+                 v.icons.flagIcon,
+                 v.icons.flagIconPassed,
+                 v.icons.flagIconSize,
+                 v.icons.startMarker,
+                 v.icons.endMarker,
+                 v.icons.satelliteIcon,
+                 v.icons.satelliteIconDim,
                  scene.clock,
                  &cache};
   const bool copy = state.range(0) != 0;
   for (auto _ : state) {
     if (copy) {
       dc.Flush();
-      BlockCopy(v.backBuffer.View(), v.mapSurface.View(), 0, 0, kClient.width, kClient.height);
+      BlockCopy(v.backBuffer.View(), v.map.mapSurface.View(), 0, 0, kClient.width, kClient.height);
     }
     DrawOverlay(frame);
     dc.Flush();
@@ -230,7 +230,7 @@ BENCHMARK(FullTrackOverlay)->ArgName("copy")->Arg(0)->Arg(1)->Unit(benchmark::kM
 void BlockCopyFloor(benchmark::State& state) {
   Scene& scene = TheScene();
   for (auto _ : state) {
-    BlockCopy(scene.view.backBuffer.View(), scene.view.mapSurface.View(), 0, 0, kClient.width,
+    BlockCopy(scene.view.backBuffer.View(), scene.view.map.mapSurface.View(), 0, 0, kClient.width,
               kClient.height);
     benchmark::DoNotOptimize(scene.view.backBuffer.bits());
   }
@@ -239,8 +239,8 @@ BENCHMARK(BlockCopyFloor)->Unit(benchmark::kMillisecond);
 
 void StatusMode(benchmark::State& state) {
   Scene& scene = TheScene();
-  scene.view.mapMode = false;
-  scene.view.statusMode = 2;
+  scene.view.map.mapMode = false;
+  scene.view.display.statusMode = 2;
   scene.view.receiver = std::make_unique<ReceiverWorker>(scene.settings, [] { return nullptr; });
   ReceiverState& r = scene.view.receiver->state;
   r.status = 0;
@@ -254,7 +254,7 @@ void StatusMode(benchmark::State& state) {
     r.snr[i] = static_cast<int32_t>(5 * i);
   }
   for (auto _ : state) {
-    scene.view.framePainted = true;  // the status lines are drawn every time
+    scene.view.display.framePainted = true;  // the status lines are drawn every time
     scene.view.Refresh(true);
     scene.view.PaintWindow();
     benchmark::DoNotOptimize(scene.view.backBuffer.bits());

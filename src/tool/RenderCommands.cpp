@@ -193,11 +193,11 @@ int Render(const std::vector<std::string>& args) {
   CMyKurevoView view(document, ViewServices{settings, ui, dialogs, drawing, window, clock, sound,
                                             speech, DeviceFolders::FromEnvironment()});
   if (!o.map.empty()) {
-    if (!PictureReader::Load(o.map, view.mapSurface, &error)) {
+    if (!PictureReader::Load(o.map, view.map.mapSurface, &error)) {
       std::fprintf(stderr, "pkurevo-tool render: %s: %s\n", o.map.c_str(), error.c_str());
       return 1;
     }
-    view.calibration = ReadMapCalibration(o.map);
+    view.map.calibration = ReadMapCalibration(o.map);
   }
   view.OnInitialUpdate();
   if (view.backBufferDc() == nullptr) {
@@ -210,16 +210,16 @@ int Render(const std::vector<std::string>& args) {
     MemoryByteSource source(std::move(log), MemoryByteSource::kSerialBytesPerCycle);
     ReplayReceiver(view.receiver->state, source);
   }
-  view.zoomPercent = o.zoom;
+  view.display.zoomPercent = o.zoom;
   if (o.statusMode >= 0) {
-    view.statusMode = o.statusMode;
-    view.mapMode = false;
+    view.display.statusMode = o.statusMode;
+    view.map.mapMode = false;
   } else {
-    view.mapMode = true;
+    view.map.mapMode = true;
   }
   view.UpdateScrollRange();
   view.scroll().SetPosition(o.scroll, o.size);
-  view.framePainted = true;
+  view.display.framePainted = true;
   view.Refresh(true);
 
   CMyKurevoView::PaintSource frame = view.PaintWindow();

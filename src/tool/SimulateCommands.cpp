@@ -297,10 +297,10 @@ int Simulate(const std::vector<std::string>& args) {
   services.events = &events;
   CMyKurevoView view(document, services);
   view.OnInitialUpdate();
-  if (!view.mapSurface.IsValid()) return Fail(o.map + ": cannot be read as a map");
+  if (!view.map.mapSurface.IsValid()) return Fail(o.map + ": cannot be read as a map");
   // The automatic choice sees the whole catalogue from the first tick.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (view.catalogue.completedScans() == 0 && std::chrono::steady_clock::now() < deadline) {
+  while (view.map.catalogue.completedScans() == 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 

@@ -7,9 +7,18 @@
 #include "alarms/SilentOutputs.h"
 #include "base/CommandIds.h"
 #include "base/Text.h"
+#include "dialogs/LandmarkEditor.h"
 #include "render/StatusPanels.h"
 #include "render/ViewMath.h"
 #include "settings/Settings.h"
+#include "view/DisplayCommands.h"
+#include "view/GpxViewCommands.h"
+#include "view/LandmarkCommands.h"
+#include "view/MapCommands.h"
+#include "view/NavigationCommands.h"
+#include "view/ReceiverCommands.h"
+#include "view/ReferencePointCommands.h"
+#include "view/SettingsDialogCommands.h"
 
 namespace {
 
@@ -38,64 +47,76 @@ SystemSound& NoSystemSound() {
 }  // namespace
 
 CMyKurevoView::CMyKurevoView(CMyKurevoDoc& document, const ViewServices& services)
-    : catalogue(services.folders),
+    : map(services.folders),
+      icons(ViewIcons::Load()),
       speechWorker(services.sound, services.speech),
       document_(document),
       settings_(services.settings),
       ui_(services.ui),
-      dialogs_(services.dialogs),
       drawing_(services.drawing),
       window_(services.window),
       clock_(services.clock),
-      sound_(services.sound),
       folders_(services.folders),
-      receiverChannel_(services.receiverChannel),
       power_(services.power ? *services.power : noPower_),
       mapSurfaces_(services.mapSurfaces ? *services.mapSurfaces : defaultSurfaces_),
       events_(services.events ? *services.events : noEvents_),
       alarms_(document, services.clock, services.settings,
-              services.shell ? *services.shell : NoShellOpener()),
-      shell_(services.shell ? *services.shell : NoShellOpener()),
-      uiSound_(services.uiSound ? *services.uiSound : NoSound()),
-      recorder_(services.recorder ? *services.recorder : NoRecorder()),
-      systemSound_(services.systemSound ? *services.systemSound : NoSystemSound()) {
+              services.shell ? *services.shell : NoShellOpener()) {
   // The fields' own starting values are set above; the speech worker's and the catalogue's
   // threads start at the first initial update.
   LoadViewSettings();
-  satelliteIcon = LoadPictureResource(picture::kSatellite);
-  satelliteIconDim = LoadPictureResource(picture::kSatelliteDim);
-  flagIcon = LoadPictureResource(picture::kFlag);
-  flagIconPassed = LoadPictureResource(picture::kFlagPassed);
-  startMarker = LoadPictureResource(picture::kStartMarker);
-  endMarker = LoadPictureResource(picture::kEndMarker);
-  flagIconSize = Extent{flagIcon.width(), flagIcon.height()};
-  actionKey = ReadInt(settings_, setting::kKeyAction) != 0;
-  fileExecution = ReadInt(settings_, setting::kSetaExec) == 1;
-  soundOff = ReadInt(settings_, setting::kSetaSound) == 1;
-  AddCommands();
+  switches.actionKey = ReadInt(settings_, setting::kKeyAction) != 0;
+  switches.fileExecution = ReadInt(settings_, setting::kSetaExec) == 1;
+  switches.soundOff = ReadInt(settings_, setting::kSetaSound) == 1;
+  AddCommands(services);
 }
 
 CMyKurevoView::~CMyKurevoView() {
   receiver.reset();  // stops the receiver worker's thread
   backBufferDc_.reset();
   backBuffer.Release();
-  mapSurface.Release();
+  map.mapSurface.Release();
   speechWorker.Stop();
-  catalogue.Stop();
+  map.catalogue.Stop();
+}
+
+void CMyKurevoView::AddCommands(const ViewServices& services) {
+  displayCommands_ = std::make_unique<DisplayCommands>(*this, commands_);
+  navigationCommands_ =
+      std::make_unique<NavigationCommands>(*this, commands_, settings_, ui_, window_);
+  // The landmark services, or their headless stand-ins.
+  const LandmarkEditorServices editor{ui_,
+                                      services.dialogs,
+                                      services.shell ? *services.shell : NoShellOpener(),
+                                      services.uiSound ? *services.uiSound : NoSound(),
+                                      services.recorder ? *services.recorder : NoRecorder(),
+                                      &speechWorker,
+                                      folders_};
+  landmarkCommands_ = std::make_unique<LandmarkCommands>(
+      *this, commands_, settings_, editor,
+      services.systemSound ? *services.systemSound : NoSystemSound());
+  referencePointCommands_ =
+      std::make_unique<ReferencePointCommands>(*this, commands_, ui_, services.dialogs);
+  receiverCommands_ = std::make_unique<ReceiverCommands>(*this, commands_, settings_, ui_,
+                                                         services.receiverChannel);
+  mapCommands_ = std::make_unique<MapCommands>(*this, commands_, settings_, ui_);
+  settingsDialogCommands_ = std::make_unique<SettingsDialogCommands>(
+      *this, commands_, settings_, ui_, services.dialogs, services.sound, folders_);
+  gpxViewCommands_ = std::make_unique<GpxViewCommands>(*this, commands_, ui_);
 }
 
 void CMyKurevoView::LoadViewSettings() {
-  preSoundName = ReadText(settings_, setting::kWavePre);
-  autoChooseMap = ReadInt(settings_, setting::kAutoChoiceBmp);
-  noSecondMessage = ReadInt(settings_, setting::kNoSecondMsg);
-  restoreMap = ReadInt(settings_, setting::kRestoreBmp);
-  startReceiver = ReadInt(settings_, setting::kStartGps);
-  mapPath = ReadText(settings_, setting::kBmpLast);
-  speechWorker.SetPreSound(u"\\Windows\\" + preSoundName);
-  mapFolder = ReadText(settings_, setting::kBmpFolder);
-  restartIndex = ReadInt(settings_, setting::kPowerOn);
-  suspendAllowed = ReadInt(settings_, setting::kPowerSuspend);
-  fiveSecondTrack = ReadInt(settings_, setting::kGpsTrace5);
+  options.preSoundName = ReadText(settings_, setting::kWavePre);
+  options.autoChooseMap = ReadInt(settings_, setting::kAutoChoiceBmp);
+  options.noSecondMessage = ReadInt(settings_, setting::kNoSecondMsg);
+  options.restoreMap = ReadInt(settings_, setting::kRestoreBmp);
+  options.startReceiver = ReadInt(settings_, setting::kStartGps);
+  map.mapPath = ReadText(settings_, setting::kBmpLast);
+  speechWorker.SetPreSound(u"\\Windows\\" + options.preSoundName);
+  map.mapFolder = ReadText(settings_, setting::kBmpFolder);
+  options.restartIndex = ReadInt(settings_, setting::kPowerOn);
+  options.suspendAllowed = ReadInt(settings_, setting::kPowerSuspend);
+  options.fiveSecondTrack = ReadInt(settings_, setting::kGpsTrace5);
 }
 
 void CMyKurevoView::OnInitialUpdate() {
@@ -103,16 +124,16 @@ void CMyKurevoView::OnInitialUpdate() {
   const Extent client = window_.ClientSize();
   clientWidth = client.width;
   clientHeight = client.height;
-  clipboardLandmark = -1;
+  selection.clipboardLandmark = -1;
   UpdateScrollRange();
-  trackStart = 0;
-  trackCursor = document_.track.trackCount;
+  cursor.trackStart = 0;
+  cursor.trackCursor = document_.track.trackCount;
   if (!firstUpdateDone_) {
     firstUpdateDone_ = true;
     FirstUpdate();
   }
   Refresh(true);
-  framePainted = true;
+  display.framePainted = true;
 }
 
 void CMyKurevoView::FirstUpdate() {
@@ -131,6 +152,16 @@ void CMyKurevoView::FirstUpdate() {
   StartRun();
 }
 
+void CMyKurevoView::StartRun() {
+  speechWorker.Start();
+  // Before any map was ever loaded there is nothing to restore, and nothing to complain of.
+  if (options.restoreMap != 0 && !map.mapPath.empty()) LoadMapBitmap();
+  if (options.startReceiver != 0) window_.PostCommand(command::kStartReceiver);
+  map.catalogue.Start();
+  map.catalogue.SetFolder(map.mapFolder);
+  ui_.SetTimer(view_timer::kScroll, 3000);
+}
+
 void CMyKurevoView::ReportBackBufferFailure(Extent size) {
   // A surface of a real size fails only for want of memory.
   const char* reason = std::strerror(size.width > 0 && size.height > 0 ? ENOMEM : EINVAL);
@@ -146,11 +177,11 @@ void CMyKurevoView::AttachBackBuffer() {
 }
 
 void CMyKurevoView::OnUpdate() {
-  clipboardLandmark = -1;
+  selection.clipboardLandmark = -1;
   UpdateScrollRange();
-  trackStart = 0;
-  framePainted = true;
-  trackCursor = document_.track.trackCount;
+  cursor.trackStart = 0;
+  display.framePainted = true;
+  cursor.trackCursor = document_.track.trackCount;
   Refresh(true);
 }
 
@@ -178,62 +209,62 @@ void CMyKurevoView::OnSize(Extent client) {
 }
 
 MapFrame CMyKurevoView::Frame() {
-  return MapFrame{*backBufferDc_,
-                  backBuffer,
-                  mapSurface,
-                  calibration,
-                  clientWidth,
-                  clientHeight,
-                  window_.ClientSize(),
-                  zoomPercent,
-                  scroll_.position(),
-                  document_.track,
-                  std::span<const Landmark>(
-                      document_.landmarks.data(),
-                      static_cast<size_t>(std::clamp(document_.landmarkCount, 0, kLandmarkSlots))),
-                  ReceiverStateOrNull(),
-                  trackStart,
-                  trackCursor,
-                  dateTimeLabel,
-                  trackTimeLabels,
-                  framePainted,
-                  blinkPhase,
-                  statusMode,
-                  flagIcon,
-                  flagIconPassed,
-                  flagIconSize,
-                  startMarker,
-                  endMarker,
-                  satelliteIcon,
-                  satelliteIconDim,
-                  clock_,
-                  &mapRendererCache_,
-                  &keptOverlay_};
+  const size_t landmarks =
+      static_cast<size_t>(std::clamp(document_.landmarkCount, 0, kLandmarkSlots));
+  return MapFrame{.dc = *backBufferDc_,
+                  .backBuffer = backBuffer,
+                  .mapSurface = map.mapSurface,
+                  .calibration = map.calibration,
+                  .clientWidth = clientWidth,
+                  .clientHeight = clientHeight,
+                  .client = window_.ClientSize(),
+                  .zoomPercent = display.zoomPercent,
+                  .scrollPosition = scroll_.position(),
+                  .track = document_.track,
+                  .landmarks = std::span<const Landmark>(document_.landmarks.data(), landmarks),
+                  .receiver = ReceiverStateOrNull(),
+                  .trackStart = cursor.trackStart,
+                  .trackCursor = cursor.trackCursor,
+                  .dateTimeLabel = display.dateTimeLabel,
+                  .trackTimeLabels = display.trackTimeLabels,
+                  .framePainted = display.framePainted,
+                  .blinkPhase = display.blinkPhase,
+                  .statusMode = display.statusMode,
+                  .flagIcon = icons.flagIcon,
+                  .flagIconPassed = icons.flagIconPassed,
+                  .flagIconSize = icons.flagIconSize,
+                  .startMarker = icons.startMarker,
+                  .endMarker = icons.endMarker,
+                  .satelliteIcon = icons.satelliteIcon,
+                  .satelliteIconDim = icons.satelliteIconDim,
+                  .clock = clock_,
+                  .cache = &mapRendererCache_,
+                  .keptOverlay = &keptOverlay_};
 }
 
 void CMyKurevoView::Refresh(bool clear) {
   if (!backBufferDc_) return;
   // The map layer clears what its map does not cover.
-  if (clear && !(mapMode && mapSurface.IsValid())) ClearBackBuffer();
-  if (mapMode) {
+  if (clear && !(map.mapMode && map.mapSurface.IsValid())) ClearBackBuffer();
+  if (map.mapMode) {
     MapFrame frame = Frame();
     DrawMapLayer(frame);
     DrawOverlay(frame);
     window_.Invalidate(false);
     return;
   }
-  documentExtent = Extent{clientWidth, clientWidth};
+  map.documentExtent = Extent{clientWidth, clientWidth};
   UpdateScrollRange();
   ClearBackBuffer();
   StatusPanelView panels{*backBufferDc_,
                          window_.ClientSize(),
                          ReceiverStateOrNull(),
-                         statusMode,
+                         display.statusMode,
                          document_.track.trackCount,
-                         framePainted,
-                         blinkPhase,
-                         satelliteIcon,
-                         satelliteIconDim,
+                         display.framePainted,
+                         display.blinkPhase,
+                         icons.satelliteIcon,
+                         icons.satelliteIconDim,
                          clock_};
   DrawStatusPanels(panels);
   window_.Invalidate(receiver == nullptr);
@@ -253,17 +284,17 @@ CMyKurevoView::PaintSource CMyKurevoView::PaintWindow() {
     source.size = Extent{std::min(client.width, backBuffer.width()),
                          std::min(client.height, backBuffer.height())};
   }
-  framePainted = true;
+  display.framePainted = true;
   return source;
 }
 
 void CMyKurevoView::UpdateScrollRange() {
   Extent total{clientWidth, clientWidth};
-  if (mapSurface.IsValid() && mapMode) {
+  if (map.mapSurface.IsValid() && map.mapMode) {
     // The map scrolls 70 pixels beyond its right edge and 100 beyond its bottom.
-    documentExtent = Extent{mapSurface.width() + 70, mapSurface.height() + 100};
-    total = Extent{::ToZoomed(documentExtent.width, zoomPercent),
-                   ::ToZoomed(documentExtent.height, zoomPercent)};
+    map.documentExtent = Extent{map.mapSurface.width() + 70, map.mapSurface.height() + 100};
+    total = Extent{::ToZoomed(map.documentExtent.width, display.zoomPercent),
+                   ::ToZoomed(map.documentExtent.height, display.zoomPercent)};
   }
   scroll_.SetScrollSizes(total, Extent{100, 100}, Extent{1, 1}, window_.ClientSize());
   window_.ScrollStateChanged();
@@ -280,63 +311,37 @@ void CMyKurevoView::OnScrollBy(int32_t dx, int32_t dy, bool doScroll) {
   Refresh(false);
 }
 
-int32_t CMyKurevoView::ToZoomed(int32_t v) const { return ::ToZoomed(v, zoomPercent); }
+int32_t CMyKurevoView::ToZoomed(int32_t v) const { return ::ToZoomed(v, display.zoomPercent); }
 
-int32_t CMyKurevoView::ToUnzoomed(int32_t v) const { return ::ToUnzoomed(v, zoomPercent); }
+int32_t CMyKurevoView::ToUnzoomed(int32_t v) const { return ::ToUnzoomed(v, display.zoomPercent); }
 
 Point CMyKurevoView::UnzoomedScrollPosition() const {
   return Point{ToUnzoomed(scroll_.position().x), ToUnzoomed(scroll_.position().y)};
 }
 
-void CMyKurevoView::AddCommands() {
-  AddLandmarkCommands();
-  AddTrackRangeCommands();
-  AddGeneralSettingsCommands();
-  AddCycleCommands();
-  AddGpxCommands();
-  commands_.Add(
-      command::kShowTrack,
-      [this] {
-        if (mapMode) {
-          mapMode = false;
-          Refresh(true);
-        } else {
-          mapMode = true;
-          UpdateScrollRange();
-          Refresh(true);
-        }
-      },
-      [this](CommandState& state) { state.checked = mapMode; });
-  commands_.Add(
-      command::kShowDateTime, [this] { dateTimeLabel = !dateTimeLabel; },
-      [this](CommandState& state) {
-        state.checked = dateTimeLabel;
-        state.enabled = mapMode && mapSurface.IsValid();
-      });
-  commands_.Add(
-      command::kShowTrackTimes,
-      [this] {
-        trackTimeLabels = !trackTimeLabels;
-        Refresh(true);
-      },
-      [this](CommandState& state) { state.checked = trackTimeLabels; });
-  commands_.Add(
-      command::kShowSatellites,
-      [this] {
-        if (mapMode) {
-          mapMode = false;
-          Refresh(true);
-          return;
-        }
-        // The next redraw shows the new mode (within 800 ms while the receiver runs).
-        statusMode = statusMode + 1 > 2 ? 0 : statusMode + 1;
-      },
-      [this](CommandState& state) {
-        static constexpr const char16_t* kTexts[] = {u"衛星+経緯度", u"衛星＋高度+速度",
-                                                     u"衛星＋GSV"};
-        state.text = kTexts[std::clamp(statusMode, 0, 2)];
-        state.checked = !mapMode;
-      });
-  AddNavigationCommands();
-  AddReferencePointCommands();
+void CMyKurevoView::ScrollTo(Point position) {
+  scroll_.SetPosition(position, window_.ClientSize());
+  window_.ScrollStateChanged();
+}
+
+void CMyKurevoView::CenterOn(int32_t x, int32_t y) {
+  ScrollToCentre(x, y);
+  Refresh(false);
+}
+
+void CMyKurevoView::ScrollToCentre(int32_t x, int32_t y) {
+  const Extent client = window_.ClientSize();
+  const Point requested{ToZoomed(x) - client.width / 2, ToZoomed(y) - client.height / 2};
+  ScrollTo(requested);
+  // The position as asked for, before the scroll range limited it.
+  WriteInt(settings_, setting::kLastScroll, PackScrollPosition(requested.x, requested.y));
+  events_.Centred(x, y);
+}
+
+void CMyKurevoView::CenterOnPoint(int32_t index) {
+  // The first point of the track is never centred on.
+  if (!map.mapSurface.IsValid() || index <= 0 || index >= document_.track.trackCount) return;
+  const TrackPoint& point = document_.track.points[index];
+  int32_t x = 0, y = 0;
+  if (map.calibration.PositionToPixel(point.latitude, point.longitude, x, y)) CenterOn(x, y);
 }

@@ -1,20 +1,69 @@
-// The periodic work while the receiver runs: the one-second sampling cycle (timer 888) and
-// the track recording (timer 777).
+// The view's timers: the periodic work while the receiver runs (the one-second sampling
+// cycle and the track recording with its power step), the scroll restore and the pen stroke.
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 #include "settings/Settings.h"
 #include "view/CMyKurevoView.h"
 #include "view/ViewTimers.h"
+
+namespace {
+
+// Minutes until the restart after an automatic power-off, by POWER/ON. Values the settings
+// dialog cannot give (a hand-edited store) mean no restart.
+int32_t RestartDelayMinutes(int32_t restartIndex) {
+  static constexpr int32_t kMinutes[] = {0, 1, 2, 3, 4, 5, 10, 20, 30, 60};
+  if (restartIndex < 0 || restartIndex > 9) return 0;
+  return kMinutes[restartIndex];
+}
+
+}  // namespace
+
+void CMyKurevoView::OnTimer(int id) {
+  switch (id) {
+    case view_timer::kStatus:
+      // The status panels show the receiver's values as they change; the map redraws with
+      // the sampling cycle.
+      if (!map.mapMode) Refresh(false);
+      break;
+    case view_timer::kTrack:
+      TrackTick();
+      break;
+    case view_timer::kSample:
+      SampleTick();
+      break;
+    case view_timer::kScroll:
+      OnScrollTimer();
+      break;
+    case view_timer::kStroke:
+      OnStrokeTimer();
+      break;
+    default:
+      break;
+  }
+}
+
+void CMyKurevoView::OnScrollTimer() {
+  ui_.KillTimer(view_timer::kScroll);
+  if (run.scrollRestorePending) {
+    run.scrollRestorePending = false;
+    int32_t x = 0, y = 0;
+    UnpackScrollPosition(ReadInt(settings_, setting::kLastScroll), x, y);
+    ScrollTo(Point{x, y});
+  }
+  Refresh(false);
+}
 
 void CMyKurevoView::SampleTick() {
   // Stopped while the tick runs, so ticks never pile up behind a slow one (or a message box
   // of the automatic map choice).
   ui_.KillTimer(view_timer::kSample);
   FixSnapshot fix;
-  if (mapSurface.IsValid() && TakeFix(fix)) {
+  if (map.mapSurface.IsValid() && TakeFix(fix)) {
     std::u16string message;
     const bool announce =
-        alarms_.CheckLandmarks(fix.latitude, fix.longitude, message, noSecondMessage != 0);
+        alarms_.CheckLandmarks(fix.latitude, fix.longitude, message, options.noSecondMessage != 0);
     // Pass counts, times and re-arming go to the landmark file at once (replaced atomically),
     // so a kill or a power cut after a pass loses none. A failed write leaves the table
     // marked changed, for the next write or the close to try again.
@@ -32,27 +81,27 @@ void CMyKurevoView::SampleTick() {
       // On disk before anyone is told of it.
       document_.JournalPointStored(slot);
       events_.PointStored(slot);
-      trackStart = 0;
-      trackCursor = document_.track.trackCount;
-      if (!soundOff) {
+      cursor.trackStart = 0;
+      cursor.trackCursor = document_.track.trackCount;
+      if (!switches.soundOff) {
         speechWorker.Speak(message);
         events_.Announced(message);
       }
     }
     int32_t x = 0, y = 0;
-    if (calibration.PositionToPixel(fix.latitude, fix.longitude, x, y)) {
+    if (map.calibration.PositionToPixel(fix.latitude, fix.longitude, x, y)) {
       // No lower bound: a position left of or above the map is followed too.
-      if (x < documentExtent.width && y < documentExtent.height) {
-        ++followCounter;
-        if (followCounter >= 10) {
+      if (x < map.documentExtent.width && y < map.documentExtent.height) {
+        ++run.followCounter;
+        if (run.followCounter >= 10) {
           // CenterOn, whose frame the redraw below would draw again at once.
           ScrollToCentre(x, y);
-          followCounter = 0;
+          run.followCounter = 0;
         }
       }
       Refresh(false);
     }
-    if (autoChooseMap != 0) ChooseMapAutomatically(fix.latitude, fix.longitude);
+    if (options.autoChooseMap != 0) ChooseMapAutomatically(fix.latitude, fix.longitude);
   }
   ui_.SetTimer(view_timer::kSample, 1000);
 }
@@ -68,8 +117,8 @@ void CMyKurevoView::ChooseMapAutomatically(double latitude, double longitude) {
   double bestResolution = 0.0;
   bool found = false;
   CatalogEntry entry;
-  for (int32_t i = 0; i < catalogue.count(); ++i) {
-    if (!catalogue.CopyEntry(i, entry)) break;  // a rescan began
+  for (int32_t i = 0; i < map.catalogue.count(); ++i) {
+    if (!map.catalogue.CopyEntry(i, entry)) break;  // a rescan began
     if (entry.Contains(latitude, longitude) && bestResolution < entry.resolution) {
       best = entry;
       bestResolution = entry.resolution;
@@ -78,13 +127,13 @@ void CMyKurevoView::ChooseMapAutomatically(double latitude, double longitude) {
   }
   if (!found) return;
   const std::u16string path = best.Path();
-  if (path == mapPath) return;  // shown already
-  mapPath = path;
-  events_.MapChosen(mapPath);
+  if (path == map.mapPath) return;  // shown already
+  map.mapPath = path;
+  events_.MapChosen(map.mapPath);
   // A map that cannot be loaded stays named, so the next tick finds it equal and does not
   // try again.
   LoadMapBitmap();
-  WriteText(settings_, setting::kBmpLast, mapPath);
+  WriteText(settings_, setting::kBmpLast, map.mapPath);
   Refresh(true);
 }
 
@@ -98,10 +147,34 @@ void CMyKurevoView::TrackTick() {
     if (stored || track.trackCount != countBefore) document_.JournalPointStored(slot);
     if (stored) {
       events_.PointStored(slot);
-      trackStart = 0;
-      trackCursor = track.trackCount;
-      Refresh(!mapSurface.IsValid());
+      cursor.trackStart = 0;
+      cursor.trackCursor = track.trackCount;
+      Refresh(!map.mapSurface.IsValid());
     }
   }
   PowerStep();
+}
+
+bool CMyKurevoView::TakeFix(FixSnapshot& fix) {
+  return receiver && receiver->state.TakeSnapshot(fix);
+}
+
+void CMyKurevoView::PowerStep() {
+  if (options.suspendAllowed == 0) {
+    // The machine stays on while the receiver runs, unless its battery is nearly empty.
+    const std::optional<uint8_t> battery = power_.BatteryFlag();
+    if (battery && *battery != PowerControl::kBatteryCritical) power_.KeepAwake();
+    power_.CancelStart();
+    return;
+  }
+  // The machine may switch itself off: the program is to start again a while after.
+  const int32_t minutes = RestartDelayMinutes(options.restartIndex);
+  const std::optional<uint8_t> battery = power_.BatteryFlag();
+  if (!battery) return;
+  if (*battery == PowerControl::kBatteryCritical) {
+    // Switched off for want of power: it is not to be woken again.
+    power_.CancelStart();
+    return;
+  }
+  if (minutes != 0) power_.ScheduleStart(ShiftedCalendarTime(clock_.Now(), int64_t{minutes} * 60));
 }

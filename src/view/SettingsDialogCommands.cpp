@@ -1,4 +1,5 @@
-// The commands of the track range dialog and the general settings dialog.
+#include "view/SettingsDialogCommands.h"
+
 #include "base/CommandIds.h"
 #include "base/Text.h"
 #include "data/LandmarkExchange.h"
@@ -15,41 +16,51 @@ std::u16string RangeMenuText(int32_t start, int32_t cursor, int32_t count) {
 
 }  // namespace
 
-void CMyKurevoView::AddTrackRangeCommands() {
-  commands_.Add(
-      command::kTrackRange,
-      [this] {
-        TrackStore& track = document_.track;
-        TrackRangeDialog dialog(trackStart, trackCursor, track.trackCount);
-        if (!dialogs_.Run(dialog)) return;
-        const TrackRangeDialog::Outcome outcome = dialog.ApplyTo(track);
-        if (!outcome.valid) {
-          ui_.MessageBox(TrackRangeDialog::kInvalidRangeMessage, kMessageCaption,
-                         MessageButtons::Ok, MessageIcon::None);
-          return;
-        }
-        document_.JournalTrackChanged();
-        trackStart = outcome.start;
-        trackCursor = outcome.end;
-        Refresh(true);
-      },
+SettingsDialogCommands::SettingsDialogCommands(CMyKurevoView& view, CommandTable& table,
+                                               SettingsStore& settings, Ui& ui, DialogHost& dialogs,
+                                               SoundPlayer& sound, DeviceFolders folders)
+    : view_(view),
+      settings_(settings),
+      ui_(ui),
+      dialogs_(dialogs),
+      sound_(sound),
+      folders_(std::move(folders)) {
+  table.Add(
+      command::kTrackRange, [this] { TrackRange(); },
       [this](CommandState& state) {
         // The range can be cut only while no recording changes the track.
-        state.enabled = receiver == nullptr && document_.track.trackCount != 0;
+        const int32_t count = view_.document().track.trackCount;
+        state.enabled = view_.receiver == nullptr && count != 0;
         state.text = state.enabled
-                         ? RangeMenuText(trackStart, trackCursor, document_.track.trackCount)
+                         ? RangeMenuText(view_.cursor.trackStart, view_.cursor.trackCursor, count)
                          : u"範囲無効";
       });
+  table.Add(command::kGeneralSettings, [this] { GeneralSettings(); });
 }
 
-void CMyKurevoView::AddGeneralSettingsCommands() {
-  commands_.Add(command::kGeneralSettings, [this] {
-    GeneralSettingsDialog dialog(settings_, sound_, folders_);
-    dialog.Open();
-    dialogs_.Run(dialog);  // what follows runs whatever the result
-    LoadViewSettings();
-    // The track timer runs again with the period the dialog may have changed.
-    if (receiver) ui_.SetTimer(view_timer::kTrack, TrackPeriodMs());
-    catalogue.SetFolder(mapFolder);
-  });
+void SettingsDialogCommands::TrackRange() {
+  TrackStore& track = view_.document().track;
+  TrackCursor& cursor = view_.cursor;
+  TrackRangeDialog dialog(cursor.trackStart, cursor.trackCursor, track.trackCount);
+  if (!dialogs_.Run(dialog)) return;
+  const TrackRangeDialog::Outcome outcome = dialog.ApplyTo(track);
+  if (!outcome.valid) {
+    ui_.MessageBox(TrackRangeDialog::kInvalidRangeMessage, kMessageCaption, MessageButtons::Ok,
+                   MessageIcon::None);
+    return;
+  }
+  view_.document().JournalTrackChanged();
+  cursor.trackStart = outcome.start;
+  cursor.trackCursor = outcome.end;
+  view_.Refresh(true);
+}
+
+void SettingsDialogCommands::GeneralSettings() {
+  GeneralSettingsDialog dialog(settings_, sound_, folders_);
+  dialog.Open();
+  dialogs_.Run(dialog);  // what follows runs whatever the result
+  view_.LoadViewSettings();
+  // The track timer runs again with the period the dialog may have changed.
+  if (view_.receiver) ui_.SetTimer(view_timer::kTrack, view_.TrackPeriodMs());
+  view_.map.catalogue.SetFolder(view_.map.mapFolder);
 }

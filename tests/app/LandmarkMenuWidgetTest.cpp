@@ -8,6 +8,7 @@
 #include "DialogWidgetTesting.h"
 #include "app/MenuBuilder.h"
 #include "support/ViewHarness.h"
+#include "view/LandmarkCommands.h"
 
 namespace {
 
@@ -39,9 +40,9 @@ class LandmarkMenuWidget : public ::testing::Test, protected ViewHarness {
 };
 
 TEST_F(LandmarkMenuWidget, OnALandmark) {
-  view->clipboardLandmark = 0;
+  view->selection.clipboardLandmark = 0;
   QMenu menu;
-  FillMenuItems(menu, view->BuildLandmarkMenu(128401.0, 503699.0));
+  FillMenuItems(menu, view->landmarkCommands().BuildLandmarkMenu(128401.0, 503699.0));
   const std::vector<Shown> shown = Actions(menu);
   ASSERT_EQ(shown.size(), 10u);
   const char* texts[] = {
@@ -61,7 +62,7 @@ TEST_F(LandmarkMenuWidget, OnALandmark) {
 
 TEST_F(LandmarkMenuWidget, OnAnEmptySpot) {
   QMenu menu;
-  FillMenuItems(menu, view->BuildLandmarkMenu(0.0, 0.0));
+  FillMenuItems(menu, view->landmarkCommands().BuildLandmarkMenu(0.0, 0.0));
   const std::vector<Shown> shown = Actions(menu);
   ASSERT_EQ(shown.size(), 4u);
   EXPECT_EQ(shown[0].text, QString("貼り付け"));

@@ -162,7 +162,7 @@ TEST_F(MainWindow, UpdateHandlersRunAsTheMenuOpens) {
   EXPECT_EQ(satellites->text(), QString::fromUtf16(u"衛星+経緯度"));
 
   track->trigger();
-  EXPECT_TRUE(app.view().mapMode);
+  EXPECT_TRUE(app.view().map.mapMode);
   ShowMenu(view);
   EXPECT_TRUE(track->isChecked());
   EXPECT_FALSE(satellites->isChecked());

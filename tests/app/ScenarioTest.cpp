@@ -84,8 +84,8 @@ TEST_F(Scenario, TrackMapZoomKeysTrackDisplayAndGps) {
     AcceptChooser(chooser, map);
   });
   Action(command::kLoadMap)->trigger();
-  ASSERT_TRUE(view.mapSurface.IsValid());
-  EXPECT_TRUE(view.mapMode);
+  ASSERT_TRUE(view.map.mapSurface.IsValid());
+  EXPECT_TRUE(view.map.mapMode);
   EXPECT_TRUE(CheckedInMenu(u"表示", command::kShowTrack));
   ExpectScrollBarsShowThePosition();
   EXPECT_EQ(PixelsUnlikeTheBackBuffer(*app), 0);  // the map as the core drew it
@@ -93,9 +93,9 @@ TEST_F(Scenario, TrackMapZoomKeysTrackDisplayAndGps) {
   // Two zoom steps: 100 -> 200 -> 300; the scroll range grows with them.
   const int rangeAt100 = app->frame().mapWidget()->horizontalScrollBar()->maximum();
   Action(command::kZoomIn)->trigger();
-  EXPECT_EQ(view.zoomPercent, 200);
+  EXPECT_EQ(view.display.zoomPercent, 200);
   Action(command::kZoomIn)->trigger();
-  EXPECT_EQ(view.zoomPercent, 300);
+  EXPECT_EQ(view.display.zoomPercent, 300);
   EXPECT_GT(app->frame().mapWidget()->horizontalScrollBar()->maximum(), rangeAt100);
   ExpectScrollBarsShowThePosition();
 
@@ -115,10 +115,10 @@ TEST_F(Scenario, TrackMapZoomKeysTrackDisplayAndGps) {
 
   // "軌跡表示" switches to the status panels and back.
   Action(command::kShowTrack)->trigger();
-  EXPECT_FALSE(view.mapMode);
+  EXPECT_FALSE(view.map.mapMode);
   EXPECT_FALSE(CheckedInMenu(u"表示", command::kShowTrack));
   Action(command::kShowTrack)->trigger();
-  EXPECT_TRUE(view.mapMode);
+  EXPECT_TRUE(view.map.mapMode);
   EXPECT_TRUE(CheckedInMenu(u"表示", command::kShowTrack));
 
   // "GPS開始" from the command bar: the receiver opens the pty, its timers run, and the menu
@@ -164,22 +164,22 @@ TEST_F(Scenario, PenDoubleTapAndTapAndHoldReachTheView) {
   Start();
   ASSERT_TRUE(app->InitInstance());
   CMyKurevoView& view = app->view();
-  ASSERT_TRUE(view.mapSurface.IsValid());  // restored at the first update
+  ASSERT_TRUE(view.map.mapSurface.IsValid());  // restored at the first update
   QWidget* viewport = app->frame().mapWidget()->viewport();
   ASSERT_TRUE(ProcessUntil([&] { return view.backBuffer.IsValid(); }));
 
   QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(50, 60));
-  EXPECT_EQ(view.penDownPoint, (Point{50, 60}));
+  EXPECT_EQ(view.pen.penDownPoint, (Point{50, 60}));
   QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(70, 90));
-  EXPECT_EQ(view.penUpPoint, (Point{70, 90}));
+  EXPECT_EQ(view.pen.penUpPoint, (Point{70, 90}));
   // Other buttons are not the pen.
   QTest::mousePress(viewport, Qt::MiddleButton, {}, QPoint(5, 5));
-  EXPECT_EQ(view.penDownPoint, (Point{50, 60}));
+  EXPECT_EQ(view.pen.penDownPoint, (Point{50, 60}));
 
   // A double tap centres on the tapped point: the scroll position moves towards it.
   const Point before = view.scroll().position();
   QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(200, 300));
-  EXPECT_EQ(view.pointedPosition, (Point{200, 300}));
+  EXPECT_EQ(view.pen.pointedPosition, (Point{200, 300}));
   EXPECT_NE(view.scroll().position(), before);
 
   // The right button is the tap-and-hold: the landmark menu opens at the point.
@@ -197,7 +197,7 @@ TEST_F(Scenario, PenDoubleTapAndTapAndHoldReachTheView) {
                             viewport->mapToGlobal(QPoint(80, 100)));
   QApplication::sendEvent(viewport, &gesture);
   EXPECT_TRUE(menuShown);
-  EXPECT_EQ(view.pointedPosition, (Point{80, 100}));
+  EXPECT_EQ(view.pen.pointedPosition, (Point{80, 100}));
 }
 
 TEST_F(Scenario, ReceiverStartedAtStartUpShowsItsCheckMark) {

@@ -84,8 +84,8 @@ TEST_F(SettingsMenuCommands, GeneralSettingsFromTheSettingsMenu) {
   // Written to the settings file at once, and copied by the view.
   QtSettingsStore reread(QString::fromStdString(SettingsFile()));
   EXPECT_EQ(ReadInt(reread, setting::kPowerOn), 9);
-  EXPECT_EQ(app.view().restartIndex, 9);
-  EXPECT_EQ(app.view().catalogue.folder(), Utf16FromUtf8(Documents()) + u"\\");
+  EXPECT_EQ(app.view().options.restartIndex, 9);
+  EXPECT_EQ(app.view().map.catalogue.folder(), Utf16FromUtf8(Documents()) + u"\\");
 }
 
 }  // namespace

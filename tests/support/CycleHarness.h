@@ -99,7 +99,7 @@ class CycleHarness : public ViewHarness {
   // Waits (generously) for the catalogue's first scan of the view's map folder.
   static bool WaitForCatalogue(CMyKurevoView& view) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (view.catalogue.completedScans() == 0) {
+    while (view.map.catalogue.completedScans() == 0) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -52,10 +52,10 @@ class CalibrationScenario : public ::testing::Test, protected ViewHarness {
     ASSERT_TRUE(WriteFileAtomically(copy, picture));
     view = MakeView();
     view->OnInitialUpdate();
-    view->mapPath = Utf16FromUtf8(copy);
+    view->map.mapPath = Utf16FromUtf8(copy);
     view->LoadMapBitmap();
-    ASSERT_TRUE(view->mapSurface.IsValid());
-    ASSERT_FALSE(view->calibration.IsValid());
+    ASSERT_TRUE(view->map.mapSurface.IsValid());
+    ASSERT_FALSE(view->map.calibration.IsValid());
   }
 
   // Tap-and-hold at a client point in reference point mode, then the chosen command; the
@@ -82,25 +82,25 @@ class CalibrationScenario : public ::testing::Test, protected ViewHarness {
 
 TEST_F(CalibrationScenario, TwoTapsAndTheDialogCalibrateTheMap) {
   view->commands().Execute(command::kBasePointMode);
-  ASSERT_TRUE(view->basePointMode);
+  ASSERT_TRUE(view->switches.basePointMode);
   // Near the top-left corner, then, scrolled to it, near the bottom-right one.
   SetReferenceAt(Point{40, 40}, command::kHereToRef1);
-  EXPECT_EQ(view->calibration.ref1.x, 40);
-  EXPECT_EQ(view->calibration.ref1.y, 40);
+  EXPECT_EQ(view->map.calibration.ref1.x, 40);
+  EXPECT_EQ(view->map.calibration.ref1.y, 40);
   view->ScrollTo(Point{869, 729});
   const Point scroll = view->scroll().position();
   SetReferenceAt(Point{969 - scroll.x, 829 - scroll.y}, command::kHereToRef2);
-  EXPECT_EQ(view->calibration.ref2.x, 969);
-  EXPECT_EQ(view->calibration.ref2.y, 829);
-  ASSERT_TRUE(view->calibration.IsValid());
-  EXPECT_NEAR(view->calibration.ref1.latitude, truth.ref1.latitude, 1e-6);
-  EXPECT_NEAR(view->calibration.ref2.longitude, truth.ref2.longitude, 1e-6);
+  EXPECT_EQ(view->map.calibration.ref2.x, 969);
+  EXPECT_EQ(view->map.calibration.ref2.y, 829);
+  ASSERT_TRUE(view->map.calibration.IsValid());
+  EXPECT_NEAR(view->map.calibration.ref1.latitude, truth.ref1.latitude, 1e-6);
+  EXPECT_NEAR(view->map.calibration.ref2.longitude, truth.ref2.longitude, 1e-6);
   EXPECT_EQ(dialogs.referencePointRuns, 2);
 
   // The calibration file beside the copy holds what the view holds.
   const auto saved = ReadWholeFile(copy + ".fix");
   ASSERT_TRUE(saved);
-  EXPECT_EQ(Calibration::FromBytes(*saved), view->calibration);
+  EXPECT_EQ(Calibration::FromBytes(*saved), view->map.calibration);
 
   // A track across the map, at positions the original calibration gives for known pixels.
   const Point pixels[] = {{100, 120}, {300, 400}, {620, 510}, {900, 780}};

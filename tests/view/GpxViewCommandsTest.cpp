@@ -49,7 +49,7 @@ TEST(GpxViewCommands, ImportedTrackIsShownAndLandmarksReachTheTable) {
   ui.fileAnswers.push_back(Utf16FromUtf8(temp.File("walk.gpx")));
   ASSERT_TRUE(files.commands().Execute(command::kImportTrackGpx));
   EXPECT_EQ(document.track.trackCount, 7);
-  EXPECT_EQ(view.trackCursor, 7);  // the view shows the whole new track
+  EXPECT_EQ(view.cursor.trackCursor, 7);  // the view shows the whole new track
   EXPECT_TRUE(files.path().empty());
   EXPECT_TRUE(files.IsTrackModified());
 

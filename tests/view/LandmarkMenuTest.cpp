@@ -64,9 +64,9 @@ class LandmarkMenu : public ::testing::Test {
     services.recorder = &recorder;
     services.systemSound = &systemSound;
     view = std::make_unique<CMyKurevoView>(document, services);
-    view->mapSurface.Create(1000, 1000);
-    view->calibration = OneSecondPerPixel();
-    view->mapMode = true;
+    view->map.mapSurface.Create(1000, 1000);
+    view->map.calibration = OneSecondPerPixel();
+    view->map.mapMode = true;
     view->UpdateScrollRange();
     document.landmarks[0] = At(u"自宅", 100, 100);
     document.landmarks[1] = At(u"駅", 104, 100, 10.0);  // overlaps 自宅
@@ -111,26 +111,26 @@ class LandmarkMenu : public ::testing::Test {
 };
 
 TEST_F(LandmarkMenu, NoMenuWithoutMapModeOrMap) {
-  view->mapMode = false;
+  view->map.mapMode = false;
   view->OnTapAndHold({100, 100});
-  view->mapMode = true;
-  view->mapSurface.Release();
+  view->map.mapMode = true;
+  view->map.mapSurface.Release();
   view->OnTapAndHold({100, 100});
   EXPECT_TRUE(ui.trackedMenus.empty());
   EXPECT_TRUE(ui.popups.empty());
 }
 
 TEST_F(LandmarkMenu, ReferencePointModeOpensTheReferencePointMenu) {
-  view->basePointMode = true;
-  view->penDownTime = 12345;
+  view->switches.basePointMode = true;
+  view->pen.penDownTime = 12345;
   view->OnTapAndHold({30, 40});
   ASSERT_EQ(ui.popups.size(), 1u);
   EXPECT_EQ(ui.popups[0].menu, PopupMenu::ReferencePoint);
   EXPECT_EQ(ui.popups[0].x, 30);
   EXPECT_EQ(ui.popups[0].y, 40);
-  EXPECT_EQ(view->pointedPosition.x, 30);
-  EXPECT_EQ(view->pointedPosition.y, 40);
-  EXPECT_EQ(view->penDownTime, LocalTime(2001, 1, 1));
+  EXPECT_EQ(view->pen.pointedPosition.x, 30);
+  EXPECT_EQ(view->pen.pointedPosition.y, 40);
+  EXPECT_EQ(view->pen.penDownTime, LocalTime(2001, 1, 1));
   EXPECT_TRUE(ui.trackedMenus.empty());
 }
 
@@ -141,7 +141,7 @@ TEST_F(LandmarkMenu, OnALandmarkTheMenuNamesItAndShowsItsSwitches) {
       u"自宅の編集", u"旗を表示", u"範囲を表示", u"名前を非表示", u"音声合成",
       u"-",          u"貼り付け", u"コピー",     u"新規目印",     u"地図の検索"};
   EXPECT_EQ(Texts(menu), expected);
-  EXPECT_EQ(view->tappedLandmark, 0);  // the lower index of two overlapping squares
+  EXPECT_EQ(view->selection.tappedLandmark, 0);  // the lower index of two overlapping squares
   EXPECT_TRUE(ItemOf(menu, command::kToggleFlag).checked);
   EXPECT_FALSE(ItemOf(menu, command::kToggleRange).checked);
   EXPECT_TRUE(ItemOf(menu, command::kToggleHideName).checked);
@@ -152,7 +152,7 @@ TEST_F(LandmarkMenu, OnALandmarkTheMenuNamesItAndShowsItsSwitches) {
 
   // Beyond 自宅's square but inside 駅's.
   Menu({112, 100});
-  EXPECT_EQ(view->tappedLandmark, 1);
+  EXPECT_EQ(view->selection.tappedLandmark, 1);
 }
 
 TEST_F(LandmarkMenu, TheActionItemFollowsTheType) {
@@ -166,7 +166,7 @@ TEST_F(LandmarkMenu, TheActionItemFollowsTheType) {
     document.landmarks[2].type = c.type;
     document.landmarks[2].text = u"駅|\\My Documents\\a.pdf";
     const std::vector<MenuItem> menu = Menu({300, 300});
-    EXPECT_EQ(view->tappedLandmark, 2);
+    EXPECT_EQ(view->selection.tappedLandmark, 2);
     if (c.text.empty()) {
       EXPECT_EQ(menu.size(), 9u) << int{c.type};
       EXPECT_EQ(menu[4].id, 0);
@@ -179,7 +179,7 @@ TEST_F(LandmarkMenu, TheActionItemFollowsTheType) {
 }
 
 TEST_F(LandmarkMenu, OnAnEmptySpotOnlyPasteAndNewAndSearch) {
-  view->tappedLandmark = 2;
+  view->selection.tappedLandmark = 2;
   std::vector<MenuItem> menu = Menu({600, 600});
   EXPECT_EQ(Texts(menu),
             (std::vector<std::u16string>{u"貼り付け", u"コピー", u"新規目印", u"地図の検索"}));
@@ -187,8 +187,8 @@ TEST_F(LandmarkMenu, OnAnEmptySpotOnlyPasteAndNewAndSearch) {
   EXPECT_FALSE(menu[1].enabled);
   EXPECT_TRUE(menu[2].enabled);
   EXPECT_TRUE(menu[3].enabled);
-  EXPECT_EQ(view->tappedLandmark, -1);
-  view->clipboardLandmark = 0;
+  EXPECT_EQ(view->selection.tappedLandmark, -1);
+  view->selection.clipboardLandmark = 0;
   menu = Menu({600, 600});
   EXPECT_TRUE(menu[0].enabled);
   EXPECT_FALSE(menu[1].enabled);
@@ -197,13 +197,13 @@ TEST_F(LandmarkMenu, OnAnEmptySpotOnlyPasteAndNewAndSearch) {
 TEST_F(LandmarkMenu, TheTappedPointFollowsScrollAndZoom) {
   // At 200 % a landmark at map pixel (300, 300) lies at zoomed (600, 600): with the view
   // scrolled to (500, 550) it is under the client point (100, 50).
-  view->zoomPercent = 200;
+  view->display.zoomPercent = 200;
   view->UpdateScrollRange();
   view->ScrollTo({500, 550});
   Menu({100, 50});
-  EXPECT_EQ(view->tappedLandmark, 2);
+  EXPECT_EQ(view->selection.tappedLandmark, 2);
   Menu({20, 50});
-  EXPECT_EQ(view->tappedLandmark, -1);
+  EXPECT_EQ(view->selection.tappedLandmark, -1);
 }
 
 TEST_F(LandmarkMenu, DisplaySwitchesInvertTheirBitAndMarkTheDocument) {
@@ -223,8 +223,8 @@ TEST_F(LandmarkMenu, DisplaySwitchesInvertTheirBitAndMarkTheDocument) {
 }
 
 TEST_F(LandmarkMenu, PlayingSpeaksPlaysOrOpensButNeverLooksAtTheSwitches) {
-  view->soundOff = true;
-  view->fileExecution = false;
+  view->switches.soundOff = true;
+  view->switches.fileExecution = false;
   ASSERT_TRUE(view->speechWorker.Start());
   document.landmarks[2].type = 2;
   document.landmarks[2].text = u"駅|\\My Documents\\x.wav";
@@ -247,7 +247,7 @@ TEST_F(LandmarkMenu, PlayingSpeaksPlaysOrOpensButNeverLooksAtTheSwitches) {
 }
 
 TEST_F(LandmarkMenu, EditingTheTappedLandmarkEmptiesTheClipboardAndWritesOnAnyClose) {
-  view->clipboardLandmark = 1;
+  view->selection.clipboardLandmark = 1;
   dialogs.landmarkEditor = [](LandmarkEditor& editor) {
     EXPECT_TRUE(editor.editMode);
     EXPECT_EQ(editor.controls.selectedRow, 1);
@@ -259,7 +259,7 @@ TEST_F(LandmarkMenu, EditingTheTappedLandmarkEmptiesTheClipboardAndWritesOnAnyCl
   ui.answers = {MessageResult::Yes};
   Choose({110, 100}, command::kEditTappedLandmark);
   EXPECT_EQ(dialogs.landmarkEditorRuns, 1);
-  EXPECT_EQ(view->clipboardLandmark, -1);
+  EXPECT_EQ(view->selection.clipboardLandmark, -1);
   EXPECT_EQ(document.landmarkCount, 2);
   EXPECT_EQ(LandmarkFile().size(), EncodeLandmarkFile(2, document.landmarks).size());
   EXPECT_FALSE(document.IsModified());
@@ -268,7 +268,7 @@ TEST_F(LandmarkMenu, EditingTheTappedLandmarkEmptiesTheClipboardAndWritesOnAnyCl
 TEST_F(LandmarkMenu, CopyThenPasteProposesTheCopyAtTheTappedPosition) {
   document.landmarks[0].text = u"ただいま";
   Choose({100, 100}, command::kCopyLandmark);
-  EXPECT_EQ(view->clipboardLandmark, 0);
+  EXPECT_EQ(view->selection.clipboardLandmark, 0);
   EXPECT_TRUE(ItemOf(Menu({600, 600}), command::kPasteLandmark).enabled);
 
   // Cancelled: nothing written, the clipboard stays.
@@ -284,7 +284,7 @@ TEST_F(LandmarkMenu, CopyThenPasteProposesTheCopyAtTheTappedPosition) {
   };
   Choose({510, 520}, command::kPasteLandmark);
   EXPECT_EQ(dialogs.landmarkEditorRuns, 1);
-  EXPECT_EQ(view->clipboardLandmark, 0);
+  EXPECT_EQ(view->selection.clipboardLandmark, 0);
   EXPECT_TRUE(LandmarkFile().empty());
   EXPECT_TRUE(document.IsModified());  // the reset reaches the file with the next write
 
@@ -297,7 +297,7 @@ TEST_F(LandmarkMenu, CopyThenPasteProposesTheCopyAtTheTappedPosition) {
   EXPECT_EQ(document.landmarks[3].name, u"コピー～自宅");
   EXPECT_EQ(document.landmarks[3].latitude, 128400.0 - 520);
   EXPECT_FALSE(LandmarkFile().empty());
-  EXPECT_EQ(view->clipboardLandmark, -1);
+  EXPECT_EQ(view->selection.clipboardLandmark, -1);
   EXPECT_FALSE(ItemOf(Menu({600, 600}), command::kPasteLandmark).enabled);
 }
 
@@ -306,7 +306,7 @@ TEST_F(LandmarkMenu, APasteAfterTheCopiedSlotWasRemovedDoesNothing) {
   document.landmarkCount = 2;  // landmarks deleted since the copy
   Choose({600, 600}, command::kPasteLandmark);
   EXPECT_EQ(dialogs.landmarkEditorRuns, 0);
-  EXPECT_EQ(view->clipboardLandmark, -1);
+  EXPECT_EQ(view->selection.clipboardLandmark, -1);
 }
 
 TEST_F(LandmarkMenu, NewLandmarkAtTheTappedPointOrAtZeroWithoutCalibration) {
@@ -323,7 +323,7 @@ TEST_F(LandmarkMenu, NewLandmarkAtTheTappedPointOrAtZeroWithoutCalibration) {
   EXPECT_EQ(document.landmarks[3].longitude, 503100.0 + 700);
   EXPECT_EQ(LandmarkFile().size(), EncodeLandmarkFile(4, document.landmarks).size());
 
-  view->calibration = Calibration::Unset();
+  view->map.calibration = Calibration::Unset();
   Choose({700, 650}, command::kNewLandmark);
   ASSERT_EQ(document.landmarkCount, 5);
   EXPECT_EQ(document.landmarks[4].latitude, 0.0);
@@ -387,15 +387,15 @@ TEST_F(LandmarkMenu, SoundOffSwitchFollowsTheDesktopSound) {
                {"OnAndSwitchedOff", false, true, u"音無し", true, true}};
   for (const Case& c : cases) {
     systemSound.muted = c.muted;
-    view->soundOff = c.soundOff;
+    view->switches.soundOff = c.soundOff;
     const CommandState state = view->commands().State(command::kSoundOff);
     EXPECT_EQ(state.text, c.text) << c.name;
     EXPECT_EQ(state.enabled, c.enabled) << c.name;
     EXPECT_EQ(state.checked, c.checked) << c.name;
   }
-  view->soundOff = false;
+  view->switches.soundOff = false;
   view->commands().Execute(command::kSoundOff);
-  EXPECT_TRUE(view->soundOff);
+  EXPECT_TRUE(view->switches.soundOff);
   EXPECT_EQ(ReadInt(settings, setting::kSetaSound), 1);
 }
 

@@ -59,15 +59,15 @@ TEST_F(LandmarkWalk, ALandmarkMadeOnTheMapIsAnnouncedOnTheWalk) {
   services.power = &power;
   view = std::make_unique<CMyKurevoView>(document, services);
   view->OnInitialUpdate();
-  ASSERT_TRUE(view->mapSurface.IsValid());
-  ASSERT_TRUE(view->mapMode);
+  ASSERT_TRUE(view->map.mapSurface.IsValid());
+  ASSERT_TRUE(view->map.mapMode);
   ASSERT_EQ(document.landmarkCount, 0);
 
   // Five minutes into the walk: its map pixel brought into the window, then held.
   constexpr size_t kEpoch = 300;
   const FixSnapshot there = PositionAt(kEpoch);
   int32_t x = 0, y = 0;
-  ASSERT_TRUE(view->calibration.PositionToPixel(there.latitude, there.longitude, x, y));
+  ASSERT_TRUE(view->map.calibration.PositionToPixel(there.latitude, there.longitude, x, y));
   view->CenterOn(x, y);
   const Point held{view->ToZoomed(x) - view->scroll().position().x,
                    view->ToZoomed(y) - view->scroll().position().y};

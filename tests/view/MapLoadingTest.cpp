@@ -17,6 +17,7 @@
 #include "support/BmpWriter.h"
 #include "support/PictureWriter.h"
 #include "support/ViewHarness.h"
+#include "view/MapCommands.h"
 
 namespace {
 
@@ -84,17 +85,17 @@ class MapLoading : public ::testing::Test, protected ViewHarness {
     return Utf16FromUtf8(path);
   }
   void Load(const std::u16string& path) {
-    view->mapPath = path;
+    view->map.mapPath = path;
     view->LoadMapBitmap();
   }
   // The map's pixel matches the picture's at a few places of the surface.
   void ExpectPictureShown(int32_t width, int32_t height) {
-    ASSERT_TRUE(view->mapSurface.IsValid());
-    EXPECT_EQ(view->mapSurface.width(), width);
-    EXPECT_EQ(view->mapSurface.height(), height);
+    ASSERT_TRUE(view->map.mapSurface.IsValid());
+    EXPECT_EQ(view->map.mapSurface.width(), width);
+    EXPECT_EQ(view->map.mapSurface.height(), height);
     for (Point p : {Point{0, 0}, Point{width - 1, 0}, Point{0, height - 1},
                     Point{width - 1, height - 1}, Point{width / 2, height / 3}}) {
-      EXPECT_EQ(view->mapSurface.PixelAt(p.x, p.y),
+      EXPECT_EQ(view->map.mapSurface.PixelAt(p.x, p.y),
                 Rgb(static_cast<uint8_t>(p.x), static_cast<uint8_t>(p.y), 7))
           << p.x << "," << p.y;
     }
@@ -105,36 +106,36 @@ class MapLoading : public ::testing::Test, protected ViewHarness {
 
 TEST_F(MapLoading, CalibrationIsSavedOnlyWhileAMapIsLoaded) {
   const std::string fix = temp.File("a.bmp.fix");
-  view->calibrationPath = Utf16FromUtf8(fix);
-  view->calibration = TwoPoints();
+  view->map.calibrationPath = Utf16FromUtf8(fix);
+  view->map.calibration = TwoPoints();
 
   view->SaveCalibrationFile();  // no map
   EXPECT_FALSE(FileExists(fix));
 
-  ASSERT_TRUE(view->mapSurface.Create(4, 4));
+  ASSERT_TRUE(view->map.mapSurface.Create(4, 4));
   view->SaveCalibrationFile();
   const auto bytes = ReadWholeFile(fix);
   ASSERT_TRUE(bytes);
   EXPECT_EQ(Calibration::FromBytes(*bytes), TwoPoints());
 
   // Without a calibration path there is nowhere to write.
-  view->calibrationPath.clear();
-  view->calibration.ref1.x = 30;
+  view->map.calibrationPath.clear();
+  view->map.calibration.ref1.x = 30;
   view->SaveCalibrationFile();
   EXPECT_EQ(Calibration::FromBytes(*ReadWholeFile(fix)), TwoPoints());
 }
 
 TEST_F(MapLoading, CalibrationPathInDeviceFormIsTranslated) {
-  ASSERT_TRUE(view->mapSurface.Create(4, 4));
-  view->calibrationPath = u"\\My Documents\\b.bmp.fix";
-  view->calibration = TwoPoints();
+  ASSERT_TRUE(view->map.mapSurface.Create(4, 4));
+  view->map.calibrationPath = u"\\My Documents\\b.bmp.fix";
+  view->map.calibration = TwoPoints();
   view->SaveCalibrationFile();
   EXPECT_TRUE(FileExists(temp.File("b.bmp.fix")));
 }
 
 TEST_F(MapLoading, UnwritableCalibrationFileIsLeftAloneSilently) {
-  ASSERT_TRUE(view->mapSurface.Create(4, 4));
-  view->calibrationPath = Utf16FromUtf8(temp.File("no-such-folder/a.bmp.fix"));
+  ASSERT_TRUE(view->map.mapSurface.Create(4, 4));
+  view->map.calibrationPath = Utf16FromUtf8(temp.File("no-such-folder/a.bmp.fix"));
   view->SaveCalibrationFile();
   EXPECT_TRUE(ui.shown.empty());
   EXPECT_FALSE(FileExists(temp.File("no-such-folder/a.bmp.fix")));
@@ -147,23 +148,23 @@ TEST_F(MapLoading, WholePictureLoadsSilentlyIntoMapMode) {
   Load(path);
   EXPECT_TRUE(ui.shown.empty());
   ExpectPictureShown(300, 200);
-  EXPECT_TRUE(view->mapMode);
-  EXPECT_EQ(view->calibrationPath, path + u".fix");
-  EXPECT_EQ(view->calibration, calibration);
-  EXPECT_EQ(view->documentExtent, (Extent{370, 300}));
+  EXPECT_TRUE(view->map.mapMode);
+  EXPECT_EQ(view->map.calibrationPath, path + u".fix");
+  EXPECT_EQ(view->map.calibration, calibration);
+  EXPECT_EQ(view->map.documentExtent, (Extent{370, 300}));
   EXPECT_EQ(view->scroll().total(), (Extent{370, 300}));
   // Loading again in map mode leaves it on.
   Load(path);
-  EXPECT_TRUE(view->mapMode);
+  EXPECT_TRUE(view->map.mapMode);
   EXPECT_TRUE(ui.shown.empty());
 }
 
 TEST_F(MapLoading, CalibrationFileIsReadAsFarAsItGoes) {
   const std::u16string path = WriteMap("a.bmp", 30, 20);
-  view->calibration = TwoPoints();
+  view->map.calibration = TwoPoints();
   Load(path);  // no calibration file: all zero, not calibrated
-  EXPECT_EQ(view->calibration, Calibration{});
-  EXPECT_FALSE(view->calibration.IsValid());
+  EXPECT_EQ(view->map.calibration, Calibration{});
+  EXPECT_FALSE(view->map.calibration.IsValid());
 
   const auto full = TwoPoints().ToBytes();
   WriteFileAtomically(ToUtf8(path) + ".fix", std::span<const uint8_t>(full.data(), 40));
@@ -172,7 +173,7 @@ TEST_F(MapLoading, CalibrationFileIsReadAsFarAsItGoes) {
   expected.ref1 = TwoPoints().ref1;
   expected.ref2.latitude = TwoPoints().ref2.latitude;
   expected.ref2.longitude = TwoPoints().ref2.longitude;
-  EXPECT_EQ(view->calibration, expected);  // the second half stays zero
+  EXPECT_EQ(view->map.calibration, expected);  // the second half stays zero
 }
 
 TEST_F(MapLoading, SurfaceShrinksUntilOneCanBeHad) {
@@ -200,7 +201,7 @@ TEST_F(MapLoading, SurfaceShrinksUntilOneCanBeHad) {
                                     Utf16FromUtf8(std::to_string(h - 10 * k)) +
                                     u"\nで読み取りました");
     EXPECT_EQ(ui.shown[0].icon, MessageIcon::Information);
-    EXPECT_TRUE(view->mapMode);
+    EXPECT_TRUE(view->map.mapMode);
   }
 }
 
@@ -214,30 +215,30 @@ TEST_F(MapLoading, PngMapIsCutLikeABitmap) {
   Load(Utf16FromUtf8(path));
   ExpectPictureShown(280, 180);
   ASSERT_EQ(ui.shown.size(), 1u);  // the size message
-  EXPECT_EQ(view->calibrationPath, Utf16FromUtf8(path + ".fix"));
+  EXPECT_EQ(view->map.calibrationPath, Utf16FromUtf8(path + ".fix"));
 }
 
 TEST_F(MapLoading, NoSurfaceAtAllLeavesNoMapAndTheCalibration) {
   const Calibration calibration = TwoPoints();
   const std::u16string first = WriteMap("first.bmp", 50, 40, &calibration);
   Load(first);
-  view->mapMode = false;
+  view->map.mapMode = false;
 
   FailingAllocator allocator(201);
   ViewServices services = Services();
   services.mapSurfaces = &allocator;
   CMyKurevoView starved(document, services);
-  starved.mapMode = false;
-  starved.calibration = calibration;
-  starved.calibrationPath = first + u".fix";
-  starved.mapPath = WriteMap("second.bmp", 60, 50);
+  starved.map.mapMode = false;
+  starved.map.calibration = calibration;
+  starved.map.calibrationPath = first + u".fix";
+  starved.map.mapPath = WriteMap("second.bmp", 60, 50);
   starved.LoadMapBitmap();
   EXPECT_EQ(allocator.requests.size(), 201u);
   EXPECT_EQ(allocator.requests.back(), (Extent{60 - 2000, 50 - 2000}));
-  EXPECT_FALSE(starved.mapSurface.IsValid());
-  EXPECT_EQ(starved.calibration, calibration);
-  EXPECT_EQ(starved.calibrationPath, first + u".fix");
-  EXPECT_FALSE(starved.mapMode);
+  EXPECT_FALSE(starved.map.mapSurface.IsValid());
+  EXPECT_EQ(starved.map.calibration, calibration);
+  EXPECT_EQ(starved.map.calibrationPath, first + u".fix");
+  EXPECT_FALSE(starved.map.mapMode);
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.shown[0].text, u"取込に失敗しました");
 }
@@ -246,7 +247,7 @@ TEST_F(MapLoading, UnreadablePictureKeepsThePreviousMap) {
   const Calibration calibration = TwoPoints();
   const std::u16string good = WriteMap("good.bmp", 40, 30, &calibration);
   Load(good);
-  view->mapMode = false;  // a failed load does not switch map mode on
+  view->map.mapMode = false;  // a failed load does not switch map mode on
 
   // A picture whose header reads but whose compressed data ends early: it is refused
   // before the previous map is given up.
@@ -273,10 +274,10 @@ TEST_F(MapLoading, UnreadablePictureKeepsThePreviousMap) {
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].text, u"読取に失敗しました");
     ExpectPictureShown(40, 30);
-    EXPECT_EQ(view->calibration, calibration);
-    EXPECT_EQ(view->calibrationPath, good + u".fix");
-    EXPECT_FALSE(view->mapMode);
-    EXPECT_EQ(view->mapPath, Utf16FromUtf8(c.file));  // named all the same
+    EXPECT_EQ(view->map.calibration, calibration);
+    EXPECT_EQ(view->map.calibrationPath, good + u".fix");
+    EXPECT_FALSE(view->map.mapMode);
+    EXPECT_EQ(view->map.mapPath, Utf16FromUtf8(c.file));  // named all the same
   }
 }
 
@@ -383,7 +384,7 @@ TEST_F(MapLoading, EachMapShowsOnlyItsOwnPixelsWhereThePreviousOneWas) {
     ASSERT_TRUE(WriteFileAtomically(path, c.bytes));
     Load(Utf16FromUtf8(path));
     EXPECT_TRUE(ui.shown.empty());
-    ExpectEveryByte(view->mapSurface, c.width, c.height, c.at);
+    ExpectEveryByte(view->map.mapSurface, c.width, c.height, c.at);
   }
 }
 
@@ -411,9 +412,9 @@ TEST_F(MapLoading, AFailedLoadLeavesTheMapWhoseMemoryItWouldHaveTaken) {
     Load(Utf16FromUtf8(temp.File(name)));
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].text, u"読取に失敗しました");
-    ExpectEveryByte(view->mapSurface, 700, 500, second);
-    EXPECT_EQ(view->calibration, calibration);
-    EXPECT_EQ(view->calibrationPath, Utf16FromUtf8(shown + ".fix"));
+    ExpectEveryByte(view->map.mapSurface, 700, 500, second);
+    EXPECT_EQ(view->map.calibration, calibration);
+    EXPECT_EQ(view->map.calibrationPath, Utf16FromUtf8(shown + ".fix"));
   }
 }
 
@@ -441,7 +442,7 @@ TEST_F(MapLoading, APictureSpoiledWhileLoadingGivesABlackMapNotTheOldOne) {
   const auto old = [](int32_t x, int32_t y) { return PatternPixel(x, y, 1); };
   WriteFileAtomically(path, bmpwriter::Write(Pattern(700, 500, old), {}));
   Load(Utf16FromUtf8(path));
-  view->mapMode = false;
+  view->map.mapMode = false;
 
   allocator.spoil = true;
   const Calibration calibration = TwoPoints();
@@ -449,10 +450,10 @@ TEST_F(MapLoading, APictureSpoiledWhileLoadingGivesABlackMapNotTheOldOne) {
   Load(Utf16FromUtf8(path));
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.shown[0].text, u"取込に失敗しました");
-  ExpectEveryByte(view->mapSurface, 700, 500, [](int32_t, int32_t) { return Colour{0}; });
+  ExpectEveryByte(view->map.mapSurface, 700, 500, [](int32_t, int32_t) { return Colour{0}; });
   // The load goes on with the black map.
-  EXPECT_TRUE(view->mapMode);
-  EXPECT_EQ(view->calibration, calibration);
+  EXPECT_TRUE(view->map.mapMode);
+  EXPECT_EQ(view->map.calibration, calibration);
 }
 
 // Cuts the file being loaded to half as soon as it is mapped for the copy into the surface,
@@ -480,7 +481,7 @@ TEST_F(MapLoading, AMapCutShortWhileItIsCopiedGivesABlackMapAndTheProgramGoesOn)
   WriteFileAtomically(path, bmpwriter::Write(Pattern(800, 500, old), {}));
   Load(Utf16FromUtf8(path));
   ASSERT_TRUE(ui.shown.empty());
-  view->mapMode = false;
+  view->map.mapMode = false;
 
   const auto next = [](int32_t x, int32_t y) { return PatternPixel(x, y, 2); };
   WriteFileAtomically(path, bmpwriter::Write(Pattern(800, 500, next), {}));
@@ -493,9 +494,9 @@ TEST_F(MapLoading, AMapCutShortWhileItIsCopiedGivesABlackMapAndTheProgramGoesOn)
   }
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.shown[0].text, u"取込に失敗しました");
-  ExpectEveryByte(view->mapSurface, 800, 500, [](int32_t, int32_t) { return Colour{0}; });
-  EXPECT_TRUE(view->mapMode);
-  EXPECT_EQ(view->calibration, calibration);
+  ExpectEveryByte(view->map.mapSurface, 800, 500, [](int32_t, int32_t) { return Colour{0}; });
+  EXPECT_TRUE(view->map.mapMode);
+  EXPECT_EQ(view->map.calibration, calibration);
 }
 
 TEST_F(MapLoading, LoadCentresOnTheLastTrackPoint) {
@@ -505,7 +506,7 @@ TEST_F(MapLoading, LoadCentresOnTheLastTrackPoint) {
   track.trackCount = 3;
   track.points[2].latitude = 128400.0 - 500;  // map pixel (600, 500)
   track.points[2].longitude = 502800.0 + 600;
-  view->trackCursor = 3;
+  view->cursor.trackCursor = 3;
   Load(WriteMap("a.bmp", 1000, 800, &calibration));
   // (600, 500) in the middle of a 240 x 268 client area.
   EXPECT_EQ(view->scroll().position(), (Point{600 - 120, 500 - 134}));
@@ -517,21 +518,21 @@ TEST_F(MapLoading, LoadCentresOnTheLastTrackPoint) {
 TEST_F(MapLoading, LoadCommandAsksForAPicture) {
   view->OnInitialUpdate();
   WriteText(settings, setting::kBmpLast, u"/old.bmp");
-  view->mapPath = u"/old.bmp";
+  view->map.mapPath = u"/old.bmp";
   EXPECT_TRUE(view->commands().Execute(command::kLoadMap));  // cancelled
   ASSERT_EQ(ui.fileRequests.size(), 1u);
   EXPECT_FALSE(ui.fileRequests[0].save);
   EXPECT_EQ(ui.fileRequests[0].filter, u"Bitmap (*.bmp *.png *.jpg *.jpeg)");
   EXPECT_EQ(ui.fileRequests[0].defaultExtension, u"");
   EXPECT_EQ(ui.fileRequests[0].initialPath, u"");
-  EXPECT_EQ(view->mapPath, u"/old.bmp");
+  EXPECT_EQ(view->map.mapPath, u"/old.bmp");
   EXPECT_EQ(ReadText(settings, setting::kBmpLast), u"/old.bmp");
-  EXPECT_FALSE(view->mapSurface.IsValid());
+  EXPECT_FALSE(view->map.mapSurface.IsValid());
 
   const std::u16string path = WriteMap("chosen.bmp", 20, 10);
   ui.fileAnswers.push_back(path);
   view->commands().Execute(command::kLoadMap);
-  EXPECT_EQ(view->mapPath, path);
+  EXPECT_EQ(view->map.mapPath, path);
   EXPECT_EQ(ReadText(settings, setting::kBmpLast), path);
   ExpectPictureShown(20, 10);
 }
@@ -544,12 +545,12 @@ TEST_F(MapLoading, DiscardKeepsTheNamesAndDisablesItself) {
   Load(path);
   EXPECT_TRUE(view->commands().State(command::kDiscardMap).enabled);
   view->commands().Execute(command::kDiscardMap);
-  EXPECT_FALSE(view->mapSurface.IsValid());
+  EXPECT_FALSE(view->map.mapSurface.IsValid());
   EXPECT_FALSE(view->commands().State(command::kDiscardMap).enabled);
-  EXPECT_EQ(view->documentExtent, (Extent{240, 268}));
-  EXPECT_EQ(view->mapPath, path);
-  EXPECT_EQ(view->calibrationPath, path + u".fix");
-  EXPECT_EQ(view->calibration, calibration);
+  EXPECT_EQ(view->map.documentExtent, (Extent{240, 268}));
+  EXPECT_EQ(view->map.mapPath, path);
+  EXPECT_EQ(view->map.calibrationPath, path + u".fix");
+  EXPECT_EQ(view->map.calibration, calibration);
   // The reference point commands no longer write the calibration file.
   std::remove((ToUtf8(path) + ".fix").c_str());
   view->SaveCalibrationFile();
@@ -567,17 +568,17 @@ TEST_F(MapLoading, FirstUpdateRestoresTheLastMapWhenSoSet) {
   WriteText(settings, setting::kBmpLast, path);
   view = MakeView();  // RESTOREBMP 0
   view->OnInitialUpdate();
-  EXPECT_FALSE(view->mapSurface.IsValid());
+  EXPECT_FALSE(view->map.mapSurface.IsValid());
 
   WriteInt(settings, setting::kRestoreBmp, 1);
   view = MakeView();
   view->OnInitialUpdate();
   ExpectPictureShown(30, 20);
-  EXPECT_TRUE(view->mapMode);
+  EXPECT_TRUE(view->map.mapMode);
   // Only the first update of the run restores it.
-  view->DiscardMap();
+  view->mapCommands().DiscardMap();
   view->OnInitialUpdate();
-  EXPECT_FALSE(view->mapSurface.IsValid());
+  EXPECT_FALSE(view->map.mapSurface.IsValid());
 }
 
 // Map search over a catalogue of three maps around one place.
@@ -595,10 +596,11 @@ class MapSearch : public MapLoading {
     view = MakeView();
     view->OnInitialUpdate();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (view->catalogue.completedScans() == 0 && std::chrono::steady_clock::now() < deadline) {
+    while (view->map.catalogue.completedScans() == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_EQ(view->catalogue.count(), 3);
+    ASSERT_EQ(view->map.catalogue.count(), 3);
   }
 
   std::u16string wideMap, nearMap;
@@ -607,7 +609,7 @@ class MapSearch : public MapLoading {
 TEST_F(MapSearch, OffersOtherMapsHoldingThePointedPlace) {
   Load(wideMap);
   // Map pixel (100, 150) of the wide map: 128350, 502800, inside both maps.
-  view->pointedPosition = Point{100, 150};
+  view->pen.pointedPosition = Point{100, 150};
   ui.shown.clear();
   ui.answers = {MessageResult::No};
   view->commands().Execute(command::kSearchMap);
@@ -615,13 +617,13 @@ TEST_F(MapSearch, OffersOtherMapsHoldingThePointedPlace) {
   EXPECT_EQ(ui.shown[0].text, u"見つけました。\n" + nearMap + u"\n切り替えますか？");
   EXPECT_EQ(ui.shown[0].buttons, MessageButtons::YesNo);
   EXPECT_EQ(ui.shown[1].text, u"見つかりません");
-  EXPECT_EQ(view->mapPath, wideMap);
+  EXPECT_EQ(view->map.mapPath, wideMap);
 
   ui.shown.clear();
   ui.answers = {MessageResult::Yes};
   view->commands().Execute(command::kSearchMap);
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(view->mapPath, nearMap);
+  EXPECT_EQ(view->map.mapPath, nearMap);
   EXPECT_EQ(ReadText(settings, setting::kBmpLast), nearMap);
   ExpectPictureShown(200, 200);
   // Centred on the place in the new map: its pixel (50, 100), limited by the scroll range.
@@ -646,10 +648,10 @@ TEST_F(MapSearch, TheRunningReceiversFixComesFirst) {
   state.lonMin = 6;
   state.lonSec = 50.0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (view->catalogue.completedScans() == 0 && std::chrono::steady_clock::now() < deadline) {
+  while (view->map.catalogue.completedScans() == 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  view->pointedPosition = Point{100, 150};  // not used while there is a fix
+  view->pen.pointedPosition = Point{100, 150};  // not used while there is a fix
   ui.shown.clear();
   ui.answers = {MessageResult::Yes};
   view->commands().Execute(command::kSearchMap);
@@ -658,7 +660,7 @@ TEST_F(MapSearch, TheRunningReceiversFixComesFirst) {
 }
 
 TEST_F(MapSearch, NothingHoldsThePlace) {
-  view->calibration = Calibration::Unset();  // no map: the pointed place is (0, 0)
+  view->map.calibration = Calibration::Unset();  // no map: the pointed place is (0, 0)
   view->commands().Execute(command::kSearchMap);
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.shown[0].text, u"見つかりません");

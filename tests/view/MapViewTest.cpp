@@ -76,32 +76,33 @@ class MapView : public ::testing::Test {
 
 TEST_F(MapView, NewViewWithEmptySettings) {
   auto view = MakeView();
-  EXPECT_EQ(view->preSoundName, u"Alarm1.wav");
-  EXPECT_EQ(view->mapFolder, u"\\My Documents\\");
-  EXPECT_EQ(view->mapPath, u"");
-  EXPECT_EQ(view->autoChooseMap, 0);
-  EXPECT_EQ(view->noSecondMessage, 0);
-  EXPECT_EQ(view->restoreMap, 0);
-  EXPECT_EQ(view->startReceiver, 0);
-  EXPECT_EQ(view->restartIndex, 0);
-  EXPECT_EQ(view->suspendAllowed, 0);
-  EXPECT_EQ(view->fiveSecondTrack, 0);
-  EXPECT_EQ(view->clipboardLandmark, -1);
-  EXPECT_EQ(view->tappedLandmark, -1);
-  EXPECT_FALSE(view->basePointMode || view->trackTimeLabels || view->dateTimeLabel);
-  EXPECT_FALSE(view->mapMode);
+  EXPECT_EQ(view->options.preSoundName, u"Alarm1.wav");
+  EXPECT_EQ(view->map.mapFolder, u"\\My Documents\\");
+  EXPECT_EQ(view->map.mapPath, u"");
+  EXPECT_EQ(view->options.autoChooseMap, 0);
+  EXPECT_EQ(view->options.noSecondMessage, 0);
+  EXPECT_EQ(view->options.restoreMap, 0);
+  EXPECT_EQ(view->options.startReceiver, 0);
+  EXPECT_EQ(view->options.restartIndex, 0);
+  EXPECT_EQ(view->options.suspendAllowed, 0);
+  EXPECT_EQ(view->options.fiveSecondTrack, 0);
+  EXPECT_EQ(view->selection.clipboardLandmark, -1);
+  EXPECT_EQ(view->selection.tappedLandmark, -1);
+  EXPECT_FALSE(view->switches.basePointMode || view->display.trackTimeLabels ||
+               view->display.dateTimeLabel);
+  EXPECT_FALSE(view->map.mapMode);
   EXPECT_EQ(view->receiver, nullptr);
-  EXPECT_EQ(view->calibration.ref1.x, -1);
-  EXPECT_EQ(view->calibration.ref2.y, -1);
-  EXPECT_EQ(view->arrowKeysScrollMap, 1);
-  EXPECT_EQ(view->statusMode, 0);
-  EXPECT_TRUE(view->framePainted);
-  EXPECT_EQ(view->zoomPercent, 100);
-  EXPECT_EQ(view->flagIconSize, (Extent{8, 16}));
-  EXPECT_EQ(view->satelliteIcon.width(), 16);
-  EXPECT_FALSE(view->actionKey || view->fileExecution || view->soundOff);
+  EXPECT_EQ(view->map.calibration.ref1.x, -1);
+  EXPECT_EQ(view->map.calibration.ref2.y, -1);
+  EXPECT_EQ(view->switches.arrowKeysScrollMap, 1);
+  EXPECT_EQ(view->display.statusMode, 0);
+  EXPECT_TRUE(view->display.framePainted);
+  EXPECT_EQ(view->display.zoomPercent, 100);
+  EXPECT_EQ(view->icons.flagIconSize, (Extent{8, 16}));
+  EXPECT_EQ(view->icons.satelliteIcon.width(), 16);
+  EXPECT_FALSE(view->switches.actionKey || view->switches.fileExecution || view->switches.soundOff);
   EXPECT_FALSE(view->speechWorker.IsStarted());
-  EXPECT_FALSE(view->catalogue.IsStarted());
+  EXPECT_FALSE(view->map.catalogue.IsStarted());
   // Nothing is drawn before the first initial update.
   view->Refresh(true);
   EXPECT_TRUE(drawing.calls.empty());
@@ -125,9 +126,9 @@ TEST_F(MapView, SwitchesFromTheirSettings) {
     WriteInt(settings, setting::kSetaExec, c.exec);
     WriteInt(settings, setting::kSetaSound, c.sound);
     auto view = MakeView();
-    EXPECT_EQ(view->actionKey, c.actionKey);
-    EXPECT_EQ(view->fileExecution, c.fileExecution);
-    EXPECT_EQ(view->soundOff, c.soundOff);
+    EXPECT_EQ(view->switches.actionKey, c.actionKey);
+    EXPECT_EQ(view->switches.fileExecution, c.fileExecution);
+    EXPECT_EQ(view->switches.soundOff, c.soundOff);
   }
 }
 
@@ -145,16 +146,16 @@ TEST_F(MapView, LoadViewSettingsCopiesTheOptionsAndHandsOverTheLeadSound) {
   WriteInt(settings, setting::kPowerSuspend, 1);
   WriteInt(settings, setting::kGpsTrace5, 1);
   view->LoadViewSettings();
-  EXPECT_EQ(view->preSoundName, u"Chime.wav");
-  EXPECT_EQ(view->autoChooseMap, 1);
-  EXPECT_EQ(view->noSecondMessage, 2);
-  EXPECT_EQ(view->restoreMap, 3);
-  EXPECT_EQ(view->startReceiver, 4);
-  EXPECT_EQ(view->mapPath, u"\\My Documents\\a.bmp");
-  EXPECT_EQ(view->mapFolder, u"\\My Documents\\maps\\");
-  EXPECT_EQ(view->restartIndex, 7);
-  EXPECT_EQ(view->suspendAllowed, 1);
-  EXPECT_EQ(view->fiveSecondTrack, 1);
+  EXPECT_EQ(view->options.preSoundName, u"Chime.wav");
+  EXPECT_EQ(view->options.autoChooseMap, 1);
+  EXPECT_EQ(view->options.noSecondMessage, 2);
+  EXPECT_EQ(view->options.restoreMap, 3);
+  EXPECT_EQ(view->options.startReceiver, 4);
+  EXPECT_EQ(view->map.mapPath, u"\\My Documents\\a.bmp");
+  EXPECT_EQ(view->map.mapFolder, u"\\My Documents\\maps\\");
+  EXPECT_EQ(view->options.restartIndex, 7);
+  EXPECT_EQ(view->options.suspendAllowed, 1);
+  EXPECT_EQ(view->options.fiveSecondTrack, 1);
   // A sound-only announcement plays just the lead sound: the new one at once.
   view->speechWorker.Speak(u"|");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -209,15 +210,15 @@ TEST_F(MapView, InitialUpdateMakesTheBackBufferAndItsFontOnce) {
   auto view = MakeView();
   document.track.AppendPoint(TrackPoint{});
   document.track.AppendPoint(TrackPoint{});
-  view->clipboardLandmark = 3;
-  view->trackStart = 1;
+  view->selection.clipboardLandmark = 3;
+  view->cursor.trackStart = 1;
   view->OnInitialUpdate();
   EXPECT_EQ(view->clientWidth, 240);
   EXPECT_EQ(view->clientHeight, 268);
-  EXPECT_EQ(view->clipboardLandmark, -1);
-  EXPECT_EQ(view->trackStart, 0);
-  EXPECT_EQ(view->trackCursor, 2);
-  EXPECT_TRUE(view->framePainted);
+  EXPECT_EQ(view->selection.clipboardLandmark, -1);
+  EXPECT_EQ(view->cursor.trackStart, 0);
+  EXPECT_EQ(view->cursor.trackCursor, 2);
+  EXPECT_TRUE(view->display.framePainted);
   ASSERT_TRUE(view->backBuffer.IsValid());
   EXPECT_EQ(view->backBuffer.width(), 240);
   EXPECT_EQ(view->backBuffer.height(), 268);
@@ -233,7 +234,7 @@ TEST_F(MapView, InitialUpdateMakesTheBackBufferAndItsFontOnce) {
   EXPECT_TRUE(HasText(u"開始していません"));
   ASSERT_FALSE(window.invalidations.empty());
   EXPECT_TRUE(window.invalidations.back());
-  EXPECT_EQ(view->documentExtent, (Extent{240, 240}));
+  EXPECT_EQ(view->map.documentExtent, (Extent{240, 240}));
   EXPECT_EQ(view->scroll().total(), (Extent{240, 240}));
   EXPECT_EQ(view->scroll().page(), (Extent{100, 100}));
   EXPECT_EQ(view->scroll().line(), (Extent{1, 1}));
@@ -294,22 +295,22 @@ TEST_F(MapView, ResizeRecreatesTheBackBuffer) {
   CMyKurevoView::PaintSource paint = view->PaintWindow();
   EXPECT_EQ(paint.size, (Extent{400, 300}));
   window.size = Extent{500, 200};  // the window grew before the buffer followed
-  view->framePainted = false;
+  view->display.framePainted = false;
   paint = view->PaintWindow();
   EXPECT_EQ(paint.size, (Extent{400, 200}));
-  EXPECT_TRUE(view->framePainted);
+  EXPECT_TRUE(view->display.framePainted);
 }
 
 TEST_F(MapView, ScrollRangeFollowsTheMapAndTheZoom) {
   auto view = MakeView();
   view->OnInitialUpdate();
-  ASSERT_TRUE(view->mapSurface.Create(1000, 800));
+  ASSERT_TRUE(view->map.mapSurface.Create(1000, 800));
   view->UpdateScrollRange();  // status mode: the square of the client width
   EXPECT_EQ(view->scroll().total(), (Extent{240, 240}));
-  view->zoomPercent = 50;
+  view->display.zoomPercent = 50;
   view->commands().Execute(command::kShowTrack);
-  EXPECT_TRUE(view->mapMode);
-  EXPECT_EQ(view->documentExtent, (Extent{1070, 900}));
+  EXPECT_TRUE(view->map.mapMode);
+  EXPECT_EQ(view->map.documentExtent, (Extent{1070, 900}));
   EXPECT_EQ(view->scroll().total(), (Extent{535, 450}));
   view->scroll().SetPosition(Point{201, 101}, window.size);
   EXPECT_EQ(view->UnzoomedScrollPosition(), (Point{402, 202}));
@@ -325,7 +326,7 @@ TEST_F(MapView, DisplayCommands) {
   // 32772 "軌跡表示": map mode on and off, checked while on.
   EXPECT_FALSE(commands.State(command::kShowTrack).checked);
   commands.Execute(command::kShowTrack);
-  EXPECT_TRUE(view->mapMode);
+  EXPECT_TRUE(view->map.mapMode);
   EXPECT_TRUE(commands.State(command::kShowTrack).checked);
   EXPECT_TRUE(HasText(u"軌跡データがありません。　　"));
   EXPECT_FALSE(window.invalidations.back());
@@ -335,25 +336,25 @@ TEST_F(MapView, DisplayCommands) {
   size_t before = drawing.calls.size();
   size_t invalidated = window.invalidations.size();
   commands.Execute(command::kShowDateTime);
-  EXPECT_TRUE(view->dateTimeLabel);
+  EXPECT_TRUE(view->display.dateTimeLabel);
   EXPECT_TRUE(commands.State(command::kShowDateTime).checked);
   EXPECT_EQ(drawing.calls.size(), before);
   EXPECT_EQ(window.invalidations.size(), invalidated);
-  ASSERT_TRUE(view->mapSurface.Create(300, 300));
+  ASSERT_TRUE(view->map.mapSurface.Create(300, 300));
   EXPECT_TRUE(commands.State(command::kShowDateTime).enabled);
 
   // 32809 "軌跡時刻表示": toggles and redraws.
   commands.Execute(command::kShowTrackTimes);
-  EXPECT_TRUE(view->trackTimeLabels);
+  EXPECT_TRUE(view->display.trackTimeLabels);
   EXPECT_TRUE(commands.State(command::kShowTrackTimes).checked);
   EXPECT_GT(drawing.calls.size(), before);
 
   // 32800 "衛星位置表示" in map mode: back to the panels, the mode unchanged.
-  view->statusMode = 1;
+  view->display.statusMode = 1;
   EXPECT_FALSE(commands.State(command::kShowSatellites).checked);
   commands.Execute(command::kShowSatellites);
-  EXPECT_FALSE(view->mapMode);
-  EXPECT_EQ(view->statusMode, 1);
+  EXPECT_FALSE(view->map.mapMode);
+  EXPECT_EQ(view->display.statusMode, 1);
   EXPECT_TRUE(commands.State(command::kShowSatellites).checked);
   EXPECT_FALSE(commands.State(command::kShowDateTime).enabled);
   // Again in status mode: the modes cycle without a redraw.
@@ -361,7 +362,7 @@ TEST_F(MapView, DisplayCommands) {
   before = drawing.calls.size();
   for (int32_t expected : {2, 0, 1, 2}) {
     commands.Execute(command::kShowSatellites);
-    EXPECT_EQ(view->statusMode, expected);
+    EXPECT_EQ(view->display.statusMode, expected);
     EXPECT_EQ(commands.State(command::kShowSatellites).text, texts[static_cast<size_t>(expected)]);
   }
   EXPECT_EQ(drawing.calls.size(), before);
@@ -371,16 +372,16 @@ TEST_F(MapView, DocumentChangeResetsTheShownRange) {
   auto view = MakeView();
   view->OnInitialUpdate();
   for (int i = 0; i < 4; ++i) document.track.AppendPoint(TrackPoint{});
-  view->trackStart = 2;
-  view->trackCursor = 3;
-  view->clipboardLandmark = 5;
-  view->framePainted = false;
+  view->cursor.trackStart = 2;
+  view->cursor.trackCursor = 3;
+  view->selection.clipboardLandmark = 5;
+  view->display.framePainted = false;
   size_t before = drawing.calls.size();
   view->OnUpdate();
-  EXPECT_EQ(view->trackStart, 0);
-  EXPECT_EQ(view->trackCursor, 4);
-  EXPECT_EQ(view->clipboardLandmark, -1);
-  EXPECT_TRUE(view->framePainted);
+  EXPECT_EQ(view->cursor.trackStart, 0);
+  EXPECT_EQ(view->cursor.trackCursor, 4);
+  EXPECT_EQ(view->selection.clipboardLandmark, -1);
+  EXPECT_TRUE(view->display.framePainted);
   EXPECT_GT(drawing.calls.size(), before);
 }
 

@@ -43,12 +43,12 @@ class Navigation : public ::testing::Test, protected ViewHarness {
   // A 1000 × 800 map in map mode, calibrated one pixel per second, with a track of count
   // points.
   void ShowMap(int32_t trackPoints = 0) {
-    ASSERT_TRUE(view->mapSurface.Create(1000, 800));
-    view->calibration = PixelPerSecond();
+    ASSERT_TRUE(view->map.mapSurface.Create(1000, 800));
+    view->map.calibration = PixelPerSecond();
     for (int32_t i = 0; i < trackPoints; ++i) document.track.AppendPoint(PointAt(i));
     view->OnUpdate();  // the shown range is the whole track
     view->commands().Execute(command::kShowTrack);
-    ASSERT_TRUE(view->mapMode);
+    ASSERT_TRUE(view->map.mapMode);
   }
 
   // The track point the last centring went to (from LAST/SCROLL), -1 when none since Mark.
@@ -77,7 +77,7 @@ class Navigation : public ::testing::Test, protected ViewHarness {
 
 TEST_F(Navigation, CenterOnStoresThePositionAskedForAndScrollsInsideTheRange) {
   ShowMap();
-  view->zoomPercent = 200;
+  view->display.zoomPercent = 200;
   view->UpdateScrollRange();
   window.invalidations.clear();
   view->CenterOn(500, 400);
@@ -110,11 +110,11 @@ TEST_F(Navigation, CenterOnPointOnlyOnAConvertibleLaterPointOfALoadedMap) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    view->calibration = c.validCalibration ? PixelPerSecond() : Calibration{};
+    view->map.calibration = c.validCalibration ? PixelPerSecond() : Calibration{};
     if (c.map) {
-      ASSERT_TRUE(view->mapSurface.Create(1000, 800));
+      ASSERT_TRUE(view->map.mapSurface.Create(1000, 800));
     } else {
-      view->mapSurface.Release();
+      view->map.mapSurface.Release();
     }
     Mark();
     view->CenterOnPoint(c.index);
@@ -145,9 +145,9 @@ TEST_F(Navigation, ZoomStepsAndTheirMenuStates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    view->zoomPercent = c.from;
+    view->display.zoomPercent = c.from;
     view->commands().Execute(c.command);
-    EXPECT_EQ(view->zoomPercent, c.to);
+    EXPECT_EQ(view->display.zoomPercent, c.to);
     const CommandState in = view->commands().State(command::kZoomIn);
     const CommandState out = view->commands().State(command::kZoomOut);
     EXPECT_EQ(in.text, c.inText);
@@ -172,7 +172,7 @@ TEST_F(Navigation, ZoomKeepsTheMiddleMapPixelInTheMiddle) {
   EXPECT_EQ(view->scroll().position(), (Point{90, 33}));
   view->commands().Execute(command::kZoomOut);  // 25 %: (105, 83) − (120, 134), limited to 0
   EXPECT_EQ(view->scroll().position(), (Point{0, 0}));
-  EXPECT_EQ(view->zoomPercent, 25);
+  EXPECT_EQ(view->display.zoomPercent, 25);
 }
 
 TEST_F(Navigation, ArrowKeysScrollTheMapWithoutRedrawingUntilTimer998) {
@@ -217,7 +217,7 @@ TEST_F(Navigation, AKeyRightAfterStartUpHastensTheScrollRestore) {
   auto started = MakeView();  // a new run: the restore is pending at its first update
   started->OnInitialUpdate();
   ASSERT_EQ(ui.timers[view_timer::kScroll], 3000);
-  ASSERT_TRUE(started->mapSurface.Create(1000, 800));
+  ASSERT_TRUE(started->map.mapSurface.Create(1000, 800));
   started->commands().Execute(command::kShowTrack);
   started->OnKeyDown(virtual_key::kRight, 1);
   EXPECT_EQ(started->scroll().position(), (Point{6, 0}));
@@ -240,8 +240,8 @@ TEST_F(Navigation, KeysThatDoNothing) {
   ShowMap(10);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    view->mapMode = c.mapMode;
-    view->actionKey = c.actionKey;
+    view->map.mapMode = c.mapMode;
+    view->switches.actionKey = c.actionKey;
     view->ScrollTo(Point{300, 300});
     ui.timers.clear();
     window.posted.clear();
@@ -252,7 +252,7 @@ TEST_F(Navigation, KeysThatDoNothing) {
     EXPECT_TRUE(window.posted.empty());
     EXPECT_TRUE(drawing.calls.empty());
   }
-  view->actionKey = true;
+  view->switches.actionKey = true;
   view->OnKeyDown(virtual_key::kReturn, 1);
   EXPECT_EQ(window.posted, (std::vector<int>{command::kActionMenu}));
 }
@@ -279,21 +279,21 @@ TEST_F(Navigation, ArrowKeysWalkTheTrack) {
   ShowMap(10);
   ui.timers.clear();
   view->commands().Execute(command::kArrowKeyMode);
-  ASSERT_EQ(view->arrowKeysScrollMap, 0);
+  ASSERT_EQ(view->switches.arrowKeysScrollMap, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    view->trackStart = c.start;
-    view->trackCursor = c.cursor;
-    view->framePainted = true;
+    view->cursor.trackStart = c.start;
+    view->cursor.trackCursor = c.cursor;
+    view->display.framePainted = true;
     Mark();
     window.invalidations.clear();
     view->OnKeyDown(c.key, 1);
-    EXPECT_EQ(view->trackStart, c.newStart);
-    EXPECT_EQ(view->trackCursor, c.newCursor);
+    EXPECT_EQ(view->cursor.trackStart, c.newStart);
+    EXPECT_EQ(view->cursor.trackCursor, c.newCursor);
     EXPECT_EQ(CentredIndex(), c.centred);
     // Redrawn whether or not the range changed; the next key waits for that frame.
     EXPECT_FALSE(window.invalidations.empty());
-    EXPECT_FALSE(view->framePainted);
+    EXPECT_FALSE(view->display.framePainted);
     EXPECT_TRUE(ui.timers.empty());  // no scroll timer in track mode
   }
 }
@@ -301,16 +301,16 @@ TEST_F(Navigation, ArrowKeysWalkTheTrack) {
 TEST_F(Navigation, TrackWalkingWaitsForTheFrameToReachTheScreen) {
   ShowMap(10);
   view->commands().Execute(command::kArrowKeyMode);
-  view->trackStart = 3;
+  view->cursor.trackStart = 3;
   view->OnKeyDown(virtual_key::kLeft, 1);
-  EXPECT_EQ(view->trackStart, 2);
+  EXPECT_EQ(view->cursor.trackStart, 2);
   window.invalidations.clear();
   view->OnKeyDown(virtual_key::kLeft, 1);  // the frame has not been painted yet
-  EXPECT_EQ(view->trackStart, 2);
+  EXPECT_EQ(view->cursor.trackStart, 2);
   EXPECT_TRUE(window.invalidations.empty());
   view->PaintWindow();
   view->OnKeyDown(virtual_key::kLeft, 1);
-  EXPECT_EQ(view->trackStart, 1);
+  EXPECT_EQ(view->cursor.trackStart, 1);
 }
 
 TEST_F(Navigation, AQuickPenStrokeDragsTheMapAfter200Ms) {
@@ -339,8 +339,8 @@ TEST_F(Navigation, AQuickPenStrokeDragsTheMapAfter200Ms) {
     view->OnPenDown(c.down);
     clock.Advance(c.seconds);
     view->OnPenUp(c.up);
-    EXPECT_EQ(view->penDownTime, 5000);
-    EXPECT_EQ(view->penUpTime, 5000 + c.seconds);
+    EXPECT_EQ(view->pen.penDownTime, 5000);
+    EXPECT_EQ(view->pen.penUpTime, 5000 + c.seconds);
     ASSERT_EQ(window.posted, (std::vector<int>{command::kPenStroke}));
     view->commands().Execute(command::kPenStroke);  // the posted command arrives
     if (!c.moves) {
@@ -361,11 +361,11 @@ TEST_F(Navigation, AQuickPenStrokeDragsTheMapAfter200Ms) {
 
 TEST_F(Navigation, DoubleTapCentresOnTheTappedMapPixel) {
   ShowMap();
-  view->zoomPercent = 200;
+  view->display.zoomPercent = 200;
   view->UpdateScrollRange();
   view->ScrollTo(Point{400, 300});
   view->OnDoubleTap(Point{100, 60});
-  EXPECT_EQ(view->pointedPosition, (Point{100, 60}));
+  EXPECT_EQ(view->pen.pointedPosition, (Point{100, 60}));
   // Map pixel ((400 + 100) / 2, (300 + 60) / 2) = (250, 180), at 200 % in the middle.
   EXPECT_EQ(view->scroll().position(), (Point{380, 226}));
   EXPECT_EQ(ReadInt(settings, setting::kLastScroll), PackScrollPosition(380, 226));
@@ -389,18 +389,18 @@ TEST_F(Navigation, FirstFivePointsOfTheTrack) {
     SCOPED_TRACE(c.name);
     document.track.trackCount = 0;
     view->receiver.reset();
-    view->mapSurface.Release();
-    view->mapMode = false;
+    view->map.mapSurface.Release();
+    view->map.mapMode = false;
     ShowMap(c.points);
-    view->mapMode = c.mapMode;
+    view->map.mapMode = c.mapMode;
     if (c.receiver) view->receiver = std::make_unique<ReceiverWorker>(settings);
-    view->trackStart = 2;
-    view->trackCursor = c.points;
+    view->cursor.trackStart = 2;
+    view->cursor.trackCursor = c.points;
     Mark();
     EXPECT_EQ(view->commands().State(command::kFirstFivePoints).enabled, c.enabled);
     view->commands().Execute(command::kFirstFivePoints);
-    EXPECT_EQ(view->trackStart, c.acts ? 0 : 2);
-    EXPECT_EQ(view->trackCursor, c.acts ? 5 : c.points);
+    EXPECT_EQ(view->cursor.trackStart, c.acts ? 0 : 2);
+    EXPECT_EQ(view->cursor.trackCursor, c.acts ? 5 : c.points);
     EXPECT_EQ(CentredIndex(), c.acts ? 4 : -1);
   }
   view->receiver.reset();
@@ -410,18 +410,18 @@ TEST_F(Navigation, ModeAndActionKeyCommands) {
   const CommandTable& commands = view->commands();
   EXPECT_EQ(commands.State(command::kArrowKeyMode).text, u"方向キー：地図");
   commands.Execute(command::kArrowKeyMode);
-  EXPECT_EQ(view->arrowKeysScrollMap, 0);
+  EXPECT_EQ(view->switches.arrowKeysScrollMap, 0);
   EXPECT_EQ(commands.State(command::kArrowKeyMode).text, u"方向キー：軌跡");
   commands.Execute(command::kArrowKeyMode);
-  EXPECT_EQ(view->arrowKeysScrollMap, 1);
+  EXPECT_EQ(view->switches.arrowKeysScrollMap, 1);
 
   EXPECT_FALSE(commands.State(command::kActionKey).checked);
   commands.Execute(command::kActionKey);
-  EXPECT_TRUE(view->actionKey);
+  EXPECT_TRUE(view->switches.actionKey);
   EXPECT_TRUE(commands.State(command::kActionKey).checked);
   EXPECT_EQ(ReadInt(settings, setting::kKeyAction), 1);
   commands.Execute(command::kActionKey);
-  EXPECT_FALSE(view->actionKey);
+  EXPECT_FALSE(view->switches.actionKey);
   EXPECT_EQ(ReadInt(settings, setting::kKeyAction), 0);
 
   commands.Execute(command::kActionMenu);
@@ -433,7 +433,7 @@ TEST_F(Navigation, ModeAndActionKeyCommands) {
 
 TEST_F(Navigation, TheWidgetsScrollingMovesFirstAndDrawsThere) {
   ShowMap();
-  view->calibration.ref1 = ReferencePoint{128400.0, 503100.0, 200, 200};
+  view->map.calibration.ref1 = ReferencePoint{128400.0, 503100.0, 200, 200};
   const int changes = window.scrollChanges;
   view->OnScrollTo(Point{50, 20});
   EXPECT_EQ(view->scroll().position(), (Point{50, 20}));

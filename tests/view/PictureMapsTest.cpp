@@ -65,16 +65,16 @@ class PictureMaps : public ::testing::Test, protected CycleHarness {
     return Utf16FromUtf8(path);
   }
   void Load(const std::u16string& path) {
-    view->mapPath = path;
+    view->map.mapPath = path;
     view->LoadMapBitmap();
   }
   void ExpectGradient(int32_t width, int32_t height, int tolerance) {
-    ASSERT_TRUE(view->mapSurface.IsValid());
-    ASSERT_EQ(view->mapSurface.width(), width);
-    ASSERT_EQ(view->mapSurface.height(), height);
+    ASSERT_TRUE(view->map.mapSurface.IsValid());
+    ASSERT_EQ(view->map.mapSurface.width(), width);
+    ASSERT_EQ(view->map.mapSurface.height(), height);
     for (Point p : {Point{0, 0}, Point{width - 1, 0}, Point{0, height - 1},
                     Point{width - 1, height - 1}, Point{width / 2, height / 3}}) {
-      const Colour c = view->mapSurface.PixelAt(p.x, p.y);
+      const Colour c = view->map.mapSurface.PixelAt(p.x, p.y);
       EXPECT_NEAR(int(c & 255), p.x % 256, tolerance) << p.x << "," << p.y;
       EXPECT_NEAR(int(c >> 8 & 255), p.y % 256, tolerance) << p.x << "," << p.y;
     }
@@ -103,8 +103,8 @@ TEST_F(PictureMaps, PngAndJpegMapsLoadWholeOrCutToTheMemory) {
     const int32_t cut = 10 * c.failures;
     ExpectGradient(240 - cut, 180 - cut, c.tolerance);  // the top-left part
     EXPECT_EQ(ui.shown.size(), c.failures ? 1u : 0u);
-    EXPECT_EQ(view->calibration, calibration);
-    EXPECT_TRUE(view->mapMode);
+    EXPECT_EQ(view->map.calibration, calibration);
+    EXPECT_TRUE(view->map.mapMode);
   }
 }
 
@@ -113,7 +113,7 @@ TEST_F(PictureMaps, DamagedPicturesAreRefusedAndThePreviousMapStays) {
   view->OnInitialUpdate();
   const Calibration calibration = CalibrationAt(kTop, kLeft, 50, 40);
   Load(Write("good.png", 50, 40, calibration));
-  ASSERT_TRUE(view->mapSurface.IsValid());
+  ASSERT_TRUE(view->map.mapSurface.IsValid());
   for (const char* name : {"cut.png", "cut.jpg", "empty.jpg", "bitmap-named.png"}) {
     SCOPED_TRACE(name);
     std::vector<uint8_t> bytes = Encoded(name, Gradient(120, 90));
@@ -127,7 +127,7 @@ TEST_F(PictureMaps, DamagedPicturesAreRefusedAndThePreviousMapStays) {
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].text, u"読取に失敗しました");
     ExpectGradient(50, 40, 0);  // still the good map
-    EXPECT_EQ(view->calibration, calibration);
+    EXPECT_EQ(view->map.calibration, calibration);
   }
 }
 
@@ -150,18 +150,18 @@ TEST_F(PictureMaps, TheAutomaticChoiceTakesPngAndJpegMapsAndNeverADamagedOne) {
   view->OnInitialUpdate();
   view->commands().Execute(command::kStartReceiver);
   ASSERT_TRUE(WaitForCatalogue(*view));
-  ASSERT_EQ(view->catalogue.count(), 3);
+  ASSERT_EQ(view->map.catalogue.count(), 3);
   Load(coarse);  // the choice runs while a map is shown
 
   ui.shown.clear();
   SetFix(view->receiver->state, kTop - 20, kLeft + 20);
   view->OnTimer(view_timer::kSample);
-  EXPECT_EQ(view->mapPath, fine);
-  EXPECT_EQ(view->mapSurface.width(), 350);
+  EXPECT_EQ(view->map.mapPath, fine);
+  EXPECT_EQ(view->map.mapSurface.width(), 350);
   SetFix(view->receiver->state, kTop - 150, kLeft + 20);  // beyond the fine map
   view->OnTimer(view_timer::kSample);
-  EXPECT_EQ(view->mapPath, medium);
-  EXPECT_EQ(view->mapSurface.width(), 400);
+  EXPECT_EQ(view->map.mapPath, medium);
+  EXPECT_EQ(view->map.mapSurface.width(), 400);
   EXPECT_TRUE(ui.shown.empty());
 }
 

@@ -75,8 +75,8 @@ TEST_F(ReceiverCommands, FirstUpdateStartsTheRun) {
   ui.timers.clear();
   view->OnInitialUpdate();
   EXPECT_TRUE(view->speechWorker.IsStarted());
-  EXPECT_TRUE(view->catalogue.IsStarted());
-  EXPECT_EQ(view->catalogue.folder(), u"\\My Documents\\maps\\");
+  EXPECT_TRUE(view->map.catalogue.IsStarted());
+  EXPECT_EQ(view->map.catalogue.folder(), u"\\My Documents\\maps\\");
   EXPECT_EQ(window.posted, (std::vector<int>{command::kStartReceiver}));
   EXPECT_EQ(ui.timers, (std::map<int, int>{{view_timer::kScroll, 3000}}));
   // The receiver is started by the posted command, not here.
@@ -91,7 +91,7 @@ TEST_F(ReceiverCommands, FirstUpdateStartsTheRun) {
 
 TEST_F(ReceiverCommands, ScrollOfThePreviousRunIsRestoredOnce) {
   WriteMap("map.bmp", 1000, 1000, CalibrationAt(128400, 502800, 1000, 1000));
-  view->mapPath = Utf16FromUtf8(temp.File("map.bmp"));
+  view->map.mapPath = Utf16FromUtf8(temp.File("map.bmp"));
   view->LoadMapBitmap();
   WriteInt(settings, setting::kLastScroll, -5 * 65536 + 300);
   const size_t invalidations = window.invalidations.size();
@@ -111,7 +111,7 @@ TEST_F(ReceiverCommands, StatusTimerRedrawsOnlyTheStatusPanels) {
   size_t invalidations = window.invalidations.size();
   view->OnTimer(view_timer::kStatus);
   EXPECT_EQ(window.invalidations.size(), invalidations + 1);
-  view->mapMode = true;
+  view->map.mapMode = true;
   invalidations = window.invalidations.size();
   view->OnTimer(view_timer::kStatus);
   view->OnTimer(12345);  // not a timer of the view

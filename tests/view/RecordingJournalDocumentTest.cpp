@@ -98,7 +98,7 @@ TEST_F(JournalledDocument, NothingIsJournalledUntilThereIsSomethingToLose) {
 }
 
 TEST_F(JournalledDocument, APassPointIsJournalledLikeARecordedOne) {
-  view->mapPath = WriteMap("map.bmp", 400, 300, CalibrationAt(kTop, kLeft, 400, 300));
+  view->map.mapPath = WriteMap("map.bmp", 400, 300, CalibrationAt(kTop, kLeft, 400, 300));
   view->LoadMapBitmap();
   Landmark& l = document.landmarks[0];
   document.landmarkCount = 1;

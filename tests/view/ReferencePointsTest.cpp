@@ -37,10 +37,10 @@ class ReferencePoints : public ::testing::Test, protected ViewHarness {
   void SetUp() override {
     view = MakeView();
     view->OnInitialUpdate();
-    ASSERT_TRUE(view->mapSurface.Create(1000, 800));
+    ASSERT_TRUE(view->map.mapSurface.Create(1000, 800));
     view->commands().Execute(command::kShowTrack);
     fixPath = temp.File("map.bmp.fix");
-    view->calibrationPath = Utf16FromUtf8(fixPath);
+    view->map.calibrationPath = Utf16FromUtf8(fixPath);
     WriteInt(settings, setting::kLastScroll, 12345);
   }
 
@@ -85,25 +85,25 @@ class ReferencePoints : public ::testing::Test, protected ViewHarness {
 };
 
 TEST_F(ReferencePoints, BasePointModeSwitchesItsMenuItem) {
-  EXPECT_FALSE(view->basePointMode);
+  EXPECT_FALSE(view->switches.basePointMode);
   CommandState state = view->commands().State(command::kBasePointMode);
   EXPECT_EQ(state.text, u"基点設定");
   EXPECT_FALSE(state.checked);
   view->commands().Execute(command::kBasePointMode);
   state = view->commands().State(command::kBasePointMode);
-  EXPECT_TRUE(view->basePointMode);
+  EXPECT_TRUE(view->switches.basePointMode);
   EXPECT_EQ(state.text, u"基点設定中");
   EXPECT_TRUE(state.checked);
   view->commands().Execute(command::kBasePointMode);
-  EXPECT_FALSE(view->basePointMode);
+  EXPECT_FALSE(view->switches.basePointMode);
 }
 
 TEST_F(ReferencePoints, EveryTappedPointCommandTakesThePixelAtTheZoom) {
   for (int i = 0; i < 5; ++i) document.track.AppendPoint(PointAt(128000.0, 503500.0));
-  view->zoomPercent = 200;
+  view->display.zoomPercent = 200;
   view->UpdateScrollRange();
   view->ScrollTo(Point{0, 40});
-  view->pointedPosition = Point{100, 60};  // map pixel (50, 50)
+  view->pen.pointedPosition = Point{100, 60};  // map pixel (50, 50)
   Opened seen;
   ScriptDialog(seen, false);
   for (int id : {command::kHereToRef1, command::kHereToRef2}) {
@@ -114,11 +114,11 @@ TEST_F(ReferencePoints, EveryTappedPointCommandTakesThePixelAtTheZoom) {
     EXPECT_EQ(seen.pixelY, 50);
   }
   view->commands().Execute(command::kStartToRef1);
-  EXPECT_EQ(view->calibration.ref1.x, 50);
-  EXPECT_EQ(view->calibration.ref1.y, 50);
+  EXPECT_EQ(view->map.calibration.ref1.x, 50);
+  EXPECT_EQ(view->map.calibration.ref1.y, 50);
   view->commands().Execute(command::kEndToRef2);
-  EXPECT_EQ(view->calibration.ref2.x, 50);
-  EXPECT_EQ(view->calibration.ref2.y, 50);
+  EXPECT_EQ(view->map.calibration.ref2.x, 50);
+  EXPECT_EQ(view->map.calibration.ref2.y, 50);
 }
 
 TEST_F(ReferencePoints, TheDialogProposesTheFixElseThePlaceUnderTheTap) {
@@ -134,10 +134,10 @@ TEST_F(ReferencePoints, TheDialogProposesTheFixElseThePlaceUnderTheTap) {
       {"receiver stopped", false, false, true, 128400.0 - 50, 503100.0 + 20, u"35"},
       {"no calibration either", false, false, false, 0.0, 0.0, u"0"},
   };
-  view->pointedPosition = Point{20, 50};
+  view->pen.pointedPosition = Point{20, 50};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    view->calibration = c.calibrated ? Calibrated() : Calibration::Unset();
+    view->map.calibration = c.calibrated ? Calibrated() : Calibration::Unset();
     view->receiver.reset();
     if (c.receiver) {
       view->receiver = std::make_unique<ReceiverWorker>(settings);
@@ -162,25 +162,25 @@ TEST_F(ReferencePoints, TheDialogProposesTheFixElseThePlaceUnderTheTap) {
 }
 
 TEST_F(ReferencePoints, CancelChangesNothingEvenAfterTheConversions) {
-  view->calibration = Calibrated();
-  const Calibration before = view->calibration;
+  view->map.calibration = Calibrated();
+  const Calibration before = view->map.calibration;
   Opened seen;
   ScriptDialog(seen, false);
   view->commands().Execute(command::kHereToRef2);
   EXPECT_EQ(dialogs.referencePointRuns, 1);
-  EXPECT_EQ(view->calibration, before);
+  EXPECT_EQ(view->map.calibration, before);
   EXPECT_FALSE(SavedFile());
   EXPECT_FALSE(Centred());
 }
 
 TEST_F(ReferencePoints, TheFileIsWrittenOnceBothPointsAreSet) {
-  ASSERT_EQ(view->calibration.ref2.x, -1);  // a map never calibrated
-  view->pointedPosition = Point{10, 10};
+  ASSERT_EQ(view->map.calibration.ref2.x, -1);  // a map never calibrated
+  view->pen.pointedPosition = Point{10, 10};
   Opened seen;
   ScriptDialog(seen, true, 300, 400);
   view->commands().Execute(command::kHereToRef1);
   // Held in memory for the second point: no file, no centring.
-  EXPECT_EQ(view->calibration.ref1, (ReferencePoint{30.0, 0.0, 400, 300}));
+  EXPECT_EQ(view->map.calibration.ref1, (ReferencePoint{30.0, 0.0, 400, 300}));
   EXPECT_FALSE(SavedFile());
   EXPECT_FALSE(Centred());
 
@@ -188,7 +188,7 @@ TEST_F(ReferencePoints, TheFileIsWrittenOnceBothPointsAreSet) {
   view->commands().Execute(command::kHereToRef2);
   const std::optional<Calibration> saved = SavedFile();
   ASSERT_TRUE(saved);
-  EXPECT_EQ(*saved, view->calibration);
+  EXPECT_EQ(*saved, view->map.calibration);
   EXPECT_EQ(saved->ref1.x, 300);
   EXPECT_EQ(saved->ref2, (ReferencePoint{30.0, 0.0, 600, 700}));
   EXPECT_EQ(saved->x2, 700);  // recomputed before it was written
@@ -209,26 +209,26 @@ TEST_F(ReferencePoints, TrackEndsGiveTheirPositionsWithoutDialogOrCentring) {
       {"end of four points", command::kEndToRef2, 4, u"軌跡データが少なすぎます"},
       {"end of five points", command::kEndToRef2, 5, nullptr},
   };
-  view->pointedPosition = Point{40, 30};
+  view->pen.pointedPosition = Point{40, 30};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     document.track.trackCount = 0;
     for (int32_t i = 0; i < c.points; ++i) {
       document.track.AppendPoint(PointAt(128000.0 - i, 503000.0 + i));
     }
-    view->calibration = Calibrated();
+    view->map.calibration = Calibrated();
     std::remove(fixPath.c_str());
     ui.shown.clear();
     view->commands().Execute(c.command);
     EXPECT_EQ(dialogs.referencePointRuns, 0);
     EXPECT_FALSE(Centred());
-    const ReferencePoint& set =
-        c.command == command::kStartToRef1 ? view->calibration.ref1 : view->calibration.ref2;
+    const ReferencePoint& set = c.command == command::kStartToRef1 ? view->map.calibration.ref1
+                                                                   : view->map.calibration.ref2;
     if (c.message) {
       ASSERT_EQ(ui.shown.size(), 1u);
       EXPECT_EQ(ui.shown[0].text, c.message);
       EXPECT_EQ(ui.shown[0].buttons, MessageButtons::Ok);
-      EXPECT_EQ(view->calibration, Calibrated());
+      EXPECT_EQ(view->map.calibration, Calibrated());
       EXPECT_FALSE(SavedFile());
       continue;
     }
@@ -236,7 +236,7 @@ TEST_F(ReferencePoints, TrackEndsGiveTheirPositionsWithoutDialogOrCentring) {
     const int32_t from = c.command == command::kStartToRef1 ? 0 : c.points - 1;
     EXPECT_EQ(set, (ReferencePoint{128000.0 - from, 503000.0 + from, 30, 40}));
     ASSERT_TRUE(SavedFile());
-    EXPECT_EQ(*SavedFile(), view->calibration);
+    EXPECT_EQ(*SavedFile(), view->map.calibration);
   }
 }
 
@@ -267,32 +267,32 @@ TEST_F(ReferencePoints, NudgesMoveOneReferencePixelAndRewriteTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    view->calibration = Inner();
+    view->map.calibration = Inner();
     Calibration expected = Inner();
     ReferencePoint& moved = c.second ? expected.ref2 : expected.ref1;
     moved.*c.coordinate += c.step;
     expected.Recompute();
     window.invalidations.clear();
     view->commands().Execute(c.command);
-    EXPECT_EQ(view->calibration, expected);  // the position stays, the pixel moves
+    EXPECT_EQ(view->map.calibration, expected);  // the position stays, the pixel moves
     ASSERT_TRUE(SavedFile());
     EXPECT_EQ(*SavedFile(), expected);
     EXPECT_FALSE(window.invalidations.empty());
   }
   // With a point unset nothing is recomputed or written, but the frame is redrawn.
   std::remove(fixPath.c_str());
-  view->calibration = Inner();
-  view->calibration.ref2.x = -1;
+  view->map.calibration = Inner();
+  view->map.calibration.ref2.x = -1;
   window.invalidations.clear();
   view->commands().Execute(command::kRef1Right);
-  EXPECT_EQ(view->calibration.ref1.x, 101);
-  EXPECT_EQ(view->calibration.x1, 100);  // the derived block as it was
-  EXPECT_EQ(view->calibration.x2, 900);
+  EXPECT_EQ(view->map.calibration.ref1.x, 101);
+  EXPECT_EQ(view->map.calibration.x1, 100);  // the derived block as it was
+  EXPECT_EQ(view->map.calibration.x2, 900);
   EXPECT_FALSE(SavedFile());
   EXPECT_FALSE(window.invalidations.empty());
   // After the map is discarded nothing is written either.
-  view->calibration = Inner();
-  view->mapSurface.Release();
+  view->map.calibration = Inner();
+  view->map.mapSurface.Release();
   view->commands().Execute(command::kRef1Right);
   EXPECT_FALSE(SavedFile());
 }
@@ -317,19 +317,19 @@ TEST_F(ReferencePoints, TwoTappedPointsCalibrateTheMapAndTheTrackDrawsOnIt) {
   const char16_t* lat1[] = {u"35", u"40", u"0"};
   const char16_t* lon1[] = {u"139", u"45", u"0"};
   typeAt(lat1, lon1);
-  view->pointedPosition = Point{100, 100};
+  view->pen.pointedPosition = Point{100, 100};
   view->commands().Execute(command::kHereToRef1);
-  EXPECT_FALSE(view->calibration.IsValid());
+  EXPECT_FALSE(view->map.calibration.IsValid());
 
   const char16_t* lat2[] = {u"35", u"30", u"0"};
   const char16_t* lon2[] = {u"139", u"58", u"20"};
   typeAt(lat2, lon2);
   view->ScrollTo(Point{800, 600});
-  view->pointedPosition = Point{100, 100};  // map pixel (900, 700)
+  view->pen.pointedPosition = Point{100, 100};  // map pixel (900, 700)
   view->commands().Execute(command::kHereToRef2);
-  ASSERT_TRUE(view->calibration.IsValid());
+  ASSERT_TRUE(view->map.calibration.IsValid());
   ASSERT_TRUE(SavedFile());
-  EXPECT_EQ(*SavedFile(), view->calibration);
+  EXPECT_EQ(*SavedFile(), view->map.calibration);
 
   // One map pixel per second of arc: the track runs from map pixel (200, 300) to (400, 500).
   view->OnScrollTo(Point{0, 0});
@@ -357,17 +357,17 @@ TEST_F(ReferencePoints, Enabling) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    view->mapMode = c.mapMode;
+    view->map.mapMode = c.mapMode;
     if (c.map) {
-      ASSERT_TRUE(view->mapSurface.Create(1000, 800));
+      ASSERT_TRUE(view->map.mapSurface.Create(1000, 800));
     } else {
-      view->mapSurface.Release();
+      view->map.mapSurface.Release();
     }
-    view->calibration = Calibrated();
-    view->calibration.ref1.x = 100;
-    view->calibration.ref2.x = c.ref2x;
-    view->calibration.x1 = 100;
-    view->calibration.x2 = c.ref2x;
+    view->map.calibration = Calibrated();
+    view->map.calibration.ref1.x = 100;
+    view->map.calibration.ref2.x = c.ref2x;
+    view->map.calibration.x1 = 100;
+    view->map.calibration.x2 = c.ref2x;
     for (int id :
          {command::kHereToRef1, command::kHereToRef2, command::kStartToRef1, command::kEndToRef2}) {
       EXPECT_EQ(view->commands().State(id).enabled, c.tapCommands) << id;

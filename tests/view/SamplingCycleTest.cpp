@@ -26,10 +26,10 @@ class SamplingCycle : public ::testing::Test, protected CycleHarness {
     view->commands().Execute(command::kStartReceiver);
   }
   void LoadMap() {
-    view->mapPath = WriteMap("map.bmp", 400, 300, CalibrationAt(kTop, kLeft, 400, 300));
+    view->map.mapPath = WriteMap("map.bmp", 400, 300, CalibrationAt(kTop, kLeft, 400, 300));
     view->LoadMapBitmap();
-    ASSERT_TRUE(view->mapSurface.IsValid());
-    ASSERT_TRUE(view->calibration.IsValid());
+    ASSERT_TRUE(view->map.mapSurface.IsValid());
+    ASSERT_TRUE(view->map.calibration.IsValid());
   }
   ReceiverState& state() { return view->receiver->state; }
   // A fix at map pixel (x, y).
@@ -82,7 +82,7 @@ TEST_F(SamplingCycle, FollowCountSurvivesReceiverRestarts) {
   EXPECT_EQ(events.log, (std::vector<std::string>{}));
   Tick();  // the tenth position since the last centring
   EXPECT_EQ(events.log, (std::vector<std::string>{"center 200,150"}));
-  EXPECT_EQ(view->followCounter, 0);
+  EXPECT_EQ(view->run.followCounter, 0);
 }
 
 TEST_F(SamplingCycle, OnlyPositionsBeforeTheExtentsFarEdgesAreFollowed) {
@@ -99,13 +99,13 @@ TEST_F(SamplingCycle, OnlyPositionsBeforeTheExtentsFarEdgesAreFollowed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    view->followCounter = 9;
+    view->run.followCounter = 9;
     events.log.clear();
     const size_t invalidations = window.invalidations.size();
     FixAtPixel(c.pixel.x, c.pixel.y);
     Tick();
     EXPECT_EQ(events.log.size(), c.counts ? 1u : 0u);
-    EXPECT_EQ(view->followCounter, c.counts ? 0 : 9);
+    EXPECT_EQ(view->run.followCounter, c.counts ? 0 : 9);
     EXPECT_GT(window.invalidations.size(), invalidations);  // redrawn either way
   }
 }
@@ -115,15 +115,15 @@ TEST_F(SamplingCycle, TickWithoutFixDoesNothing) {
   AddLandmark(kTop - 150, kLeft + 100, u"自宅");
   FixAtPixel(100, 150);
   ClearFix(state());
-  view->autoChooseMap = 1;
-  view->mapPath = u"/elsewhere.bmp";
+  view->options.autoChooseMap = 1;
+  view->map.mapPath = u"/elsewhere.bmp";
   const size_t invalidations = window.invalidations.size();
   Tick();
   EXPECT_TRUE(events.log.empty());
   EXPECT_EQ(document.landmarks[0].passCount, 0);
   EXPECT_EQ(document.track.trackCount, 0);
   EXPECT_EQ(window.invalidations.size(), invalidations);
-  EXPECT_EQ(view->followCounter, 10);
+  EXPECT_EQ(view->run.followCounter, 10);
   EXPECT_TRUE(ui.shown.empty());  // no map choice
   EXPECT_TRUE(ui.TimerRunning(view_timer::kSample));
 }
@@ -139,14 +139,14 @@ TEST_F(SamplingCycle, PassesAddPointsAndAreSpokenOnlyWithAMap) {
   LoadMap();
   events.log.clear();
   document.track.trackCount = 5;
-  view->trackStart = 3;
+  view->cursor.trackStart = 3;
   Tick();
   EXPECT_EQ(document.landmarks[0].passCount, 1);
   EXPECT_EQ(document.track.trackCount, 6);
   EXPECT_EQ(document.track.points[5].latitude, kTop - 150);
   EXPECT_EQ(document.track.points[5].time, 1000);
-  EXPECT_EQ(view->trackStart, 0);
-  EXPECT_EQ(view->trackCursor, 6);
+  EXPECT_EQ(view->cursor.trackStart, 0);
+  EXPECT_EQ(view->cursor.trackCursor, 6);
   EXPECT_EQ(events.log, (std::vector<std::string>{"point 5", "announce 自宅。", "center 100,150"}));
 }
 
@@ -189,7 +189,7 @@ TEST_F(SamplingCycle, PassStateIsInTheLandmarkFileAtOnce) {
 
 TEST_F(SamplingCycle, SoundOffAddsThePointButSaysNothing) {
   LoadMap();
-  view->soundOff = true;
+  view->switches.soundOff = true;
   AddLandmark(kTop - 150, kLeft + 100, u"自宅");
   FixAtPixel(100, 150);
   events.log.clear();
@@ -201,7 +201,7 @@ TEST_F(SamplingCycle, SoundOffAddsThePointButSaysNothing) {
 
 TEST_F(SamplingCycle, UncalibratedMapStillRunsTheAlarms) {
   LoadMap();
-  view->calibration = Calibration{};
+  view->map.calibration = Calibration{};
   AddLandmark(kTop - 150, kLeft + 100, u"自宅");
   FixAtPixel(100, 150);
   events.log.clear();
@@ -217,7 +217,7 @@ TEST_F(SamplingCycle, RecordingNeedsAFixButNoMap) {
   FixAtPixel(10, 10);
   for (int i = 0; i < 3; ++i) view->OnTimer(view_timer::kTrack);
   EXPECT_EQ(document.track.trackCount, 3);
-  EXPECT_EQ(view->trackCursor, 3);
+  EXPECT_EQ(view->cursor.trackCursor, 3);
   EXPECT_EQ(events.log, (std::vector<std::string>{"point 0", "point 1", "point 2"}));
   // The power step follows every recording step, with a fix or without.
   ClearFix(state());
@@ -234,7 +234,7 @@ TEST_F(SamplingCycle, FullTrackStillRedrawsAndStaysAt2999) {
   events.log.clear();
   view->OnTimer(view_timer::kTrack);
   EXPECT_EQ(document.track.trackCount, 2999);
-  EXPECT_EQ(view->trackCursor, 2999);
+  EXPECT_EQ(view->cursor.trackCursor, 2999);
   EXPECT_GT(window.invalidations.size(), invalidations);
   EXPECT_EQ(events.log, (std::vector<std::string>{"point 2999"}));
 }
@@ -253,8 +253,8 @@ class AutomaticMapChoice : public SamplingCycle {
     WriteInt(settings, setting::kAutoChoiceBmp, 1);
     Start();
     ASSERT_TRUE(WaitForCatalogue(*view));
-    ASSERT_EQ(view->catalogue.count(), 4);
-    view->mapPath = coarse;
+    ASSERT_EQ(view->map.catalogue.count(), 4);
+    view->map.mapPath = coarse;
     view->LoadMapBitmap();
   }
   std::u16string coarse, medium, fine;
@@ -264,9 +264,9 @@ TEST_F(AutomaticMapChoice, TheMostDetailedCoveringMapWins) {
   SetFix(state(), kTop - 20, kLeft + 20);
   events.log.clear();
   Tick();
-  EXPECT_EQ(view->mapPath, fine);
+  EXPECT_EQ(view->map.mapPath, fine);
   EXPECT_EQ(ReadText(settings, setting::kBmpLast), fine);
-  EXPECT_EQ(view->mapSurface.width(), 350);
+  EXPECT_EQ(view->map.mapSurface.width(), 350);
   EXPECT_EQ(events.Count("map"), 1u);
 
   // The same map again: nothing loaded, BMP/LAST not written again.
@@ -278,13 +278,13 @@ TEST_F(AutomaticMapChoice, TheMostDetailedCoveringMapWins) {
   // Out of the fine map, inside the medium one.
   SetFix(state(), kTop - 150, kLeft + 20);
   Tick();
-  EXPECT_EQ(view->mapPath, medium);
+  EXPECT_EQ(view->map.mapPath, medium);
 }
 
 TEST_F(AutomaticMapChoice, PositionOnNoMapKeepsTheCurrentOne) {
   SetFix(state(), kTop + 500, kLeft + 20);
   Tick();
-  EXPECT_EQ(view->mapPath, coarse);
+  EXPECT_EQ(view->map.mapPath, coarse);
   EXPECT_TRUE(events.Count("map") == 0);
 }
 
@@ -296,9 +296,9 @@ TEST_F(AutomaticMapChoice, AChosenMapThatCannotLoadIsTriedOnce) {
   Tick();
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.shown[0].text, u"読取に失敗しました");
-  EXPECT_EQ(view->mapPath, fine);
+  EXPECT_EQ(view->map.mapPath, fine);
   EXPECT_EQ(ReadText(settings, setting::kBmpLast), fine);
-  EXPECT_EQ(view->mapSurface.width(), 300);  // the coarse map is still shown
+  EXPECT_EQ(view->map.mapSurface.width(), 300);  // the coarse map is still shown
 }
 
 // The user's load of a map too large for memory waits on the size message; the sampling
@@ -329,25 +329,25 @@ TEST_F(AutomaticMapChoice, NoMapIsChosenWhileALoadWaitsOnItsMessage) {
 
   int ticks = 0;
   ui.whileShown = [&](const ScriptedUi::Shown&) { ++ticks, Tick(); };
-  view->mapPath = coarse;
+  view->map.mapPath = coarse;
   view->LoadMapBitmap();
   ui.whileShown = nullptr;
   ASSERT_EQ(ticks, 1);  // the size message
-  EXPECT_EQ(view->mapPath, coarse);
-  EXPECT_EQ(view->calibrationPath, coarse + u".fix");
-  EXPECT_EQ(view->mapSurface.width(), 290);
-  EXPECT_EQ(view->calibration, CalibrationAt(kTop, kLeft, 300, 300, 1.0));
+  EXPECT_EQ(view->map.mapPath, coarse);
+  EXPECT_EQ(view->map.calibrationPath, coarse + u".fix");
+  EXPECT_EQ(view->map.mapSurface.width(), 290);
+  EXPECT_EQ(view->map.calibration, CalibrationAt(kTop, kLeft, 300, 300, 1.0));
 
   Tick();
-  EXPECT_EQ(view->mapPath, fine);
-  EXPECT_EQ(view->mapSurface.width(), 350);
+  EXPECT_EQ(view->map.mapPath, fine);
+  EXPECT_EQ(view->map.mapSurface.width(), 350);
 }
 
 TEST_F(AutomaticMapChoice, OffMeansNoChoice) {
-  view->autoChooseMap = 0;
+  view->options.autoChooseMap = 0;
   SetFix(state(), kTop - 20, kLeft + 20);
   Tick();
-  EXPECT_EQ(view->mapPath, coarse);
+  EXPECT_EQ(view->map.mapPath, coarse);
 }
 
 }  // namespace

@@ -71,8 +71,8 @@ TEST_F(SettingsDialogCommands, TrackRangeMenuShowsTheRangeWhileItCanBeCut) {
   CommandState state = view->commands().State(command::kTrackRange);
   EXPECT_TRUE(state.enabled);
   EXPECT_EQ(state.text, u"範囲0-100/100");
-  view->trackStart = 7;
-  view->trackCursor = 42;
+  view->cursor.trackStart = 7;
+  view->cursor.trackCursor = 42;
   EXPECT_EQ(view->commands().State(command::kTrackRange).text, u"範囲7-42/100");
 
   StartReceiver();
@@ -89,7 +89,7 @@ TEST_F(SettingsDialogCommands, TrackRangeMenuShowsTheRangeWhileItCanBeCut) {
 
 TEST_F(SettingsDialogCommands, TrackRangeDialogOpensWithTheRangeAndCutsTheTrack) {
   GiveTrack(100);
-  view->trackStart = 5;
+  view->cursor.trackStart = 5;
   dialogs.trackRange = [](TrackRangeDialog& d) {
     EXPECT_EQ(d.start, 5);
     EXPECT_EQ(d.end, 100);
@@ -104,16 +104,16 @@ TEST_F(SettingsDialogCommands, TrackRangeDialogOpensWithTheRangeAndCutsTheTrack)
   EXPECT_EQ(document.track.trackCount, 40);
   EXPECT_EQ(document.track.points[0].time, 10);
   EXPECT_EQ(document.track.points[39].time, 49);
-  EXPECT_EQ(view->trackStart, 0);
-  EXPECT_EQ(view->trackCursor, 50);
+  EXPECT_EQ(view->cursor.trackStart, 0);
+  EXPECT_EQ(view->cursor.trackCursor, 50);
   EXPECT_TRUE(ui.shown.empty());
   EXPECT_EQ(dialogs.trackRangeRuns, 1);
 }
 
 TEST_F(SettingsDialogCommands, RefusedOrCancelledRangeChangesNothing) {
   GiveTrack(100);
-  view->trackStart = 3;
-  view->trackCursor = 90;
+  view->cursor.trackStart = 3;
+  view->cursor.trackCursor = 90;
   dialogs.trackRange = [](TrackRangeDialog& d) {
     d.start = 10;
     d.end = 12;
@@ -125,8 +125,8 @@ TEST_F(SettingsDialogCommands, RefusedOrCancelledRangeChangesNothing) {
   EXPECT_EQ(ui.shown[0].text, u"無効な範囲を指定しました");
   EXPECT_EQ(ui.shown[0].buttons, MessageButtons::Ok);
   EXPECT_EQ(document.track.trackCount, 100);
-  EXPECT_EQ(view->trackStart, 3);
-  EXPECT_EQ(view->trackCursor, 90);
+  EXPECT_EQ(view->cursor.trackStart, 3);
+  EXPECT_EQ(view->cursor.trackCursor, 90);
 
   dialogs.trackRange = [](TrackRangeDialog& d) {
     d.start = 10;
@@ -137,7 +137,7 @@ TEST_F(SettingsDialogCommands, RefusedOrCancelledRangeChangesNothing) {
   view->commands().Execute(command::kTrackRange);
   EXPECT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(document.track.trackCount, 100);
-  EXPECT_EQ(view->trackCursor, 90);
+  EXPECT_EQ(view->cursor.trackCursor, 90);
 
   // The end beyond the track is limited to it.
   dialogs.trackRange = [](TrackRangeDialog& d) {
@@ -146,13 +146,13 @@ TEST_F(SettingsDialogCommands, RefusedOrCancelledRangeChangesNothing) {
     return true;
   };
   view->commands().Execute(command::kTrackRange);
-  EXPECT_EQ(view->trackStart, 10);
-  EXPECT_EQ(view->trackCursor, 100);
+  EXPECT_EQ(view->cursor.trackStart, 10);
+  EXPECT_EQ(view->cursor.trackCursor, 100);
 }
 
 TEST_F(SettingsDialogCommands, GeneralSettingsCancelledStillReloadsAndRescans) {
-  view->catalogue.Start();
-  const uint64_t scans = view->catalogue.completedScans();
+  view->map.catalogue.Start();
+  const uint64_t scans = view->map.catalogue.completedScans();
   // Changed behind the view's back: the reload after the dialog picks it up.
   WriteText(settings, setting::kBmpFolder, Utf16FromUtf8(temp.path()));
   WriteInt(settings, setting::kGpsTrace5, 1);
@@ -166,15 +166,16 @@ TEST_F(SettingsDialogCommands, GeneralSettingsCancelledStillReloadsAndRescans) {
   EXPECT_EQ(dialogs.generalSettingsRuns, 1);
   EXPECT_EQ(settings.size(), stored);  // cancel writes nothing
   EXPECT_EQ(ReadInt(settings, setting::kPowerOn), 0);
-  EXPECT_EQ(view->mapFolder, Utf16FromUtf8(temp.path()));
-  EXPECT_EQ(view->fiveSecondTrack, 1);
-  EXPECT_EQ(view->catalogue.folder(), Utf16FromUtf8(temp.path()) + u"\\");
+  EXPECT_EQ(view->map.mapFolder, Utf16FromUtf8(temp.path()));
+  EXPECT_EQ(view->options.fiveSecondTrack, 1);
+  EXPECT_EQ(view->map.catalogue.folder(), Utf16FromUtf8(temp.path()) + u"\\");
   EXPECT_FALSE(ui.TimerRunning(777));  // the receiver is stopped
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (view->catalogue.completedScans() == scans && std::chrono::steady_clock::now() < deadline) {
+  while (view->map.catalogue.completedScans() == scans &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_GT(view->catalogue.completedScans(), scans);
+  EXPECT_GT(view->map.catalogue.completedScans(), scans);
 }
 
 TEST_F(SettingsDialogCommands, GeneralSettingsRestartTheTrackTimerWithTheNewPeriod) {
@@ -193,8 +194,8 @@ TEST_F(SettingsDialogCommands, GeneralSettingsRestartTheTrackTimerWithTheNewPeri
     view->commands().Execute(command::kGeneralSettings);
     ASSERT_TRUE(ui.TimerRunning(777));
     EXPECT_EQ(ui.timers[777], c.periodMs);
-    EXPECT_EQ(view->fiveSecondTrack, c.fiveSeconds ? 1 : 0);
-    EXPECT_EQ(view->restartIndex, 9);
+    EXPECT_EQ(view->options.fiveSecondTrack, c.fiveSeconds ? 1 : 0);
+    EXPECT_EQ(view->options.restartIndex, 9);
     EXPECT_EQ(ReadInt(settings, setting::kPowerOn), 9);
   }
 }

@@ -73,7 +73,7 @@ TEST_F(Walk2038, TimesStayRightAcrossTheEndOfTheSignedCount) {
   services.power = &power;
   view = std::make_unique<CMyKurevoView>(document, services);
   view->OnInitialUpdate();
-  ASSERT_TRUE(view->mapSurface.IsValid());
+  ASSERT_TRUE(view->map.mapSurface.IsValid());
   view->commands().Execute(command::kStartReceiver);
   ASSERT_NE(view->receiver, nullptr);
 

@@ -87,9 +87,9 @@ class WalkScenario : public ::testing::Test, protected CycleHarness {
     services.power = &power;
     view = std::make_unique<CMyKurevoView>(document, services);
     view->OnInitialUpdate();
-    ASSERT_TRUE(view->mapSurface.IsValid());
+    ASSERT_TRUE(view->map.mapSurface.IsValid());
     ASSERT_TRUE(WaitForCatalogue(*view));
-    ASSERT_EQ(view->catalogue.count(), 2);
+    ASSERT_EQ(view->map.catalogue.count(), 2);
     simulation = std::make_unique<CycleSimulation>(*view, timers, epochs);
     RunPosted();  // the receiver start of STARTGPS
     ASSERT_NE(view->receiver, nullptr);
@@ -163,12 +163,12 @@ TEST_F(WalkScenario, TwentyMinutesOfTheDemoWalk) {
   ASSERT_EQ(chosen, (std::vector<std::u16string>{detailed, area}));
   ASSERT_EQ(timed.chosenAt.size(), 2u);
   CatalogEntry centre;
-  for (const CatalogEntry& e : view->catalogue.Entries()) {
+  for (const CatalogEntry& e : view->map.catalogue.Entries()) {
     if (e.Path() == detailed) centre = e;
   }
   EXPECT_TRUE(centre.Contains(timed.chosenAt[0].latitude, timed.chosenAt[0].longitude));
   EXPECT_FALSE(centre.Contains(timed.chosenAt[1].latitude, timed.chosenAt[1].longitude));
-  EXPECT_EQ(view->mapPath, area);
+  EXPECT_EQ(view->map.mapPath, area);
   EXPECT_EQ(ReadText(settings, setting::kBmpLast), area);
 
   // LAST/SCROLL holds the last centring: its pixel in the middle of the client area.
@@ -195,7 +195,7 @@ TEST_F(WalkScenario, StoppingTheReceiverStopsTheCycle) {
   EXPECT_FALSE(timers.Running(view_timer::kSample));
   // Started again, the follow count goes on where it was: the next centring comes when it
   // reaches ten, not at once.
-  const int32_t counted = view->followCounter;
+  const int32_t counted = view->run.followCounter;
   ASSERT_LT(counted, 9);
   view->commands().Execute(command::kStartReceiver);
   Walk(140 * 1000);

@@ -1,0 +1,61 @@
+#include "view/MapCommands.h"
+
+#include <optional>
+#include <string>
+
+#include "base/CommandIds.h"
+#include "data/LandmarkExchange.h"
+#include "settings/Settings.h"
+#include "view/CMyKurevoView.h"
+
+MapCommands::MapCommands(CMyKurevoView& view, CommandTable& table, SettingsStore& settings, Ui& ui)
+    : view_(view), settings_(settings), ui_(ui) {
+  table.Add(command::kLoadMap, [this] { ChooseAndLoadMap(); });
+  table.Add(
+      command::kDiscardMap, [this] { DiscardMap(); },
+      [this](CommandState& state) { state.enabled = view_.map.mapSurface.IsValid(); });
+  table.Add(command::kSearchMap, [this] { SearchMap(); });
+}
+
+void MapCommands::DiscardMap() {
+  view_.map.mapSurface.Release();
+  view_.map.documentExtent = Extent{view_.clientWidth, view_.clientHeight};
+  view_.UpdateScrollRange();
+  view_.Refresh(true);
+}
+
+void MapCommands::ChooseAndLoadMap() {
+  FileChooserRequest request;
+  // The device took bitmaps only; PNG and JPEG maps are read beside them.
+  request.filter = u"Bitmap (*.bmp *.png *.jpg *.jpeg)";
+  const std::optional<std::u16string> chosen = ui_.ChooseFile(request);
+  if (!chosen) return;
+  view_.map.mapPath = *chosen;
+  WriteText(settings_, setting::kBmpLast, view_.map.mapPath);
+  view_.LoadMapBitmap();
+}
+
+void MapCommands::SearchMap() {
+  ViewMap& map = view_.map;
+  const int32_t n = map.catalogue.count();
+  double latitude = 0.0, longitude = 0.0;
+  view_.FixOrTappedPosition(latitude, longitude);
+  CatalogEntry entry;
+  for (int32_t i = 0; i < n; ++i) {
+    if (!map.catalogue.CopyEntry(i, entry)) break;  // a rescan began
+    const std::u16string path = entry.Path();
+    if (!entry.Contains(latitude, longitude) || path == map.mapPath) continue;
+    if (ui_.MessageBox(u"見つけました。\n" + path + u"\n切り替えますか？", kMessageCaption,
+                       MessageButtons::YesNo, MessageIcon::Question) != MessageResult::Yes) {
+      continue;
+    }
+    map.mapPath = path;
+    view_.LoadMapBitmap();
+    WriteText(settings_, setting::kBmpLast, map.mapPath);
+    int32_t px = 0, py = 0;
+    if (map.calibration.PositionToPixel(latitude, longitude, px, py)) view_.CenterOn(px, py);
+    view_.Refresh(true);
+    return;
+  }
+  ui_.MessageBox(u"見つかりません", kMessageCaption, MessageButtons::Ok, MessageIcon::None);
+}

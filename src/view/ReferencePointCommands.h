@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+class CMyKurevoView;
+class CommandTable;
+class DialogHost;
+class Ui;
+struct ReferencePoint;
+
+// The reference point commands: "地図基点設定", the two points of the map's calibration set
+// from a tapped pixel (through the reference point dialog or from the track's ends) and the
+// nudges of "基１" and "基２" pixel by pixel. Every change that leaves both points set is
+// written to the calibration file.
+class ReferencePointCommands {
+ public:
+  // Registers the handlers into table; everything must outlive the commands.
+  ReferencePointCommands(CMyKurevoView& view, CommandTable& table, Ui& ui, DialogHost& dialogs);
+  ReferencePointCommands(const ReferencePointCommands&) = delete;
+  ReferencePointCommands& operator=(const ReferencePointCommands&) = delete;
+
+ private:
+  void Add(CommandTable& table);
+  void SetReferenceFromDialog(ReferencePoint& point);
+  void SetReferenceFromTrack(ReferencePoint& point, int32_t trackIndex);
+  void NudgeReference(int32_t& coordinate, int32_t step);
+
+  CMyKurevoView& view_;
+  Ui& ui_;
+  DialogHost& dialogs_;
+};

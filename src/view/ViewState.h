@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/CalendarTime.h"
+#include "base/DeviceFolders.h"
+#include "base/PixelTypes.h"
+#include "geo/Calibration.h"
+#include "maps/DibSurface.h"
+#include "maps/MapCatalog.h"
+#include "render/Picture.h"
+
+// The view's state record, in groups. The fields keep the record's names; CMyKurevoView
+// holds one of each, and its command groups work on them through the view.
+
+// The map shown, its calibration, and the catalogue of the maps to choose from.
+struct ViewMap {
+  explicit ViewMap(const DeviceFolders& folders) : catalogue(folders) {}
+
+  std::u16string mapPath;          // BMP/LAST: the picture shown, or to show
+  std::u16string calibrationPath;  // the calibration file beside it (mapPath + ".fix")
+  Calibration calibration = Calibration::Unset();
+  DibSurface mapSurface;     // not valid while no map is loaded
+  Extent documentExtent;     // what scrolls: the map and its margins, or the client area
+  bool mapMode = false;      // the map mode frame; else the status panels
+  std::u16string mapFolder;  // BMP/FOLDER, where the catalogue looks
+  MapCatalog catalogue;
+};
+
+// The part of the track shown and walked: points trackStart .. trackCursor - 1.
+struct TrackCursor {
+  int32_t trackStart = 0;
+  int32_t trackCursor = 0;
+};
+
+// The last pen press and release, and the client point of the last tap-and-hold or double
+// tap that the map commands act on.
+struct PenState {
+  Point penUpPoint;
+  Point penDownPoint;
+  CalendarTime penUpTime = 0;
+  CalendarTime penDownTime = 0;
+  Point pointedPosition;
+};
+
+// How the frame is drawn.
+struct DisplayOptions {
+  int32_t zoomPercent = 100;
+  bool trackTimeLabels = false;
+  bool dateTimeLabel = false;
+  int32_t statusMode = 0;  // the status panels' page: 0..2
+  // The last frame reached the screen (the track walk steps once per painted frame).
+  bool framePainted = true;
+  // Alternates with every receiver message over the map. There is one view in a run of the
+  // program, so the view holds the run's phase.
+  bool blinkPhase = false;
+};
+
+// The pictures the frames draw (resources 142/143, 138/141, 140 and 139).
+struct ViewIcons {
+  static ViewIcons Load();
+
+  Picture satelliteIcon;
+  Picture satelliteIconDim;
+  Picture flagIcon;
+  Picture flagIconPassed;
+  Extent flagIconSize;
+  Picture startMarker;
+  Picture endMarker;
+};
+
+// The general settings the view works with, as the settings store held them at construction
+// or after the general settings dialog.
+struct ViewOptions {
+  std::u16string preSoundName;  // WAVE/PRE, played before every announcement
+  int32_t autoChooseMap = 0;
+  int32_t noSecondMessage = 0;
+  int32_t restoreMap = 0;
+  int32_t startReceiver = 0;
+  int32_t restartIndex = 0;  // POWER/ON
+  int32_t suspendAllowed = 0;
+  int32_t fiveSecondTrack = 0;
+};
+
+// The on-off items of the menus the view's behaviour follows.
+struct ViewSwitches {
+  bool actionKey = false;          // KEY/ACTION: the action button opens the command menu
+  int32_t arrowKeysScrollMap = 1;  // 1: the arrow keys scroll the map; 0: they walk the track
+  bool basePointMode = false;      // a tap-and-hold opens the reference point menu
+  bool fileExecution = false;      // SETA/EXEC
+  bool soundOff = false;           // SETA/SOUND
+};
+
+// The landmarks the tap-and-hold menu acts on.
+struct LandmarkSelection {
+  int32_t clipboardLandmark = -1;  // "コピー"'s landmark, -1: nothing to paste
+  int32_t tappedLandmark = -1;     // the landmark under the last tap-and-hold, -1: none
+};
+
+// What the run keeps from one tick to the next. There is one view in a run of the program,
+// so the view holds the run's state.
+struct RunState {
+  // Positions followed since the last centring; 10 at program start, so the first one is
+  // centred.
+  int32_t followCounter = 10;
+  // The scroll position of the previous run is still to be restored (view_timer::kScroll).
+  bool scrollRestorePending = true;
+};
