@@ -99,7 +99,7 @@ class CMyKurevoView {
   Point MapPixelAt(Point client) const;
   // The map pixel under pen.pointedPosition (the last tap-and-hold or double tap).
   Point TappedMapPixel() const { return MapPixelAt(pen.pointedPosition); }
-  // The position (seconds of arc) a new landmark or the map search takes: the running
+  // The position (seconds of arc) the map commands start from: the running
   // receiver's fix when it has one, else the tapped map pixel through the calibration, else
   // (0, 0).
   void FixOrTappedPosition(double& latitude, double& longitude);

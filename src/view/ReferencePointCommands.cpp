@@ -18,13 +18,7 @@ void ReferencePointCommands::SetReferenceFromDialog(ReferencePoint& point) {
   // The running receiver's fix first; else the place under the tap on the present
   // calibration; else nothing better than 0.
   double latitude = 0.0, longitude = 0.0;
-  FixSnapshot fix;
-  if (ReceiverState* state = view_.ReceiverStateOrNull(); state && state->TakeSnapshot(fix)) {
-    latitude = fix.latitude;
-    longitude = fix.longitude;
-  } else {
-    view_.map.calibration.PixelToPosition(tapped.x, tapped.y, latitude, longitude);
-  }
+  view_.FixOrTappedPosition(latitude, longitude);
   ReferencePointDialog dialog;
   dialog.latitude = latitude;
   dialog.longitude = longitude;
@@ -32,13 +26,12 @@ void ReferencePointCommands::SetReferenceFromDialog(ReferencePoint& point) {
   dialog.pixelY = tapped.y;
   dialog.Open();
   if (!dialogs_.Run(dialog)) return;
-  point.latitude = dialog.latitude;
-  point.longitude = dialog.longitude;
-  point.x = dialog.pixelX;
-  point.y = dialog.pixelY;
-  // With the other point never set the new values wait in memory for it.
-  if (!view_.map.calibration.Recompute()) return;
-  view_.SaveCalibrationFile();
+  if (!SetReference(point, ReferencePoint{.latitude = dialog.latitude,
+                                          .longitude = dialog.longitude,
+                                          .y = dialog.pixelY,
+                                          .x = dialog.pixelX})) {
+    return;
+  }
   view_.CenterOn(dialog.pixelX, dialog.pixelY);
   view_.Refresh(false);
 }
@@ -46,13 +39,21 @@ void ReferencePointCommands::SetReferenceFromDialog(ReferencePoint& point) {
 void ReferencePointCommands::SetReferenceFromTrack(ReferencePoint& point, int32_t trackIndex) {
   const Point tapped = view_.TappedMapPixel();
   const TrackPoint& from = view_.document().track.points[static_cast<size_t>(trackIndex)];
-  point.x = tapped.x;
-  point.y = tapped.y;
-  point.latitude = from.latitude;
-  point.longitude = from.longitude;
-  if (!view_.map.calibration.Recompute()) return;
-  view_.SaveCalibrationFile();
+  if (!SetReference(point, ReferencePoint{.latitude = from.latitude,
+                                          .longitude = from.longitude,
+                                          .y = tapped.y,
+                                          .x = tapped.x})) {
+    return;
+  }
   view_.Refresh(false);
+}
+
+bool ReferencePointCommands::SetReference(ReferencePoint& point, const ReferencePoint& value) {
+  point = value;
+  // With the other point never set the new values wait in memory for it.
+  if (!view_.map.calibration.Recompute()) return false;
+  view_.SaveCalibrationFile();
+  return true;
 }
 
 void ReferencePointCommands::NudgeReference(int32_t& coordinate, int32_t step) {
@@ -65,7 +66,8 @@ void ReferencePointCommands::NudgeReference(int32_t& coordinate, int32_t step) {
 
 void ReferencePointCommands::Add(CommandTable& table) {
   table.Add(
-      command::kBasePointMode, [this] { view_.switches.basePointMode = !view_.switches.basePointMode; },
+      command::kBasePointMode,
+      [this] { view_.switches.basePointMode = !view_.switches.basePointMode; },
       [this](CommandState& state) {
         state.checked = view_.switches.basePointMode;
         state.text = view_.switches.basePointMode ? u"基点設定中" : u"基点設定";
@@ -125,7 +127,9 @@ void ReferencePointCommands::Add(CommandTable& table) {
   for (const Nudge& nudge : kNudges) {
     table.Add(
         nudge.id,
-        [this, nudge] { NudgeReference(view_.map.calibration.*nudge.point.*nudge.coordinate, nudge.step); },
+        [this, nudge] {
+          NudgeReference(view_.map.calibration.*nudge.point.*nudge.coordinate, nudge.step);
+        },
         calibrated);
   }
 }

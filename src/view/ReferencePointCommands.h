@@ -23,6 +23,9 @@ class ReferencePointCommands {
   void Add(CommandTable& table);
   void SetReferenceFromDialog(ReferencePoint& point);
   void SetReferenceFromTrack(ReferencePoint& point, int32_t trackIndex);
+  // Sets point and recomputes the calibration; true when it now holds both points, and was
+  // written to the calibration file.
+  bool SetReference(ReferencePoint& point, const ReferencePoint& value);
   void NudgeReference(int32_t& coordinate, int32_t step);
 
   CMyKurevoView& view_;

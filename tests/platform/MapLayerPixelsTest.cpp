@@ -21,7 +21,7 @@
 #include "render/KeptOverlay.h"
 #include "render/MapRenderer.h"
 #include "render/StatusPanels.h"
-#include "support/FakeClock.h"
+#include "support/FrameScene.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ class TextAreaContext final : public DrawingContext {
   std::vector<Rect>& areas_;
 };
 
-class Frames : public ::testing::Test {
+class Frames : public ::testing::Test, protected FrameScene {
  protected:
   void SetUp() override {
     if (QCoreApplication::instance() == nullptr) {
@@ -68,44 +68,14 @@ class Frames : public ::testing::Test {
       static char* argv[] = {name, nullptr};
       new QGuiApplication(argc, argv);  // lives for the rest of the run
     }
-    back.Create(240, 260);
-    // Calibration far off the map: its reference marks stay out of the frame.
-    calibration.ref1 = ReferencePoint{128400.0, 503100.0, 0, 0};
-    calibration.ref2 = ReferencePoint{127400.0, 504100.0, 1000, 1000};
-    calibration.Recompute();
+    // The golden frames show the track's time labels and status page 2.
+    trackTimeLabels = true;
+    statusMode = 2;
   }
 
+  using FrameScene::Frame;
   MapFrame Frame(DrawingContext& dc) { return Frame(dc, back, calibration); }
-  MapFrame Frame(DrawingContext& dc, DibSurface& target, Calibration& mapping) {
-    return MapFrame{.dc = dc,
-                    .backBuffer = target,
-                    .mapSurface = map,
-                    .calibration = mapping,
-                    .clientWidth = 240,
-                    .clientHeight = 260,
-                    .client = Extent{240, 260},
-                    .zoomPercent = zoom,
-                    .scrollPosition = scroll,
-                    .track = track,
-                    .landmarks = std::span<const Landmark>(landmarks.data(),
-                                                           static_cast<size_t>(landmarkCount)),
-                    .receiver = running ? &receiver : nullptr,
-                    .trackStart = trackStart,
-                    .trackCursor = trackCursor,
-                    .dateTimeLabel = dateTimeLabel,
-                    .trackTimeLabels = trackTimeLabels,
-                    .framePainted = framePainted,
-                    .blinkPhase = blinkPhase,
-                    .statusMode = 2,
-                    .flagIcon = flag,
-                    .flagIconPassed = flagPassed,
-                    .flagIconSize = Extent{8, 16},
-                    .startMarker = start,
-                    .endMarker = end,
-                    .satelliteIcon = satellite,
-                    .satelliteIconDim = satelliteDim,
-                    .clock = clock};
-  }
+
   // A map whose pixels tell their position.
   void NumberedMap(int32_t w, int32_t h) {
     map.Create(w, h);
@@ -115,34 +85,6 @@ class Frames : public ::testing::Test {
       }
     }
   }
-  static TrackPoint At(int32_t x, int32_t y, CalendarTime time, double altitude) {
-    TrackPoint p;
-    p.time = time;
-    p.latitude = 128400.0 - y - 0.5;
-    p.longitude = 503100.0 + x + 0.5;
-    p.altitude = altitude;
-    return p;
-  }
-
-  DibSurface back, map;
-  Calibration calibration;
-  TrackStore track;
-  LandmarkSlots landmarks;
-  int32_t landmarkCount = 0;
-  ReceiverState receiver;
-  bool running = false;
-  int32_t zoom = 100;
-  Point scroll;
-  int32_t trackStart = 0, trackCursor = 0;
-  bool dateTimeLabel = false, trackTimeLabels = true;
-  bool framePainted = true, blinkPhase = false;
-  Picture flag = LoadPictureResource(picture::kFlag);
-  Picture flagPassed = LoadPictureResource(picture::kFlagPassed);
-  Picture start = LoadPictureResource(picture::kStartMarker);
-  Picture end = LoadPictureResource(picture::kEndMarker);
-  Picture satellite = LoadPictureResource(picture::kSatellite);
-  Picture satelliteDim = LoadPictureResource(picture::kSatelliteDim);
-  FakeClock clock{0, 32400};
 };
 
 TEST_F(Frames, FullZoomCopiesTheMapAndShowsBlackBeyondIt) {

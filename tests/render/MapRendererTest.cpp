@@ -7,64 +7,20 @@
 #include <functional>
 
 #include "render/MapRenderer.h"
-#include "support/FakeClock.h"
+#include "support/FrameScene.h"
 #include "support/RecordingDrawingContext.h"
 
 namespace {
 
 constexpr Colour kBlue = Rgb(0, 0, 255);
 
-class MapLayers : public ::testing::Test {
+class MapLayers : public ::testing::Test, protected FrameScene {
  protected:
-  MapLayers() : dc(&calls, 6, 12) {
-    back.Create(240, 260);
-    map.Create(1000, 1000);
-    // One map pixel per second of arc, north up: pixel (x, y) is latitude 128400 - y and
-    // longitude 503100 + x.
-    calibration.ref1 = ReferencePoint{128400.0, 503100.0, 0, 0};
-    calibration.ref2 = ReferencePoint{127400.0, 504100.0, 1000, 1000};
-    calibration.Recompute();
-  }
+  MapLayers() : dc(&calls, 6, 12) { map.Create(1000, 1000); }
 
-  MapFrame Frame() {
-    return MapFrame{.dc = dc,
-                    .backBuffer = back,
-                    .mapSurface = map,
-                    .calibration = calibration,
-                    .clientWidth = 240,
-                    .clientHeight = 260,
-                    .client = Extent{240, 260},
-                    .zoomPercent = zoom,
-                    .scrollPosition = scroll,
-                    .track = track,
-                    .landmarks = std::span<const Landmark>(landmarks.data(),
-                                                           static_cast<size_t>(landmarkCount)),
-                    .receiver = running ? &receiver : nullptr,
-                    .trackStart = trackStart,
-                    .trackCursor = trackCursor,
-                    .dateTimeLabel = dateTimeLabel,
-                    .trackTimeLabels = trackTimeLabels,
-                    .framePainted = framePainted,
-                    .blinkPhase = blinkPhase,
-                    .statusMode = 0,
-                    .flagIcon = flag,
-                    .flagIconPassed = flagPassed,
-                    .flagIconSize = Extent{8, 16},
-                    .startMarker = start,
-                    .endMarker = end,
-                    .satelliteIcon = satellite,
-                    .satelliteIconDim = satelliteDim,
-                    .clock = clock};
-  }
-  // A track point in the middle of map pixel (x, y).
-  static TrackPoint At(int32_t x, int32_t y, CalendarTime time = 0, double altitude = 0.0) {
-    TrackPoint p;
-    p.time = time;
-    p.latitude = 128400.0 - y - 0.5;
-    p.longitude = 503100.0 + x + 0.5;
-    p.altitude = altitude;
-    return p;
-  }
+  using FrameScene::Frame;
+  MapFrame Frame() { return Frame(dc, back, calibration); }
+
   void AddPoints(int32_t n) {
     for (int32_t i = 0; i < n; ++i) track.AppendPoint(At(10 + i % 200, 20 + i / 200 * 30));
     trackCursor = track.trackCount;
@@ -104,24 +60,6 @@ class MapLayers : public ::testing::Test {
 
   std::vector<DrawCall> calls;
   RecordingDrawingContext dc;
-  DibSurface back, map;
-  Calibration calibration;
-  TrackStore track;
-  LandmarkSlots landmarks;
-  int32_t landmarkCount = 0;
-  ReceiverState receiver;
-  bool running = false;
-  int32_t zoom = 100;
-  Point scroll;
-  int32_t trackStart = 0, trackCursor = 0;
-  bool dateTimeLabel = false, trackTimeLabels = false, framePainted = true, blinkPhase = false;
-  Picture flag = LoadPictureResource(picture::kFlag);
-  Picture flagPassed = LoadPictureResource(picture::kFlagPassed);
-  Picture start = LoadPictureResource(picture::kStartMarker);
-  Picture end = LoadPictureResource(picture::kEndMarker);
-  Picture satellite = LoadPictureResource(picture::kSatellite);
-  Picture satelliteDim = LoadPictureResource(picture::kSatelliteDim);
-  FakeClock clock{0, 32400};
 };
 
 TEST_F(MapLayers, RunningReceiverDrawsTheLastHundredPoints) {
