@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "maps/JpegReader.h"
 #include "maps/PictureReader.h"
-#include "maps/PngReader.h"
 #include "support/BmpWriter.h"
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
