@@ -7,13 +7,25 @@
 namespace {
 
 constexpr PictureFormatEntry kFormats[] = {
-    {PictureFormat::Bmp, {".bmp", ""}, BmpReader::ReadSize, BmpReader::Check,
-     BmpReader::DecodeInto, BmpReader::DecodeOver},
+    {PictureFormat::Bmp,
+     {".bmp", ""},
+     BmpReader::ReadSize,
+     BmpReader::Check,
+     BmpReader::DecodeInto,
+     BmpReader::DecodeOver},
     // Decoding these costs many times a clear of the surface: no need to find what they skip.
-    {PictureFormat::Png, {".png", ""}, PngReader::ReadSize, PngReader::Check,
-     PngReader::DecodeInto, nullptr},
-    {PictureFormat::Jpeg, {".jpg", ".jpeg"}, JpegReader::ReadSize, JpegReader::Check,
-     JpegReader::DecodeInto, nullptr},
+    {PictureFormat::Png,
+     {".png", ""},
+     PngReader::ReadSize,
+     PngReader::Check,
+     PngReader::DecodeInto,
+     nullptr},
+    {PictureFormat::Jpeg,
+     {".jpg", ".jpeg"},
+     JpegReader::ReadSize,
+     JpegReader::Check,
+     JpegReader::DecodeInto,
+     nullptr},
 };
 
 bool EndsWithIgnoringCase(std::string_view name, std::string_view lowerTail) {

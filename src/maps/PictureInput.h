@@ -21,7 +21,7 @@ class PictureInput {
   PictureInput(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
 
   bool IsFile() const { return isFile_; }
-  const std::string& path() const { return path_; }           // empty for bytes
+  const std::string& path() const { return path_; }          // empty for bytes
   std::span<const uint8_t> bytes() const { return bytes_; }  // empty for a file
 
   // Opens the file for reading: its descriptor (the caller closes it) and its size, or -1
