@@ -2,7 +2,43 @@
 
 #include <vector>
 
+#include "maps/BmpReader.h"
+#include "maps/JpegReader.h"
+#include "maps/PngReader.h"
+
 namespace {
+
+// The formats, in the order their extensions are listed to the user.
+constexpr PictureFormatEntry kFormats[] = {
+    {.format = PictureFormat::Bmp,
+     .extensions = {".bmp"},
+     .readSize = BmpReader::ReadSize,
+     .check = BmpReader::Check,
+     .decodeInto = BmpReader::DecodeInto,
+     .decodeOver = BmpReader::DecodeOver},
+    // Decoding these costs many times a clear of the surface: no need to find what they skip.
+    {.format = PictureFormat::Png,
+     .extensions = {".png"},
+     .readSize = PngReader::ReadSize,
+     .check = PngReader::Check,
+     .decodeInto = PngReader::DecodeInto},
+    {.format = PictureFormat::Jpeg,
+     .extensions = {".jpg", ".jpeg"},
+     .readSize = JpegReader::ReadSize,
+     .check = JpegReader::Check,
+     .decodeInto = JpegReader::DecodeInto},
+};
+
+bool EndsWithIgnoringCase(std::string_view name, std::string_view lowerTail) {
+  if (name.size() < lowerTail.size()) return false;
+  const std::string_view tail = name.substr(name.size() - lowerTail.size());
+  for (size_t i = 0; i < tail.size(); ++i) {
+    char c = tail[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lowerTail[i]) return false;
+  }
+  return true;
+}
 
 bool Fail(std::string* error, const std::string& text) {
   if (error) *error = text;
@@ -12,7 +48,7 @@ bool Fail(std::string* error, const std::string& text) {
 // The names the formats take, as a user reads them: ".bmp, .png, .jpg or .jpeg".
 std::string ExtensionList() {
   std::vector<std::string_view> names;
-  for (const PictureFormatEntry& entry : PictureFormats()) {
+  for (const PictureFormatEntry& entry : kFormats) {
     for (std::string_view extension : entry.extensions) {
       if (!extension.empty()) names.push_back(extension);
     }
@@ -28,12 +64,12 @@ std::string ExtensionList() {
 // The format's entry; nullptr, with error set, for None.
 const PictureFormatEntry* EntryFor(PictureFormat format, const PictureInput& input,
                                    std::string* error) {
-  const PictureFormatEntry* entry = PictureFormatEntryOf(format);
-  if (!entry) {
-    Fail(error, input.IsFile() ? "not a map picture (" + ExtensionList() + "): " + input.path()
-                               : "no picture format given");
+  for (const PictureFormatEntry& entry : kFormats) {
+    if (entry.format == format) return &entry;
   }
-  return entry;
+  Fail(error, input.IsFile() ? "not a map picture (" + ExtensionList() + "): " + input.path()
+                             : "no picture format given");
+  return nullptr;
 }
 
 // DecodeOver but for its clear on failure.
@@ -47,6 +83,23 @@ bool WriteOver(const PictureFormatEntry* entry, const PictureInput& input, DibSu
 }
 
 }  // namespace
+
+std::span<const PictureFormatEntry> PictureFormats() { return kFormats; }
+
+PictureFormat PictureFormatOf(std::string_view name) {
+  const size_t slash = name.find_last_of('/');
+  const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  for (const PictureFormatEntry& entry : kFormats) {
+    for (std::string_view extension : entry.extensions) {
+      // A name before the extension: ".png" alone names no picture.
+      if (!extension.empty() && file.size() > extension.size() &&
+          EndsWithIgnoringCase(file, extension)) {
+        return entry.format;
+      }
+    }
+  }
+  return PictureFormat::None;
+}
 
 bool PictureReader::ReadSize(const std::string& path, Size& size, std::string* error) {
   return ReadSize(PictureFormatOf(path), PictureInput::File(path), size, error);
