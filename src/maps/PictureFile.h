@@ -18,7 +18,6 @@ class PictureFile {
   bool IsOpen() const { return !input_.IsFile() || stream_ != nullptr; }
   std::FILE* stream() const { return stream_.get(); }  // nullptr for bytes
   std::span<const uint8_t> bytes() const { return input_.bytes(); }
-  const PictureInput& input() const { return input_; }
 
   // A failed decode: error set to the decoder's message (after the path for a file), false.
   bool Fail(const std::string& message, std::string* error) const;
