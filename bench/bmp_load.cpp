@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "base/FileIo.h"
-#include "maps/BmpReader.h"
 #include "maps/PictureReader.h"
 #include "maps/SurfaceAllocator.h"
 #include "support/BmpWriter.h"
@@ -100,7 +99,7 @@ void Load(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     DibSurface surface;
     std::string error;
-    if (!BmpReader::Load(path, surface, &error)) state.SkipWithError(error.c_str());
+    if (!PictureReader::Load(path, surface, &error)) state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(surface.bits());
   }
   SetBytes(state, path);

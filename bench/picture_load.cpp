@@ -14,9 +14,7 @@
 
 #include "alarms/ChildProcess.h"
 #include "base/FileIo.h"
-#include "maps/JpegReader.h"
 #include "maps/PictureReader.h"
-#include "maps/PngReader.h"
 #include "support/BmpWriter.h"
 #include "support/PictureWriter.h"
 

@@ -3,14 +3,16 @@
 #include <cstdint>
 #include <span>
 
-#include "maps/BmpReader.h"
+#include "maps/PictureReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  constexpr PictureFormat kFormat = PictureFormat::Bmp;
   const std::span<const uint8_t> bytes(data, size);
-  BmpReader::Size picture;
-  if (!BmpReader::ReadSize(bytes, picture)) {
+  PictureReader::Size picture;
+  if (!PictureReader::ReadSize(kFormat, bytes, picture)) {
     DibSurface surface;
-    if (BmpReader::Decode(bytes, surface)) __builtin_trap();  // must refuse as ReadSize did
+    if (PictureReader::Decode(kFormat, bytes, surface))
+      __builtin_trap();  // must refuse as ReadSize did
     return 0;
   }
   // Large RLE pictures can come from tiny inputs; they only cost memory, not coverage.
@@ -18,9 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Into a surface smaller than most pictures, as a map loader that had to shrink does.
   DibSurface cropped;
   cropped.Create(7, 5);
-  const bool croppedOk = BmpReader::DecodeInto(bytes, cropped);
+  const bool croppedOk = PictureReader::DecodeInto(kFormat, bytes, cropped);
   DibSurface surface;
-  if (BmpReader::Decode(bytes, surface) != croppedOk) __builtin_trap();  // same file, same verdict
+  if (PictureReader::Decode(kFormat, bytes, surface) != croppedOk)
+    __builtin_trap();  // same file, same verdict
   if (croppedOk) {
     volatile uint8_t sink = surface.bits()[surface.stride() * (surface.height() - 1)];
     (void)sink;

@@ -1,6 +1,5 @@
 #include "maps/BmpReader.h"
 
-#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -11,6 +10,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -75,28 +75,11 @@ class MemorySource final : public Source {
 
 class FileSource final : public Source {
  public:
-  explicit FileSource(const std::string& path) {
-    // Non-blocking, so that a FIFO is turned away below instead of holding us in open().
-    // Reads of a regular file are not affected.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd_ < 0) {
-      error_ = "cannot open " + path + ": " + std::strerror(errno);
-      return;
-    }
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-      error_ = "not a regular file: " + path;
-      ::close(fd_);
-      fd_ = -1;
-      return;
-    }
-    size_ = static_cast<uint64_t>(info.st_size);
-  }
-  ~FileSource() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool ok() const { return fd_ >= 0; }
-  const std::string& error() const { return error_; }
+  // Takes over fd, open for reading on a regular file of size bytes.
+  FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  ~FileSource() override { ::close(fd_); }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
   uint64_t size() const override { return size_; }
 
   bool ReadAt(uint64_t offset, uint8_t* dest, size_t count) override {
@@ -181,8 +164,17 @@ class FileSource final : public Source {
 
   int fd_ = -1;
   uint64_t size_ = 0;
-  std::string error_;
 };
+
+// The input as the bitmap reader reads it: a file through pread or a mapping, bytes as they
+// are. Nothing, with error set, when the file cannot be opened.
+std::unique_ptr<Source> OpenSource(const PictureInput& input, std::string* error) {
+  if (!input.IsFile()) return std::make_unique<MemorySource>(input.bytes());
+  uint64_t size = 0;
+  const int fd = input.OpenFile(size, error);
+  if (fd < 0) return nullptr;
+  return std::make_unique<FileSource>(fd, size);
+}
 
 // One colour component of a 16- or 32-bit pixel: (pixel & mask) >> shift, reduced to at
 // most 8 bits, then widened to 0..255 by a table.
@@ -565,95 +557,48 @@ bool DecodeRle(Source& source, const Layout& layout, DibSurface& surface, std::s
   }
 }
 
-bool DecodeInto(Source& source, const Layout& layout, DibSurface& surface, std::string* error) {
+bool DecodeLaidOut(Source& source, const Layout& layout, DibSurface& surface, std::string* error) {
   return layout.compression == kRle8 || layout.compression == kRle4
              ? DecodeRle(source, layout, surface, error)
              : DecodeUncompressed(source, layout, surface, error);
 }
 
-bool DecodeFrom(Source& source, DibSurface& surface, std::string* error) {
-  surface.Release();
-  Layout layout;
-  if (!ParseHeaders(source, layout, error)) return false;
-  if (!surface.Create(layout.width, layout.height)) {
-    return Fail(error, "not enough memory for a " + Num(static_cast<uint64_t>(layout.width)) +
-                           " x " + Num(static_cast<uint64_t>(layout.height)) + " picture");
-  }
-  const bool ok = DecodeInto(source, layout, surface, error);
-  if (!ok) surface.Release();
-  return ok;
+// An uncompressed picture at least as large as the surface writes every pixel and the
+// padding of every row.
+bool WritesEveryByte(const Layout& layout, const DibSurface& surface) {
+  return layout.compression != kRle8 && layout.compression != kRle4 &&
+         surface.width() <= layout.width && surface.height() <= layout.height;
 }
 
-bool DecodeCropped(Source& source, DibSurface& surface, std::string* error) {
-  if (!surface.IsValid()) return Fail(error, "no surface to decode into");
+// over: the surface's bytes may hold anything, and every one of them is to be written.
+bool Decode(const PictureInput& input, DibSurface& surface, bool over, std::string* error) {
+  const std::unique_ptr<Source> source = OpenSource(input, error);
   Layout layout;
-  return ParseHeaders(source, layout, error) && DecodeInto(source, layout, surface, error);
-}
-
-// Into a surface holding anything. An uncompressed picture at least as large as the surface
-// writes every pixel and the padding; only the rest needs clearing first.
-bool DecodeOver(Source& source, DibSurface& surface, std::string* error) {
-  if (!surface.IsValid()) return Fail(error, "no surface to decode into");
-  Layout layout;
-  bool ok = ParseHeaders(source, layout, error);
-  if (ok) {
-    const bool covers = layout.compression != kRle8 && layout.compression != kRle4 &&
-                        surface.width() <= layout.width && surface.height() <= layout.height;
-    if (!covers) surface.Clear();
-    ok = DecodeInto(source, layout, surface, error);
-  }
-  if (!ok) surface.Clear();
-  return ok;
+  if (!source || !ParseHeaders(*source, layout, error)) return false;
+  if (over && !WritesEveryByte(layout, surface)) surface.Clear();
+  return DecodeLaidOut(*source, layout, surface, error);
 }
 
 }  // namespace
 
-bool BmpReader::ReadSize(const std::string& path, Size& size, std::string* error) {
-  FileSource source(path);
-  if (!source.ok()) return Fail(error, source.error());
+bool BmpReader::ReadSize(const PictureInput& input, PictureSize& size, std::string* error) {
+  const std::unique_ptr<Source> source = OpenSource(input, error);
   Layout layout;
-  if (!ParseHeaders(source, layout, error)) return false;
-  size = Size{layout.width, layout.height};
+  if (!source || !ParseHeaders(*source, layout, error)) return false;
+  size = PictureSize{layout.width, layout.height};
   return true;
 }
 
-bool BmpReader::ReadSize(std::span<const uint8_t> bytes, Size& size, std::string* error) {
-  MemorySource source(bytes);
-  Layout layout;
-  if (!ParseHeaders(source, layout, error)) return false;
-  size = Size{layout.width, layout.height};
-  return true;
+bool BmpReader::Check(const PictureInput& input, std::string* error) {
+  DibSurface pixel;
+  if (!pixel.Create(1, 1)) return Fail(error, "not enough memory");
+  return DecodeInto(input, pixel, error);
 }
 
-bool BmpReader::Load(const std::string& path, DibSurface& surface, std::string* error) {
-  surface.Release();
-  FileSource source(path);
-  if (!source.ok()) return Fail(error, source.error());
-  return DecodeFrom(source, surface, error);
+bool BmpReader::DecodeInto(const PictureInput& input, DibSurface& surface, std::string* error) {
+  return Decode(input, surface, false, error);
 }
 
-bool BmpReader::Decode(std::span<const uint8_t> bytes, DibSurface& surface, std::string* error) {
-  MemorySource source(bytes);
-  return DecodeFrom(source, surface, error);
-}
-
-bool BmpReader::LoadInto(const std::string& path, DibSurface& surface, std::string* error) {
-  FileSource source(path);
-  if (!source.ok()) return Fail(error, source.error());
-  return DecodeCropped(source, surface, error);
-}
-
-bool BmpReader::DecodeInto(std::span<const uint8_t> bytes, DibSurface& surface,
-                           std::string* error) {
-  MemorySource source(bytes);
-  return DecodeCropped(source, surface, error);
-}
-
-bool BmpReader::LoadOver(const std::string& path, DibSurface& surface, std::string* error) {
-  FileSource source(path);
-  if (!source.ok()) {
-    surface.Clear();
-    return Fail(error, source.error());
-  }
-  return DecodeOver(source, surface, error);
+bool BmpReader::DecodeOver(const PictureInput& input, DibSurface& surface, std::string* error) {
+  return Decode(input, surface, true, error);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdint>
-#include <span>
 #include <string>
 
 #include "maps/DibSurface.h"
+#include "maps/PictureInput.h"
 
 // Reads Windows bitmap files (".bmp") into a 24-bit DibSurface: 1, 2, 4 and 8 bits with a
 // palette, RLE8 and RLE4 (with delta and end-of-bitmap codes), 16 and 32 bits with or
@@ -15,35 +14,28 @@
 //
 // Pixels an RLE picture skips (delta codes, early line or bitmap ends) stay black; palette
 // indexes beyond the palette are black. Alpha is ignored.
+//
+// The bitmap format's own steps; PictureReader makes the loads of them (see there).
 class BmpReader {
  public:
-  struct Size {
-    int32_t width = 0;
-    int32_t height = 0;
-  };
-
   // Reads only the headers (and, for uncompressed pictures, checks the file holds all the
   // rows): the picture's size without decoding it.
-  static bool ReadSize(const std::string& path, Size& size, std::string* error = nullptr);
-  static bool ReadSize(std::span<const uint8_t> bytes, Size& size, std::string* error = nullptr);
+  static bool ReadSize(const PictureInput& input, PictureSize& size, std::string* error);
 
-  // Decodes the picture into surface (created at the picture's size). On failure the
-  // surface is left empty and error says why.
-  static bool Load(const std::string& path, DibSurface& surface, std::string* error = nullptr);
-  static bool Decode(std::span<const uint8_t> bytes, DibSurface& surface,
-                     std::string* error = nullptr);
+  // Decodes the whole file into a one-pixel surface: every byte is checked while almost
+  // nothing is written.
+  static bool Check(const PictureInput& input, std::string* error);
 
-  // Decodes into a surface made beforehand, of any size: the picture's top-left part that
+  // Decodes into a surface (made beforehand, of any size): the picture's top-left part that
   // fits is written (a map too large for memory is shown cropped), the rest of the surface
   // is left as it was. The whole file is checked all the same. On failure the surface keeps
   // its size with the rows decoded so far.
-  static bool LoadInto(const std::string& path, DibSurface& surface, std::string* error = nullptr);
-  static bool DecodeInto(std::span<const uint8_t> bytes, DibSurface& surface,
-                         std::string* error = nullptr);
+  static bool DecodeInto(const PictureInput& input, DibSurface& surface, std::string* error);
 
-  // As LoadInto, for a surface whose bytes may hold anything (the memory of the previous
-  // map): every byte is written, the picture's part as LoadInto writes it and black
-  // elsewhere (beyond the picture, pixels a compressed picture skips, row padding). On
-  // failure the whole surface is black, so nothing of what it held shows.
-  static bool LoadOver(const std::string& path, DibSurface& surface, std::string* error = nullptr);
+  // As DecodeInto, for a surface whose bytes may hold anything (the memory of the previous
+  // map): on success every byte is written, the picture's part as DecodeInto writes it and
+  // black elsewhere (beyond the picture, pixels a compressed picture skips, row padding). An
+  // uncompressed picture at least as large as the surface writes every byte itself, so the
+  // large map's load pays no clear first.
+  static bool DecodeOver(const PictureInput& input, DibSurface& surface, std::string* error);
 };

@@ -50,22 +50,15 @@ void EmitMessage(j_common_ptr info, int level) {
 struct Job {
   Mode mode = Mode::Header;
   DibSurface* surface = nullptr;
-  std::FILE* file = nullptr;       // either a file
-  std::span<const uint8_t> bytes;  // or bytes in memory
-  JpegReader::Size size;
+  PictureSize size;
   unsigned char* scratch = nullptr;  // one output row, malloc'ed; freed by the Job
   std::string message;
 
   ~Job() { std::free(scratch); }
 };
 
-bool Fail(std::string* error, const std::string& text) {
-  if (error) *error = text;
-  return false;
-}
-
 // The decode itself. Returns false with job.message set on any failure.
-bool Run(Job& job) {
+bool Run(const PictureFile& picture, Job& job) {
   jpeg_decompress_struct info;
   ErrorManager manager;
   info.err = jpeg_std_error(&manager.base);
@@ -79,15 +72,15 @@ bool Run(Job& job) {
     return false;
   }
   info.mem->max_memory_to_use = kMaxDecoderMemory;
-  if (job.file) {
-    jpeg_stdio_src(&info, job.file);
+  if (picture.stream()) {
+    jpeg_stdio_src(&info, picture.stream());
   } else {
-    if (job.bytes.empty()) {
+    if (picture.bytes().empty()) {
       jpeg_destroy_decompress(&info);
       job.message = "empty file";
       return false;
     }
-    jpeg_mem_src(&info, job.bytes.data(), static_cast<unsigned long>(job.bytes.size()));
+    jpeg_mem_src(&info, picture.bytes().data(), static_cast<unsigned long>(picture.bytes().size()));
   }
   jpeg_read_header(&info, TRUE);
   const uint64_t width = info.image_width;
@@ -104,7 +97,7 @@ bool Run(Job& job) {
     job.message = "CMYK pictures are not supported";
     return false;
   }
-  job.size = JpegReader::Size{static_cast<int32_t>(width), static_cast<int32_t>(height)};
+  job.size = PictureSize{static_cast<int32_t>(width), static_cast<int32_t>(height)};
   if (job.mode == Mode::Header) {
     jpeg_destroy_decompress(&info);
     return true;
@@ -157,86 +150,30 @@ bool Run(Job& job) {
   return true;
 }
 
-bool RunOnFile(const std::string& path, Job& job, std::string* error) {
-  PictureFilePtr file = OpenPictureFile(path, error);
-  if (!file) return false;
-  job.file = file.get();
-  if (!Run(job)) return Fail(error, path + ": " + job.message);
-  return true;
-}
-
-bool RunOnBytes(std::span<const uint8_t> bytes, Job& job, std::string* error) {
-  job.bytes = bytes;
-  if (!Run(job)) return Fail(error, job.message);
-  return true;
-}
-
-bool Decoded(bool ok, DibSurface& surface) {
-  if (!ok) surface.Release();
-  return ok;
-}
-
-bool CreateFor(const JpegReader::Size& size, DibSurface& surface, std::string* error) {
-  if (surface.Create(size.width, size.height)) return true;
-  return Fail(error, "not enough memory for a " + std::to_string(size.width) + " x " +
-                         std::to_string(size.height) + " picture");
+// Runs the decoder over the input; false with error set on any failure.
+bool Read(const PictureInput& input, Job& job, std::string* error) {
+  const PictureFile picture(input, error);
+  return picture.IsOpen() && (Run(picture, job) || picture.Fail(job.message, error));
 }
 
 }  // namespace
 
-bool JpegReader::ReadSize(const std::string& path, Size& size, std::string* error) {
+bool JpegReader::ReadSize(const PictureInput& input, PictureSize& size, std::string* error) {
   Job job;
-  if (!RunOnFile(path, job, error)) return false;
+  if (!Read(input, job, error)) return false;
   size = job.size;
   return true;
 }
 
-bool JpegReader::ReadSize(std::span<const uint8_t> bytes, Size& size, std::string* error) {
+bool JpegReader::Check(const PictureInput& input, std::string* error) {
   Job job;
-  if (!RunOnBytes(bytes, job, error)) return false;
-  size = job.size;
-  return true;
+  job.mode = Mode::Check;
+  return Read(input, job, error);
 }
 
-bool JpegReader::Load(const std::string& path, DibSurface& surface, std::string* error) {
-  surface.Release();
-  Size size;
-  if (!ReadSize(path, size, error) || !CreateFor(size, surface, error)) return false;
-  return Decoded(LoadInto(path, surface, error), surface);
-}
-
-bool JpegReader::Decode(std::span<const uint8_t> bytes, DibSurface& surface, std::string* error) {
-  surface.Release();
-  Size size;
-  if (!ReadSize(bytes, size, error) || !CreateFor(size, surface, error)) return false;
-  return Decoded(DecodeInto(bytes, surface, error), surface);
-}
-
-bool JpegReader::LoadInto(const std::string& path, DibSurface& surface, std::string* error) {
-  if (!surface.IsValid()) return Fail(error, "no surface to decode into");
+bool JpegReader::DecodeInto(const PictureInput& input, DibSurface& surface, std::string* error) {
   Job job;
   job.mode = Mode::Into;
   job.surface = &surface;
-  return RunOnFile(path, job, error);
-}
-
-bool JpegReader::DecodeInto(std::span<const uint8_t> bytes, DibSurface& surface,
-                            std::string* error) {
-  if (!surface.IsValid()) return Fail(error, "no surface to decode into");
-  Job job;
-  job.mode = Mode::Into;
-  job.surface = &surface;
-  return RunOnBytes(bytes, job, error);
-}
-
-bool JpegReader::Check(const std::string& path, std::string* error) {
-  Job job;
-  job.mode = Mode::Check;
-  return RunOnFile(path, job, error);
-}
-
-bool JpegReader::Check(std::span<const uint8_t> bytes, std::string* error) {
-  Job job;
-  job.mode = Mode::Check;
-  return RunOnBytes(bytes, job, error);
+  return Read(input, job, error);
 }

@@ -2,14 +2,31 @@
 
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 
-// Opens a picture for reading with stdio, for the decoders that read through a FILE. Only
-// regular files open: a FIFO named like a map must not hold the reader in open() or read().
-struct PictureFileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using PictureFilePtr = std::unique_ptr<std::FILE, PictureFileCloser>;
+#include "maps/PictureInput.h"
 
-// Nothing, with error set, when the file cannot be opened or is no regular file.
-PictureFilePtr OpenPictureFile(const std::string& path, std::string* error);
+// A picture made ready for a library decoder that reads either through stdio or from
+// memory (libpng, libjpeg): a file input opened as a stream, bytes as they are.
+class PictureFile {
+ public:
+  // Opens a file input (see PictureInput::OpenFile); IsOpen() is false, with error set, when
+  // it cannot be opened. Bytes need no opening.
+  PictureFile(const PictureInput& input, std::string* error);
+
+  bool IsOpen() const { return !input_.IsFile() || stream_ != nullptr; }
+  std::FILE* stream() const { return stream_.get(); }  // nullptr for bytes
+  std::span<const uint8_t> bytes() const { return input_.bytes(); }
+
+  // A failed decode: error set to the decoder's message (after the path for a file), false.
+  bool Fail(const std::string& message, std::string* error) const;
+
+ private:
+  struct Closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+
+  const PictureInput& input_;
+  std::unique_ptr<std::FILE, Closer> stream_;
+};

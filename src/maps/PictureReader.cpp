@@ -1,20 +1,33 @@
 #include "maps/PictureReader.h"
 
-#include <array>
+#include <vector>
 
+#include "maps/BmpReader.h"
 #include "maps/JpegReader.h"
 #include "maps/PngReader.h"
 
 namespace {
 
-struct Extension {
-  std::string_view text;
-  PictureFormat format;
+// The formats, in the order their extensions are listed to the user.
+constexpr PictureFormatEntry kFormats[] = {
+    {.format = PictureFormat::Bmp,
+     .extensions = {".bmp"},
+     .readSize = BmpReader::ReadSize,
+     .check = BmpReader::Check,
+     .decodeInto = BmpReader::DecodeInto,
+     .decodeOver = BmpReader::DecodeOver},
+    // Decoding these costs many times a clear of the surface: no need to find what they skip.
+    {.format = PictureFormat::Png,
+     .extensions = {".png"},
+     .readSize = PngReader::ReadSize,
+     .check = PngReader::Check,
+     .decodeInto = PngReader::DecodeInto},
+    {.format = PictureFormat::Jpeg,
+     .extensions = {".jpg", ".jpeg"},
+     .readSize = JpegReader::ReadSize,
+     .check = JpegReader::Check,
+     .decodeInto = JpegReader::DecodeInto},
 };
-constexpr std::array<Extension, 4> kExtensions{{{".bmp", PictureFormat::Bmp},
-                                                {".png", PictureFormat::Png},
-                                                {".jpg", PictureFormat::Jpeg},
-                                                {".jpeg", PictureFormat::Jpeg}}};
 
 bool EndsWithIgnoringCase(std::string_view name, std::string_view lowerTail) {
   if (name.size() < lowerTail.size()) return false;
@@ -27,174 +40,124 @@ bool EndsWithIgnoringCase(std::string_view name, std::string_view lowerTail) {
   return true;
 }
 
-bool Refuse(const std::string& path, std::string* error) {
-  if (error) *error = "not a map picture (.bmp, .png, .jpg or .jpeg): " + path;
+bool Fail(std::string* error, const std::string& text) {
+  if (error) *error = text;
   return false;
 }
 
-bool Refuse(std::string* error) {
-  if (error) *error = "no picture format given";
-  return false;
+// The names the formats take, as a user reads them: ".bmp, .png, .jpg or .jpeg".
+std::string ExtensionList() {
+  std::vector<std::string_view> names;
+  for (const PictureFormatEntry& entry : kFormats) {
+    for (std::string_view extension : entry.extensions) {
+      if (!extension.empty()) names.push_back(extension);
+    }
+  }
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += names[i];
+  }
+  return text;
 }
 
-// A one-pixel surface: the bitmap reader checks the whole file while writing almost nothing.
-bool CheckBmp(std::span<const uint8_t> bytes, std::string* error) {
-  DibSurface pixel;
-  if (!pixel.Create(1, 1)) {
-    if (error) *error = "not enough memory";
-    return false;
+// The format's entry; nullptr, with error set, for None.
+const PictureFormatEntry* EntryFor(PictureFormat format, const PictureInput& input,
+                                   std::string* error) {
+  for (const PictureFormatEntry& entry : kFormats) {
+    if (entry.format == format) return &entry;
   }
-  return BmpReader::DecodeInto(bytes, pixel, error);
+  Fail(error, input.IsFile() ? "not a map picture (" + ExtensionList() + "): " + input.path()
+                             : "no picture format given");
+  return nullptr;
 }
 
-bool CheckBmp(const std::string& path, std::string* error) {
-  DibSurface pixel;
-  if (!pixel.Create(1, 1)) {
-    if (error) *error = "not enough memory";
-    return false;
-  }
-  return BmpReader::LoadInto(path, pixel, error);
+// DecodeOver but for its clear on failure.
+bool WriteOver(const PictureFormatEntry* entry, const PictureInput& input, DibSurface& surface,
+               std::string* error) {
+  if (!entry) return false;
+  if (!surface.IsValid()) return Fail(error, "no surface to decode into");
+  if (entry->decodeOver) return entry->decodeOver(input, surface, error);
+  surface.Clear();
+  return entry->decodeInto(input, surface, error);
 }
 
 }  // namespace
 
+std::span<const PictureFormatEntry> PictureFormats() { return kFormats; }
+
 PictureFormat PictureFormatOf(std::string_view name) {
   const size_t slash = name.find_last_of('/');
   const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  for (const Extension& extension : kExtensions) {
-    // A name before the extension: ".png" alone names no picture.
-    if (file.size() > extension.text.size() && EndsWithIgnoringCase(file, extension.text)) {
-      return extension.format;
+  for (const PictureFormatEntry& entry : kFormats) {
+    for (std::string_view extension : entry.extensions) {
+      // A name before the extension: ".png" alone names no picture.
+      if (!extension.empty() && file.size() > extension.size() &&
+          EndsWithIgnoringCase(file, extension)) {
+        return entry.format;
+      }
     }
   }
   return PictureFormat::None;
 }
 
 bool PictureReader::ReadSize(const std::string& path, Size& size, std::string* error) {
-  switch (PictureFormatOf(path)) {
-    case PictureFormat::Bmp:
-      return BmpReader::ReadSize(path, size, error);
-    case PictureFormat::Png:
-      return PngReader::ReadSize(path, size, error);
-    case PictureFormat::Jpeg:
-      return JpegReader::ReadSize(path, size, error);
-    case PictureFormat::None:
-      break;
-  }
-  return Refuse(path, error);
+  return ReadSize(PictureFormatOf(path), PictureInput::File(path), size, error);
 }
 
 bool PictureReader::Load(const std::string& path, DibSurface& surface, std::string* error) {
-  switch (PictureFormatOf(path)) {
-    case PictureFormat::Bmp:
-      return BmpReader::Load(path, surface, error);
-    case PictureFormat::Png:
-      return PngReader::Load(path, surface, error);
-    case PictureFormat::Jpeg:
-      return JpegReader::Load(path, surface, error);
-    case PictureFormat::None:
-      break;
-  }
-  surface.Release();
-  return Refuse(path, error);
+  return Decode(PictureFormatOf(path), PictureInput::File(path), surface, error);
 }
 
 bool PictureReader::LoadInto(const std::string& path, DibSurface& surface, std::string* error) {
-  switch (PictureFormatOf(path)) {
-    case PictureFormat::Bmp:
-      return BmpReader::LoadInto(path, surface, error);
-    case PictureFormat::Png:
-      return PngReader::LoadInto(path, surface, error);
-    case PictureFormat::Jpeg:
-      return JpegReader::LoadInto(path, surface, error);
-    case PictureFormat::None:
-      break;
-  }
-  return Refuse(path, error);
+  return DecodeInto(PictureFormatOf(path), PictureInput::File(path), surface, error);
 }
 
 bool PictureReader::LoadOver(const std::string& path, DibSurface& surface, std::string* error) {
-  const PictureFormat format = PictureFormatOf(path);
-  if (format == PictureFormat::Bmp) return BmpReader::LoadOver(path, surface, error);
-  // Decoding these costs many times a clear of the surface: no need to find what they skip.
-  surface.Clear();
-  const bool ok =
-      format != PictureFormat::None ? LoadInto(path, surface, error) : Refuse(path, error);
-  if (!ok) surface.Clear();
-  return ok;
+  return DecodeOver(PictureFormatOf(path), PictureInput::File(path), surface, error);
 }
 
 bool PictureReader::Check(const std::string& path, std::string* error) {
-  switch (PictureFormatOf(path)) {
-    case PictureFormat::Bmp:
-      return CheckBmp(path, error);
-    case PictureFormat::Png:
-      return PngReader::Check(path, error);
-    case PictureFormat::Jpeg:
-      return JpegReader::Check(path, error);
-    case PictureFormat::None:
-      break;
-  }
-  return Refuse(path, error);
+  return Check(PictureFormatOf(path), PictureInput::File(path), error);
 }
 
-bool PictureReader::ReadSize(PictureFormat format, std::span<const uint8_t> bytes, Size& size,
+bool PictureReader::ReadSize(PictureFormat format, const PictureInput& input, Size& size,
                              std::string* error) {
-  switch (format) {
-    case PictureFormat::Bmp:
-      return BmpReader::ReadSize(bytes, size, error);
-    case PictureFormat::Png:
-      return PngReader::ReadSize(bytes, size, error);
-    case PictureFormat::Jpeg:
-      return JpegReader::ReadSize(bytes, size, error);
-    case PictureFormat::None:
-      break;
-  }
-  return Refuse(error);
+  const PictureFormatEntry* entry = EntryFor(format, input, error);
+  return entry && entry->readSize(input, size, error);
 }
 
-bool PictureReader::Decode(PictureFormat format, std::span<const uint8_t> bytes,
-                           DibSurface& surface, std::string* error) {
-  switch (format) {
-    case PictureFormat::Bmp:
-      return BmpReader::Decode(bytes, surface, error);
-    case PictureFormat::Png:
-      return PngReader::Decode(bytes, surface, error);
-    case PictureFormat::Jpeg:
-      return JpegReader::Decode(bytes, surface, error);
-    case PictureFormat::None:
-      break;
-  }
+bool PictureReader::Decode(PictureFormat format, const PictureInput& input, DibSurface& surface,
+                           std::string* error) {
   surface.Release();
-  return Refuse(error);
+  const PictureFormatEntry* entry = EntryFor(format, input, error);
+  Size size;
+  if (!entry || !entry->readSize(input, size, error)) return false;
+  if (!surface.Create(size.width, size.height)) {
+    return Fail(error, "not enough memory for a " + std::to_string(size.width) + " x " +
+                           std::to_string(size.height) + " picture");
+  }
+  if (entry->decodeInto(input, surface, error)) return true;
+  surface.Release();
+  return false;
 }
 
-bool PictureReader::DecodeInto(PictureFormat format, std::span<const uint8_t> bytes,
-                               DibSurface& surface, std::string* error) {
-  switch (format) {
-    case PictureFormat::Bmp:
-      return BmpReader::DecodeInto(bytes, surface, error);
-    case PictureFormat::Png:
-      return PngReader::DecodeInto(bytes, surface, error);
-    case PictureFormat::Jpeg:
-      return JpegReader::DecodeInto(bytes, surface, error);
-    case PictureFormat::None:
-      break;
-  }
-  return Refuse(error);
+bool PictureReader::DecodeInto(PictureFormat format, const PictureInput& input, DibSurface& surface,
+                               std::string* error) {
+  const PictureFormatEntry* entry = EntryFor(format, input, error);
+  if (!entry) return false;
+  if (!surface.IsValid()) return Fail(error, "no surface to decode into");
+  return entry->decodeInto(input, surface, error);
 }
 
-bool PictureReader::Check(PictureFormat format, std::span<const uint8_t> bytes,
-                          std::string* error) {
-  switch (format) {
-    case PictureFormat::Bmp:
-      return CheckBmp(bytes, error);
-    case PictureFormat::Png:
-      return PngReader::Check(bytes, error);
-    case PictureFormat::Jpeg:
-      return JpegReader::Check(bytes, error);
-    case PictureFormat::None:
-      break;
-  }
-  return Refuse(error);
+bool PictureReader::DecodeOver(PictureFormat format, const PictureInput& input, DibSurface& surface,
+                               std::string* error) {
+  const bool ok = WriteOver(EntryFor(format, input, error), input, surface, error);
+  if (!ok) surface.Clear();  // nothing of what the surface held may show
+  return ok;
+}
+
+bool PictureReader::Check(PictureFormat format, const PictureInput& input, std::string* error) {
+  const PictureFormatEntry* entry = EntryFor(format, input, error);
+  return entry && entry->check(input, error);
 }

@@ -19,15 +19,14 @@ namespace {
 
 constexpr uint64_t kMaxSurfaceBytes = uint64_t{1} << 31;
 
-enum class Mode { Header, Check, Into };
+enum class Mode { Header, Into };
 
 struct Job {
   Mode mode = Mode::Header;
   DibSurface* surface = nullptr;
-  std::FILE* file = nullptr;       // either a file
-  std::span<const uint8_t> bytes;  // or bytes in memory
+  std::span<const uint8_t> bytes;  // a picture in memory
   size_t position = 0;             // read position in bytes
-  PngReader::Size size;
+  PictureSize size;
   unsigned char* scratch = nullptr;  // one row, malloc'ed; freed by the Job
   unsigned char* wide = nullptr;     // whole rows of an interlaced picture cut to a surface
   char message[200] = "";
@@ -59,7 +58,7 @@ bool Fail(std::string* error, const std::string& text) {
 }
 
 // The decode itself. Returns false with job.message set on any failure.
-bool Run(Job& job) {
+bool Run(const PictureFile& picture, Job& job) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, ErrorFn, WarningFn);
   if (!png) {
     std::snprintf(job.message, sizeof job.message, "not enough memory");
@@ -75,9 +74,10 @@ bool Run(Job& job) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  if (job.file) {
-    png_init_io(png, job.file);
+  if (picture.stream()) {
+    png_init_io(png, picture.stream());
   } else {
+    job.bytes = picture.bytes();
     png_set_read_fn(png, &job, ReadBytes);
   }
   png_read_info(png, info);
@@ -90,7 +90,7 @@ bool Run(Job& job) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  job.size = PngReader::Size{static_cast<int32_t>(width), static_cast<int32_t>(height)};
+  job.size = PictureSize{static_cast<int32_t>(width), static_cast<int32_t>(height)};
   if (job.mode == Mode::Header) {
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
@@ -157,29 +157,10 @@ bool Run(Job& job) {
   return true;
 }
 
-bool RunOnFile(const std::string& path, Job& job, std::string* error) {
-  PictureFilePtr file = OpenPictureFile(path, error);
-  if (!file) return false;
-  job.file = file.get();
-  if (!Run(job)) return Fail(error, path + ": " + job.message);
-  return true;
-}
-
-bool RunOnBytes(std::span<const uint8_t> bytes, Job& job, std::string* error) {
-  job.bytes = bytes;
-  if (!Run(job)) return Fail(error, job.message);
-  return true;
-}
-
-bool Decoded(bool ok, DibSurface& surface) {
-  if (!ok) surface.Release();
-  return ok;
-}
-
-bool CreateFor(const PngReader::Size& size, DibSurface& surface, std::string* error) {
-  if (surface.Create(size.width, size.height)) return true;
-  return Fail(error, "not enough memory for a " + std::to_string(size.width) + " x " +
-                         std::to_string(size.height) + " picture");
+// Runs the decoder over the input; false with error set on any failure.
+bool Read(const PictureInput& input, Job& job, std::string* error) {
+  const PictureFile picture(input, error);
+  return picture.IsOpen() && (Run(picture, job) || picture.Fail(job.message, error));
 }
 
 // The file as a chain of chunks (length, type, data, CRC-32 of type and data): the signature,
@@ -281,78 +262,47 @@ class ChunkWalk {
   const char* message_ = "";
 };
 
+// Every byte of the file through the walk, until it ends or the walk fails; false when the
+// file cannot be read.
+bool WalkFile(std::FILE* file, ChunkWalk& walk) {
+  std::vector<uint8_t> buffer(size_t{1} << 16);
+  while (true) {
+    const size_t n = std::fread(buffer.data(), 1, buffer.size(), file);
+    if (n == 0) break;
+    if (!walk.Feed(buffer.data(), n)) break;
+  }
+  return !std::ferror(file);
+}
+
 }  // namespace
 
-bool PngReader::ReadSize(const std::string& path, Size& size, std::string* error) {
+bool PngReader::ReadSize(const PictureInput& input, PictureSize& size, std::string* error) {
   Job job;
-  if (!RunOnFile(path, job, error)) return false;
+  if (!Read(input, job, error)) return false;
   size = job.size;
   return true;
-}
-
-bool PngReader::ReadSize(std::span<const uint8_t> bytes, Size& size, std::string* error) {
-  Job job;
-  if (!RunOnBytes(bytes, job, error)) return false;
-  size = job.size;
-  return true;
-}
-
-bool PngReader::Load(const std::string& path, DibSurface& surface, std::string* error) {
-  surface.Release();
-  Size size;
-  if (!ReadSize(path, size, error) || !CreateFor(size, surface, error)) return false;
-  return Decoded(LoadInto(path, surface, error), surface);
-}
-
-bool PngReader::Decode(std::span<const uint8_t> bytes, DibSurface& surface, std::string* error) {
-  surface.Release();
-  Size size;
-  if (!ReadSize(bytes, size, error) || !CreateFor(size, surface, error)) return false;
-  return Decoded(DecodeInto(bytes, surface, error), surface);
-}
-
-bool PngReader::LoadInto(const std::string& path, DibSurface& surface, std::string* error) {
-  if (!surface.IsValid()) return Fail(error, "no surface to decode into");
-  Job job;
-  job.mode = Mode::Into;
-  job.surface = &surface;
-  return RunOnFile(path, job, error);
-}
-
-bool PngReader::DecodeInto(std::span<const uint8_t> bytes, DibSurface& surface,
-                           std::string* error) {
-  if (!surface.IsValid()) return Fail(error, "no surface to decode into");
-  Job job;
-  job.mode = Mode::Into;
-  job.surface = &surface;
-  return RunOnBytes(bytes, job, error);
 }
 
 // Decoding a large PNG costs a quarter of a second; the catalogue checks every picture of
 // the folder, so it walks the chunks instead: a file cut short or changed anywhere fails its
 // structure or a checksum, at the cost of reading it once.
-bool PngReader::Check(const std::string& path, std::string* error) {
-  Size size;
-  if (!ReadSize(path, size, error)) return false;
-  PictureFilePtr file = OpenPictureFile(path, error);
-  if (!file) return false;
+bool PngReader::Check(const PictureInput& input, std::string* error) {
+  PictureSize size;
+  if (!ReadSize(input, size, error)) return false;
+  const PictureFile picture(input, error);
+  if (!picture.IsOpen()) return false;
   ChunkWalk walk;
-  std::vector<uint8_t> buffer(size_t{1} << 16);
-  while (true) {
-    const size_t n = std::fread(buffer.data(), 1, buffer.size(), file.get());
-    if (n == 0) break;
-    if (!walk.Feed(buffer.data(), n)) break;
+  if (!picture.stream()) {
+    walk.Feed(picture.bytes().data(), picture.bytes().size());
+  } else if (!WalkFile(picture.stream(), walk)) {
+    return Fail(error, "cannot read " + input.path());
   }
-  if (std::ferror(file.get())) return Fail(error, "cannot read " + path);
-  if (!walk.Finish()) return Fail(error, path + ": " + walk.message());
-  return true;
+  return walk.Finish() || picture.Fail(walk.message(), error);
 }
 
-bool PngReader::Check(std::span<const uint8_t> bytes, std::string* error) {
-  Size size;
-  if (!ReadSize(bytes, size, error)) return false;
-  ChunkWalk walk;
-  walk.Feed(bytes.data(), bytes.size());
-  if (!walk.Finish()) return Fail(error, walk.message());
-  return true;
+bool PngReader::DecodeInto(const PictureInput& input, DibSurface& surface, std::string* error) {
+  Job job;
+  job.mode = Mode::Into;
+  job.surface = &surface;
+  return Read(input, job, error);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/FileIo.h"
-#include "maps/BmpReader.h"
+#include "maps/PictureReader.h"
 #include "tool/ToolCommand.h"
 
 namespace {
@@ -28,7 +28,8 @@ int BmpToPpm(const std::vector<std::string>& args) {
   if (args.size() != 2) return UsageError(kBmpToPpm);
   DibSurface surface;
   std::string error;
-  if (!BmpReader::Load(args[0], surface, &error)) {
+  // Read as a bitmap whatever its name says.
+  if (!PictureReader::Decode(PictureFormat::Bmp, PictureInput::File(args[0]), surface, &error)) {
     std::fprintf(stderr, "pkurevo-tool: %s: %s\n", args[0].c_str(), error.c_str());
     return 1;
   }

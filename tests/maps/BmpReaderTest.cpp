@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "base/MappedFile.h"
-#include "maps/BmpReader.h"
+#include "maps/PictureReader.h"
 #include "support/BmpWriter.h"
 #include "support/TempDir.h"
 
 namespace {
+
+constexpr PictureFormat kBmp = PictureFormat::Bmp;
 
 using bmpwriter::Coding;
 using bmpwriter::Header;
@@ -151,10 +153,10 @@ TEST(BmpReader, DecodesEveryVariantExactly) {
     const auto bytes = bmpwriter::Write(image, v.options);
     DibSurface s;
     std::string error;
-    ASSERT_TRUE(BmpReader::Decode(bytes, s, &error)) << v.name << ": " << error;
+    ASSERT_TRUE(PictureReader::Decode(kBmp, bytes, s, &error)) << v.name << ": " << error;
     ExpectPicture(s, image, v.name, MasksOf(v.options));
-    BmpReader::Size size;
-    ASSERT_TRUE(BmpReader::ReadSize(bytes, size, &error)) << v.name << ": " << error;
+    PictureReader::Size size;
+    ASSERT_TRUE(PictureReader::ReadSize(kBmp, bytes, size, &error)) << v.name << ": " << error;
     EXPECT_EQ(size.width, 13) << v.name;
     EXPECT_EQ(size.height, 7) << v.name;
   }
@@ -171,18 +173,18 @@ TEST(BmpReader, LoadsFilesAsItDecodesBytes) {
     WriteFileText(path, std::string(bytes.begin(), bytes.end()));
     DibSurface s;
     std::string error;
-    ASSERT_TRUE(BmpReader::Load(path, s, &error)) << v.name << ": " << error;
+    ASSERT_TRUE(PictureReader::Load(path, s, &error)) << v.name << ": " << error;
     ExpectPicture(s, image, v.name, MasksOf(v.options));
-    BmpReader::Size size;
-    ASSERT_TRUE(BmpReader::ReadSize(path, size, &error)) << v.name;
+    PictureReader::Size size;
+    ASSERT_TRUE(PictureReader::ReadSize(path, size, &error)) << v.name;
     EXPECT_EQ(size.width, 301);
     EXPECT_EQ(size.height, 700);
   }
   DibSurface s;
   std::string error;
-  EXPECT_FALSE(BmpReader::Load(dir.File("missing.bmp"), s, &error));
+  EXPECT_FALSE(PictureReader::Load(dir.File("missing.bmp"), s, &error));
   EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
-  EXPECT_FALSE(BmpReader::Load(dir.path(), s, &error));  // a folder
+  EXPECT_FALSE(PictureReader::Decode(kBmp, PictureInput::File(dir.path()), s, &error));  // a folder
   EXPECT_FALSE(s.IsValid());
 }
 
@@ -199,7 +201,7 @@ TEST(BmpReader, EveryCutShortFileIsRefused) {
     for (size_t length = 0; length < bytes.size(); ++length) {
       DibSurface s;
       std::string error;
-      const bool ok = BmpReader::Decode(std::span(bytes.data(), length), s, &error);
+      const bool ok = PictureReader::Decode(kBmp, std::span(bytes.data(), length), s, &error);
       if (length >= bytes.size() - lastPad) {
         EXPECT_TRUE(ok) << v.name << " cut to " << length << ": " << error;
       } else {
@@ -270,7 +272,7 @@ TEST(BmpReader, RleDeltaAndEndCodesLeaveSkippedPixelsBlack) {
   for (const auto& r : rows) {
     DibSurface s;
     std::string error;
-    ASSERT_TRUE(BmpReader::Decode(Rle8(r.data), s, &error)) << r.name << ": " << error;
+    ASSERT_TRUE(PictureReader::Decode(kBmp, Rle8(r.data), s, &error)) << r.name << ": " << error;
     for (int32_t y = 0; y < 3; ++y)
       for (int32_t x = 0; x < 4; ++x)
         EXPECT_EQ(s.PixelAt(x, y), r.expected[y * 4 + x]) << r.name << " at " << x << "," << y;
@@ -350,7 +352,7 @@ TEST(BmpReader, RefusesDamagedAndUnsupportedFiles) {
     DibSurface s;
     ASSERT_TRUE(s.Create(2, 2));
     std::string error;
-    EXPECT_FALSE(BmpReader::Decode(r.bytes, s, &error)) << r.name;
+    EXPECT_FALSE(PictureReader::Decode(kBmp, r.bytes, s, &error)) << r.name;
     EXPECT_NE(error.find(r.error), std::string::npos) << r.name << ": " << error;
     EXPECT_FALSE(s.IsValid()) << r.name;
   }
@@ -359,14 +361,15 @@ TEST(BmpReader, RefusesDamagedAndUnsupportedFiles) {
 TEST(BmpReader, ReadSizeReadsOnlyTheHeaders) {
   // A picture whose RLE data is damaged still has a size; an uncompressed one must hold
   // all its rows for its size to count.
-  BmpReader::Size size;
+  PictureReader::Size size;
   std::string error;
-  ASSERT_TRUE(BmpReader::ReadSize(Rle8({9, 9, 9, 9}, 4000, 3000), size, &error)) << error;
+  ASSERT_TRUE(PictureReader::ReadSize(kBmp, Rle8({9, 9, 9, 9}, 4000, 3000), size, &error)) << error;
   EXPECT_EQ(size.width, 4000);
   EXPECT_EQ(size.height, 3000);
   Options o;
   const auto bytes = bmpwriter::Write(ColourImage(), o);
-  EXPECT_FALSE(BmpReader::ReadSize(std::span(bytes.data(), bytes.size() - 10), size, &error));
+  EXPECT_FALSE(
+      PictureReader::ReadSize(kBmp, std::span(bytes.data(), bytes.size() - 10), size, &error));
   EXPECT_NE(error.find("truncated"), std::string::npos) << error;
 }
 
@@ -387,7 +390,7 @@ TEST(BmpReader, LoadsALargePictureReadInParts) {
     WriteFileText(dir.File("big.bmp"), std::string(bytes.begin(), bytes.end()));
     DibSurface s;
     std::string error;
-    ASSERT_TRUE(BmpReader::Load(dir.File("big.bmp"), s, &error)) << error;
+    ASSERT_TRUE(PictureReader::Load(dir.File("big.bmp"), s, &error)) << error;
     ExpectPicture(s, image, topDown ? "top-down" : "bottom-up");
   }
 }
@@ -405,7 +408,7 @@ TEST(BmpReader, LoadsAFewVeryLongRowsReadInParts) {
   WriteFileText(dir.File("wide.bmp"), std::string(bytes.begin(), bytes.end()));
   DibSurface s;
   std::string error;
-  ASSERT_TRUE(BmpReader::Load(dir.File("wide.bmp"), s, &error)) << error;
+  ASSERT_TRUE(PictureReader::Load(dir.File("wide.bmp"), s, &error)) << error;
   ExpectPicture(s, image, "five long rows");
 }
 
@@ -424,8 +427,8 @@ TEST(BmpReader, DecodesIntoASurfaceOfAnotherSizeCroppingThePicture) {
         ASSERT_TRUE(s.Create(w, h));
         s.Tint(kFill, 100);
         std::string error;
-        ASSERT_TRUE(fromFile ? BmpReader::LoadInto(dir.File("m.bmp"), s, &error)
-                             : BmpReader::DecodeInto(bytes, s, &error))
+        ASSERT_TRUE(fromFile ? PictureReader::LoadInto(dir.File("m.bmp"), s, &error)
+                             : PictureReader::DecodeInto(kBmp, bytes, s, &error))
             << v.name << ": " << error;
         ASSERT_EQ(s.width(), w);
         for (int32_t y = 0; y < h; ++y)
@@ -442,11 +445,13 @@ TEST(BmpReader, DecodesIntoASurfaceOfAnotherSizeCroppingThePicture) {
   }
   DibSurface empty;
   std::string error;
-  EXPECT_FALSE(BmpReader::DecodeInto(bmpwriter::Write(ColourImage(), Options{}), empty, &error));
+  EXPECT_FALSE(
+      PictureReader::DecodeInto(kBmp, bmpwriter::Write(ColourImage(), Options{}), empty, &error));
   // A damaged stream is refused even where it lies beyond the part shown.
   DibSurface small;
   ASSERT_TRUE(small.Create(2, 1));
-  EXPECT_FALSE(BmpReader::DecodeInto(Rle8({4, 1, 0, 0, 4, 2, 0, 0, 5, 3, 0, 1}), small, &error));
+  EXPECT_FALSE(
+      PictureReader::DecodeInto(kBmp, Rle8({4, 1, 0, 0, 4, 2, 0, 0, 5, 3, 0, 1}), small, &error));
   EXPECT_NE(error.find("past the end of the row"), std::string::npos) << error;
 }
 
@@ -497,7 +502,7 @@ TEST(BmpReader, LoadOverALargePictureWritesEveryByte) {
       ASSERT_TRUE(s.Create(image.width, image.height));
       std::memset(s.bits(), 0xAB, static_cast<size_t>(s.stride()) * s.height());
       std::string error;
-      ASSERT_TRUE(BmpReader::LoadOver(dir.File("m.bmp"), s, &error)) << name << ": " << error;
+      ASSERT_TRUE(PictureReader::LoadOver(dir.File("m.bmp"), s, &error)) << name << ": " << error;
       ExpectPicture(s, image, name);
     }
   }
@@ -534,8 +539,8 @@ TEST(BmpReader, AFileShortenedWhileItIsCopiedFailsTheLoad) {
       ASSERT_TRUE(s.Create(c.width, c.height));
       std::memset(s.bits(), 0xAB, static_cast<size_t>(s.stride()) * s.height());
       std::string error;
-      EXPECT_FALSE(over ? BmpReader::LoadOver(Shortener::path, s, &error)
-                        : BmpReader::Load(Shortener::path, s, &error));
+      EXPECT_FALSE(over ? PictureReader::LoadOver(Shortener::path, s, &error)
+                        : PictureReader::Load(Shortener::path, s, &error));
       EXPECT_EQ(Shortener::calls, 1);
       EXPECT_EQ(error, "cannot read the pixel data");
       if (!over) {

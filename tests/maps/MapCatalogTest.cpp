@@ -13,8 +13,8 @@
 #include "base/LittleEndian.h"
 #include "base/Text.h"
 #include "geo/Calibration.h"
-#include "maps/BmpReader.h"
 #include "maps/MapCatalog.h"
+#include "maps/PictureReader.h"
 #include "support/BmpWriter.h"
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
@@ -319,9 +319,9 @@ TEST(MapCatalog, FifosNamedLikeMapsDoNotHoldTheScan) {
   EXPECT_EQ(catalog.Entries()[0].Path(), U16(dir.File("c.bmp")));
   DibSurface s;
   std::string error;
-  EXPECT_FALSE(BmpReader::Load(dir.File("b.bmp"), s, &error));
-  BmpReader::Size size;
-  EXPECT_FALSE(BmpReader::ReadSize(dir.File("b.bmp"), size, &error));
+  EXPECT_FALSE(PictureReader::Load(dir.File("b.bmp"), s, &error));
+  PictureReader::Size size;
+  EXPECT_FALSE(PictureReader::ReadSize(dir.File("b.bmp"), size, &error));
 }
 
 TEST(MapCatalog, NamesThatAreNotUtf8AreLeftOut) {

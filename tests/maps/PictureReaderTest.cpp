@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "maps/JpegReader.h"
 #include "maps/PictureReader.h"
-#include "maps/PngReader.h"
 #include "support/BmpWriter.h"
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
@@ -327,6 +327,106 @@ TEST(PictureReader, PicksTheDecoderByTheExtensionInAnyCase) {
   PictureReader::Size size;
   EXPECT_FALSE(PictureReader::ReadSize(dir.File("missing.png"), size, &error));
   EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+}
+
+// Every byte of a surface decoded over old bytes: the picture's where it covers the surface,
+// black elsewhere, padding included.
+void ExpectPictureOnBlack(const DibSurface& s, const DibSurface& picture) {
+  const int32_t coveredBytes = std::min(s.width(), picture.width()) * 3;
+  for (int32_t y = 0; y < s.height(); ++y)
+    for (int32_t i = 0; i < s.stride(); ++i) {
+      const uint8_t expected = y < picture.height() && i < coveredBytes ? picture.Row(y)[i] : 0;
+      ASSERT_EQ(s.Row(y)[i], expected) << "byte " << i << " of row " << y;
+    }
+}
+
+// The reader makes every load of the formats' own steps: each format of the table must answer
+// them alike. The size from the headers is the decoded size, a file reads as its bytes do,
+// each way into a surface writes what it promises, and the check passes what loads and fails
+// what does not.
+TEST(PictureReader, EveryFormatOfTheTableAnswersAlike) {
+  const Image image = ColourImage();
+  struct Sample {
+    PictureFormat format;
+    std::vector<uint8_t> bytes;
+    int tolerance;
+  };
+  const Sample samples[] = {
+      {PictureFormat::Bmp, bmpwriter::Write(image, {}), 0},
+      {PictureFormat::Png, picturewriter::Png(image), 0},
+      {PictureFormat::Jpeg, picturewriter::Jpeg(image), 12},
+  };
+  TempDir dir;
+  for (const PictureFormatEntry& entry : PictureFormats()) {
+    const auto sample = std::find_if(std::begin(samples), std::end(samples),
+                                     [&](const Sample& s) { return s.format == entry.format; });
+    ASSERT_NE(sample, std::end(samples)) << "a format of the table without a sample picture";
+    const std::vector<uint8_t>& bytes = sample->bytes;
+    for (std::string_view extension : entry.extensions) {
+      if (extension.empty()) continue;
+      const std::string path = dir.File("map" + std::string(extension));
+      SCOPED_TRACE(path);
+      ASSERT_EQ(PictureFormatOf(path), entry.format);
+      WriteFileText(path, std::string(bytes.begin(), bytes.end()));
+      std::string error;
+
+      PictureReader::Size fromBytes, fromFile;
+      ASSERT_TRUE(PictureReader::ReadSize(entry.format, bytes, fromBytes, &error)) << error;
+      ASSERT_TRUE(PictureReader::ReadSize(path, fromFile, &error)) << error;
+      EXPECT_EQ(fromBytes.width, image.width);
+      EXPECT_EQ(fromBytes.height, image.height);
+      EXPECT_EQ(fromFile.width, image.width);
+      EXPECT_EQ(fromFile.height, image.height);
+      EXPECT_TRUE(PictureReader::Check(entry.format, bytes, &error)) << error;
+      EXPECT_TRUE(PictureReader::Check(path, &error)) << error;
+
+      DibSurface decoded, loaded;
+      ASSERT_TRUE(PictureReader::Decode(entry.format, bytes, decoded, &error)) << error;
+      ExpectPicture(decoded, image, "decoded", sample->tolerance);
+      ASSERT_TRUE(PictureReader::Load(path, loaded, &error)) << error;
+      ASSERT_EQ(loaded.stride(), decoded.stride());
+      ASSERT_EQ(loaded.height(), decoded.height());
+      EXPECT_EQ(std::memcmp(loaded.bits(), decoded.bits(),
+                            static_cast<size_t>(decoded.stride()) * decoded.height()),
+                0);
+
+      // Over surfaces holding anything, larger and smaller than the picture.
+      for (const auto& [w, h] : {std::pair{50, 30}, std::pair{20, 9}}) {
+        SCOPED_TRACE("over " + std::to_string(w) + "x" + std::to_string(h));
+        DibSurface over;
+        ASSERT_TRUE(over.Create(w, h));
+        std::memset(over.bits(), 0xAB, static_cast<size_t>(over.stride()) * h);
+        ASSERT_TRUE(PictureReader::LoadOver(path, over, &error)) << error;
+        ExpectPictureOnBlack(over, decoded);
+        std::memset(over.bits(), 0xAB, static_cast<size_t>(over.stride()) * h);
+        ASSERT_TRUE(PictureReader::DecodeOver(entry.format, bytes, over, &error)) << error;
+        ExpectPictureOnBlack(over, decoded);
+      }
+
+      // Cut in half: refused by every step that reads the whole file, leaving nothing of it.
+      const auto cut = Cut(bytes, bytes.size() / 2);
+      WriteFileText(path, std::string(cut.begin(), cut.end()));
+      EXPECT_FALSE(PictureReader::Check(entry.format, cut));
+      EXPECT_FALSE(PictureReader::Check(path));
+      DibSurface refused;
+      EXPECT_FALSE(PictureReader::Load(path, refused));
+      EXPECT_FALSE(refused.IsValid());
+      DibSurface over;
+      ASSERT_TRUE(over.Create(50, 30));
+      std::memset(over.bits(), 0xAB, static_cast<size_t>(over.stride()) * over.height());
+      EXPECT_FALSE(PictureReader::LoadOver(path, over));
+      const uint8_t* p = over.bits();
+      const size_t size = static_cast<size_t>(over.stride()) * over.height();
+      EXPECT_EQ(std::count(p, p + size, 0), static_cast<ptrdiff_t>(size));
+    }
+  }
+  // Names and bytes of no format of the table.
+  DibSurface s;
+  std::string error;
+  EXPECT_FALSE(PictureReader::Load(dir.File("map.gif"), s, &error));
+  EXPECT_EQ(error, "not a map picture (.bmp, .png, .jpg or .jpeg): " + dir.File("map.gif"));
+  EXPECT_FALSE(PictureReader::Decode(PictureFormat::None, samples[0].bytes, s, &error));
+  EXPECT_EQ(error, "no picture format given");
 }
 
 }  // namespace

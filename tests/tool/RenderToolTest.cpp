@@ -12,7 +12,7 @@
 #include "data/LandmarkFile.h"
 #include "data/TrackFile.h"
 #include "geo/Calibration.h"
-#include "maps/BmpReader.h"
+#include "maps/PictureReader.h"
 #include "support/BmpWriter.h"
 #include "support/PictureWriter.h"
 #include "support/RunProgram.h"
@@ -127,7 +127,7 @@ TEST_F(RenderTool, MapModeFramesAtEveryZoom) {
 
 TEST_F(RenderTool, PngAndJpegMapsDrawAsTheBitmapDoes) {
   DibSurface surface;
-  ASSERT_TRUE(BmpReader::Load(temp.File("map.bmp"), surface));
+  ASSERT_TRUE(PictureReader::Load(temp.File("map.bmp"), surface));
   bmpwriter::Image image{surface.width(), surface.height(), {}};
   for (int32_t y = 0; y < surface.height(); ++y)
     for (int32_t x = 0; x < surface.width(); ++x) image.pixels.push_back(surface.PixelAt(x, y));
