@@ -101,6 +101,19 @@ PictureFormat PictureFormatOf(std::string_view name) {
   return PictureFormat::None;
 }
 
+std::string PictureNamePatterns() {
+  std::string patterns;
+  for (const PictureFormatEntry& entry : kFormats) {
+    for (std::string_view extension : entry.extensions) {
+      if (extension.empty()) continue;
+      if (!patterns.empty()) patterns += ' ';
+      patterns += "*";
+      patterns += extension;
+    }
+  }
+  return patterns;
+}
+
 bool PictureReader::ReadSize(const std::string& path, Size& size, std::string* error) {
   return ReadSize(PictureFormatOf(path), PictureInput::File(path), size, error);
 }

@@ -35,6 +35,9 @@ struct PictureFormatEntry {
 // Every format of the table, in the order their extensions are listed to the user.
 std::span<const PictureFormatEntry> PictureFormats();
 
+// The names of every format as a file chooser's patterns: "*.bmp *.png *.jpg *.jpeg".
+std::string PictureNamePatterns();
+
 // The format a file name says; None for any other name, and for a bare extension (".png").
 PictureFormat PictureFormatOf(std::string_view name);
 inline bool IsMapPicture(std::string_view name) {

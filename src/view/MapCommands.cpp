@@ -4,7 +4,9 @@
 #include <string>
 
 #include "base/CommandIds.h"
+#include "base/Text.h"
 #include "data/LandmarkExchange.h"
+#include "maps/PictureReader.h"
 #include "settings/Settings.h"
 #include "view/CMyKurevoView.h"
 
@@ -26,8 +28,8 @@ void MapCommands::DiscardMap() {
 
 void MapCommands::ChooseAndLoadMap() {
   FileChooserRequest request;
-  // The device took bitmaps only; PNG and JPEG maps are read beside them.
-  request.filter = u"Bitmap (*.bmp *.png *.jpg *.jpeg)";
+  // The device took bitmaps only; the other picture formats are read beside them.
+  request.filter = u"Bitmap (" + Utf16FromUtf8(PictureNamePatterns()) + u")";
   const std::optional<std::u16string> chosen = ui_.ChooseFile(request);
   if (!chosen) return;
   view_.map.mapPath = *chosen;
