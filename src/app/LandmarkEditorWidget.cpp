@@ -162,7 +162,16 @@ void LandmarkEditorWidget::ShowModel() {
   list_->setCurrentRow(c.selectedRow);
   if (c.selectedRow < 0) list_->clearSelection();
   showing_ = false;
-  if (model_.closed()) done(model_.result());
+  if (model_.closed()) {
+    done(model_.result());
+    return;
+  }
+  if (c.focus != LandmarkEditor::Controls::Field::None) {
+    QLineEdit* field = c.focus == LandmarkEditor::Controls::Field::Range ? range_ : name_;
+    model_.controls.focus = LandmarkEditor::Controls::Field::None;
+    field->setFocus();
+    field->selectAll();
+  }
 }
 
 void LandmarkEditorWidget::accept() {

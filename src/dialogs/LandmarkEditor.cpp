@@ -137,8 +137,7 @@ void LandmarkEditor::ShowData() {
 bool LandmarkEditor::ReadControls() {
   std::optional<double> typedRange = ParseFieldDouble(controls.range);
   if (!typedRange) {
-    services_.ui.MessageBox(kEnterNumberMessage, kMessageCaption, MessageButtons::Ok,
-                            MessageIcon::Warning);
+    Refuse(kEnterNumberMessage, Controls::Field::Range);
     return false;
   }
   name = controls.name;
@@ -146,6 +145,11 @@ bool LandmarkEditor::ReadControls() {
   visible = controls.visible ? 1 : 0;
   range = *typedRange;
   return true;
+}
+
+void LandmarkEditor::Refuse(const char16_t* message, Controls::Field field) {
+  services_.ui.MessageBox(message, kMessageCaption, MessageButtons::Ok, MessageIcon::Warning);
+  controls.focus = field;
 }
 
 void LandmarkEditor::RefreshLabels() {
@@ -215,13 +219,19 @@ void LandmarkEditor::CheckFile() {
   text += kFileMissingMark;
 }
 
-void LandmarkEditor::OnRegister() {
-  if (!ReadControls()) return;
+bool LandmarkEditor::OnRegister() {
+  if (!ReadControls()) return false;
+  // A landmark without a positive range can never be tapped or passed: as unusable as a
+  // range that is no number.
+  if (!(range > 0.0)) {
+    Refuse(kEnterNumberMessage, Controls::Field::Range);
+    return false;
+  }
   if (!editMode) {
     if (count_ >= kLandmarkSlots) {
       services_.ui.MessageBox(kTableFull, kMessageCaption, MessageButtons::Ok,
                               MessageIcon::Warning);
-      return;
+      return false;
     }
     CheckFile();
     Landmark& slot = table_[static_cast<size_t>(count_)];
@@ -242,14 +252,13 @@ void LandmarkEditor::OnRegister() {
     slot.spare.clear();
     ++count_;
     Close(kResultOk);
-    return;
+    return true;
   }
   const int row = controls.selectedRow;
-  if (row < 0 || row >= count_) return;
+  if (row < 0 || row >= count_) return true;
   if (name.empty()) {
-    services_.ui.MessageBox(kNameMissing, kMessageCaption, MessageButtons::Ok,
-                            MessageIcon::Warning);
-    return;
+    Refuse(kNameMissing, Controls::Field::Name);
+    return false;
   }
   if (StartsWith(text, u"http://")) type = 7;
   CheckFile();
@@ -266,6 +275,7 @@ void LandmarkEditor::OnRegister() {
   slot.displayBits = displayBits;
   slot.reserved = reserved;
   FillList();
+  return true;
 }
 
 void LandmarkEditor::OnDelete() {
@@ -375,6 +385,9 @@ void LandmarkEditor::OnOk() {
     Close(kResultOk);
     return;
   }
-  if (!name.empty()) OnRegister();
+  // Without a selected row there is nowhere to store the fields, so nothing to refuse. The
+  // typed name counts too: a register refused for an empty name has emptied the data's.
+  const bool named = !name.empty() || !controls.name.empty();
+  if (named && controls.selectedRow >= 0 && !OnRegister()) return;
   Close(kResultOk);
 }

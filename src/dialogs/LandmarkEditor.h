@@ -76,6 +76,9 @@ class LandmarkEditor {
     bool deleteEnabled = true;              // 1024
     std::vector<std::u16string> rows;       // 1019
     int selectedRow = -1;
+    // The field a refusal asks the user to correct; the widget focuses it and clears this.
+    enum class Field { None, Name, Range };
+    Field focus = Field::None;
   };
   Controls controls;
 
@@ -90,7 +93,9 @@ class LandmarkEditor {
   enum class Arrow { Right, Left, Up, Down };
   void OnArrow(Arrow arrow);
   void OnTokyoClicked(bool ticked);
-  void OnRegister();
+  // False when a field was refused (with its message): nothing is stored and the dialog stays
+  // open with the focus on that field.
+  bool OnRegister();
   void OnDelete();
   void OnClearHistory();
   // The announcement text field gains the focus.
@@ -99,7 +104,8 @@ class LandmarkEditor {
   void OnFold();
   void OnRecord();
   void OnDetails();
-  // The caption's OK (and the window's close button).
+  // The caption's OK (and the window's close button). In edit mode a refused register keeps
+  // the dialog open, so that the edits can be corrected rather than lost.
   void OnOk();
   // Esc: the editor cannot be cancelled.
   void OnCancel() {}
@@ -114,6 +120,8 @@ class LandmarkEditor {
   // The controls into the data; false (after the data exchange's message) when the range
   // field holds no number.
   bool ReadControls();
+  // Shows the message and asks for the field to be corrected.
+  void Refuse(const char16_t* message, Controls::Field field);
   // The data into the controls.
   void ShowData();
   void RefreshLabels();

@@ -190,6 +190,40 @@ TEST_F(LandmarkWidgets, EditorInNewModeRegistersWhatWasTyped) {
   EXPECT_EQ(table[2].visible, 0);
 }
 
+// OK with a range that is refused keeps the window open with the edits and puts the focus
+// on the range; corrected, OK stores them.
+TEST_F(LandmarkWidgets, EditorOkWithARefusedRangeStaysOnTheField) {
+  LandmarkEditor model(table, 2, Services());
+  model.editMode = true;
+  model.initialRow = 1;
+  model.Open();
+  LandmarkEditorWidget widget(model);
+  widget.show();
+  widget.activateWindow();
+  QApplication::processEvents();
+  QLineEdit* name = Child<QLineEdit>(widget, "name");
+  QLineEdit* range = Child<QLineEdit>(widget, "range");
+  name->selectAll();
+  Type(name, "中央駅");
+  range->selectAll();
+  Type(range, "-5");
+  Child<QPushButton>(widget, "ok")->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(widget.isVisible());
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, u"数値を入力してください。");
+  EXPECT_TRUE(range->hasFocus());
+  EXPECT_EQ(range->selectedText(), QString("-5"));
+  EXPECT_EQ(name->text(), QString("中央駅"));
+  EXPECT_EQ(table[1].name, u"駅");
+
+  Type(range, "4");
+  Child<QPushButton>(widget, "ok")->click();
+  EXPECT_FALSE(widget.isVisible());
+  EXPECT_EQ(table[1].name, u"中央駅");
+  EXPECT_EQ(table[1].range, 4.0);
+}
+
 TEST_F(LandmarkWidgets, EditorsHistoryButtonEndsWithSix) {
   LandmarkEditor model(table, 2, Services());
   model.editMode = true;

@@ -213,6 +213,91 @@ TEST_F(Editor, RangeThatIsNoNumberStopsTheAction) {
   EXPECT_EQ(editor.count(), 3);
 }
 
+// A range of 0 or less is as unusable as letters: such a landmark can never be tapped or
+// passed. The refusal keeps the dialog open with the focus asked on the range.
+TEST_F(Editor, RangeOfZeroOrLessIsRefusedLikeLetters) {
+  const struct {
+    const char* name;
+    std::u16string range;
+    bool stored;
+  } cases[] = {
+      {"negative", u"-2", false}, {"zero", u"0", false},    {"negative zero", u"-0", false},
+      {"letters", u"abc", false}, {"small", u"0.01", true}, {"usual", u"1.2", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.shown.clear();
+    LandmarkEditor editor = NewMode();
+    editor.controls.range = c.range;
+    EXPECT_EQ(editor.OnRegister(), c.stored);
+    EXPECT_EQ(editor.closed(), c.stored);
+    EXPECT_EQ(editor.count(), c.stored ? 4 : 3);
+    if (c.stored) {
+      EXPECT_TRUE(ui.shown.empty());
+      EXPECT_GT(table[3].range, 0.0);
+      continue;
+    }
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, u"数値を入力してください。");
+    EXPECT_EQ(editor.controls.focus, LandmarkEditor::Controls::Field::Range);
+    EXPECT_EQ(editor.controls.range, c.range);  // left for the user to correct
+  }
+
+  // In edit mode the row keeps its range.
+  ui.shown.clear();
+  LandmarkEditor edit = EditMode(1);
+  edit.controls.range = u"-3.5";
+  EXPECT_FALSE(edit.OnRegister());
+  EXPECT_EQ(table[1].range, 3.5);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, u"数値を入力してください。");
+}
+
+// OK in edit mode registers first; when that is refused the dialog stays open with every
+// edit as typed, rather than closing and throwing them away.
+TEST_F(Editor, EditModeOkKeepsTheDialogOpenWhenRegisterIsRefused) {
+  using Field = LandmarkEditor::Controls::Field;
+  const struct {
+    const char* name;
+    std::u16string typedName;
+    std::u16string range;
+    std::u16string message;
+    Field focus;
+  } cases[] = {
+      {"letters", u"中央駅", u"1.2m", u"数値を入力してください。", Field::Range},
+      {"negative", u"中央駅", u"-1", u"数値を入力してください。", Field::Range},
+      {"empty name", u"", u"2", u"名前を指定してください", Field::Name},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.shown.clear();
+    LandmarkEditor editor = EditMode(1);
+    editor.controls.name = c.typedName;
+    editor.controls.text = u"改札口です";
+    editor.controls.range = c.range;
+    editor.OnOk();
+    EXPECT_FALSE(editor.closed());
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, c.message);
+    EXPECT_EQ(editor.controls.focus, c.focus);
+    EXPECT_EQ(editor.controls.name, c.typedName);
+    EXPECT_EQ(editor.controls.text, u"改札口です");
+    EXPECT_EQ(editor.controls.selectedRow, 1);
+    EXPECT_EQ(table[1].name, u"駅");
+
+    // Corrected, OK stores everything typed and closes.
+    editor.controls.focus = Field::None;
+    editor.controls.name = u"中央駅";
+    editor.controls.range = u"2";
+    editor.OnOk();
+    EXPECT_TRUE(editor.closed());
+    EXPECT_EQ(table[1].name, u"中央駅");
+    EXPECT_EQ(table[1].text, u"改札口です");
+    EXPECT_EQ(table[1].range, 2.0);
+    table[1] = Make(u"駅", 128410.5, 503712.25);
+  }
+}
+
 TEST_F(Editor, TheHundredAndTwentiethIsTheLast) {
   count = 119;
   LandmarkEditor last = NewMode();
