@@ -76,7 +76,7 @@ DetailSettingsDialogWidget::DetailSettingsDialogWidget(DetailSettingsDialog& mod
   setMinimumWidth(240);
 
   connect(rearm_, &QCheckBox::clicked, this, [this](bool ticked) {
-    model_.controls.minutes = FromQString(minutes_->text());
+    ReadControls();
     model_.OnRearmClicked(ticked);
     ShowControls();
   });
@@ -97,7 +97,7 @@ void DetailSettingsDialogWidget::ShowControls() {
   hideName_->setChecked(c.hideName);
 }
 
-void DetailSettingsDialogWidget::accept() {
+void DetailSettingsDialogWidget::ReadControls() {
   DetailSettingsDialog::Controls& c = model_.controls;
   c.rearm = rearm_->isChecked();
   c.minutes = FromQString(minutes_->text());
@@ -108,6 +108,10 @@ void DetailSettingsDialogWidget::accept() {
   c.passTime = passTime_->isChecked();
   c.onlyAnnounced = onlyAnnounced_->isChecked();
   c.hideName = hideName_->isChecked();
+}
+
+void DetailSettingsDialogWidget::accept() {
+  ReadControls();
   if (!model_.OnOk()) {
     minutes_->setFocus();
     minutes_->selectAll();

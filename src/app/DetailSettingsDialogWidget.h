@@ -20,6 +20,8 @@ class DetailSettingsDialogWidget final : public QDialog {
 
  private:
   void ShowControls();
+  // Everything the user chose into the model's controls, so that showing them again keeps it.
+  void ReadControls();
 
   DetailSettingsDialog& model_;
   QCheckBox* rearm_;

@@ -279,6 +279,47 @@ TEST_F(LandmarkWidgets, DetailSettingsShowAndRefuseTheMinutes) {
   EXPECT_EQ(model.logMode, 2);
 }
 
+// Ticking "指定時間でリセットする" last keeps every choice made before it.
+TEST_F(LandmarkWidgets, DetailSettingsKeepEarlierChoicesWhenTheResetBoxIsTicked) {
+  DetailSettingsDialog model(ui);
+  model.logMode = 0;
+  model.type = 0;
+  model.rearmMinutes = 255;
+  model.displayBits = 3;
+  model.Open();
+  DetailSettingsDialogWidget widget(model);
+  widget.show();
+  QComboBox* type = Child<QComboBox>(widget, "type");
+  QComboBox* logMode = Child<QComboBox>(widget, "logMode");
+  type->setCurrentIndex(4);
+  logMode->setCurrentIndex(1);
+  Child<QCheckBox>(widget, "flag")->click();
+  Child<QCheckBox>(widget, "hideName")->click();
+  QLineEdit* minutes = Child<QLineEdit>(widget, "minutes");
+  Child<QCheckBox>(widget, "rearm")->click();
+  EXPECT_TRUE(minutes->isEnabled());
+  EXPECT_EQ(minutes->text(), QString("0"));
+  EXPECT_EQ(type->currentText(), QString("文章"));
+  EXPECT_EQ(logMode->currentText(), QString("名称別ファイル"));
+  EXPECT_FALSE(Child<QCheckBox>(widget, "flag")->isChecked());
+  EXPECT_TRUE(Child<QCheckBox>(widget, "hideName")->isChecked());
+
+  // Minutes typed, the box cleared and ticked again: the number stays.
+  minutes->selectAll();
+  Type(minutes, "25");
+  Child<QCheckBox>(widget, "rearm")->click();
+  EXPECT_FALSE(minutes->isEnabled());
+  EXPECT_EQ(type->currentText(), QString("文章"));
+  Child<QCheckBox>(widget, "rearm")->click();
+  EXPECT_EQ(minutes->text(), QString("25"));
+  widget.accept();
+  EXPECT_EQ(widget.result(), QDialog::Accepted);
+  EXPECT_EQ(model.type, 4);
+  EXPECT_EQ(model.logMode, 1);
+  EXPECT_EQ(model.displayBits, 2 | 16);
+  EXPECT_EQ(model.rearmMinutes, 25);
+}
+
 TEST_F(LandmarkWidgets, FileBrowserListsMovesAndChooses) {
   MakeDirectories(temp.File("Maps"));
   WriteFileText(temp.File("a.mm5"), "0\r\n");
