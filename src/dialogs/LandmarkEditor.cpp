@@ -28,6 +28,7 @@ constexpr char16_t kFileMissingMark[] = u" ★ファイルがありません";
 constexpr char16_t kRecordQuestion[] = u"録音しますか？";
 constexpr char16_t kRecordNameRefused[] = u"この名前では録音できません。";
 constexpr char16_t kLeaveQuestion[] = u"登録しないで終了します。";
+constexpr char16_t kRegisterEditsQuestion[] = u" の変更を登録しますか";
 constexpr char16_t kSoundFolder[] = u"\\My Documents\\Kurevo\\";
 
 bool StartsWith(const std::u16string& text, std::u16string_view prefix) {
@@ -181,8 +182,46 @@ void LandmarkEditor::LoadRow(int row) {
   RefreshLabels();
 }
 
+void LandmarkEditor::TakeControlsQuietly() {
+  name = controls.name;
+  text = controls.text;
+  visible = controls.visible ? 1 : 0;
+  if (std::optional<double> typedRange = ParseFieldDouble(controls.range)) range = *typedRange;
+}
+
+bool LandmarkEditor::RowEdited(int row) const {
+  const Landmark& slot = table_[static_cast<size_t>(row)];
+  // Ranges as the field shows them: a range read back from its text need not be the same
+  // double.
+  const std::u16string slotRange = FormatFieldDouble(slot.range);
+  return controls.name != slot.name || controls.text != slot.text ||
+         controls.visible != (slot.visible != 0) || controls.range != slotRange ||
+         name != slot.name || text != slot.text || visible != slot.visible ||
+         FormatFieldDouble(range) != slotRange || latitude != slot.latitude ||
+         longitude != slot.longitude || logMode != slot.logMode || type != slot.type ||
+         rearmMinutes != slot.rearmMinutes || displayBits != slot.displayBits ||
+         reserved != slot.reserved;
+}
+
 void LandmarkEditor::OnSelectionChanged(int row) {
-  controls.selectedRow = row >= 0 && row < count_ ? row : -1;
+  const int newRow = row >= 0 && row < count_ ? row : -1;
+  const int oldRow = controls.selectedRow;
+  // Leaving a row would load the next one over its edits (a recording among them).
+  if (editMode && oldRow >= 0 && oldRow < count_ && newRow != oldRow && RowEdited(oldRow)) {
+    const std::u16string question =
+        table_[static_cast<size_t>(oldRow)].name + kRegisterEditsQuestion;
+    switch (services_.ui.MessageBox(question, kMessageCaption, MessageButtons::YesNoCancel,
+                                    MessageIcon::Question)) {
+      case MessageResult::Yes:
+        if (!OnRegister()) return;
+        break;
+      case MessageResult::No:
+        break;
+      default:
+        return;
+    }
+  }
+  controls.selectedRow = newRow;
   if (controls.selectedRow >= 0) LoadRow(controls.selectedRow);
 }
 
@@ -302,8 +341,9 @@ void LandmarkEditor::OnClearHistory() {
 
 void LandmarkEditor::OnTextFocus() {
   if (!controls.text.empty()) return;
-  // Only the name is needed; a range being typed is left as it stands.
-  name = controls.name;
+  // Every field is taken, as the next arrow or "TYO" shows the data again; a range that is no
+  // number yet gets no message here (its box would take the focus straight back).
+  TakeControlsQuietly();
   text = name + kWordPalette;
   controls.text = text;
 }

@@ -88,7 +88,9 @@ class LandmarkEditor {
   int result() const { return result_; }
 
   void Open();
-  // The list's selection changed (-1: none).
+  // The list's selection changed (-1: none). In edit mode a row left with edits not yet
+  // registered asks first: Yes registers them, No drops them, Cancel (or a refused register)
+  // stays on the row.
   void OnSelectionChanged(int row);
   enum class Arrow { Right, Left, Up, Down };
   void OnArrow(Arrow arrow);
@@ -120,6 +122,11 @@ class LandmarkEditor {
   // The controls into the data; false (after the data exchange's message) when the range
   // field holds no number.
   bool ReadControls();
+  // What the user typed or ticked into the data, as far as it can be taken without a message
+  // (a range that is no number stays typed).
+  void TakeControlsQuietly();
+  // The selected row's slot differs from what the dialog shows or holds for it.
+  bool RowEdited(int row) const;
   // Shows the message and asks for the field to be corrected.
   void Refuse(const char16_t* message, Controls::Field field);
   // The data into the controls.

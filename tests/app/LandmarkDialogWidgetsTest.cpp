@@ -224,6 +224,50 @@ TEST_F(LandmarkWidgets, EditorOkWithARefusedRangeStaysOnTheField) {
   EXPECT_EQ(table[1].range, 4.0);
 }
 
+// A range typed and "表示" un-ticked before the text field's palette survive the next arrow;
+// choosing another row asks before the edits go: Cancel stays, Yes registers them.
+TEST_F(LandmarkWidgets, EditorKeepsEditsAcrossThePaletteArrowsAndRows) {
+  LandmarkEditor model(table, 2, Services());
+  model.editMode = true;
+  model.initialRow = 0;
+  model.Open();
+  LandmarkEditorWidget widget(model);
+  widget.show();
+  widget.activateWindow();
+  QApplication::processEvents();
+  QLineEdit* range = Child<QLineEdit>(widget, "range");
+  QCheckBox* visible = Child<QCheckBox>(widget, "visible");
+  QPlainTextEdit* text = Child<QPlainTextEdit>(widget, "text");
+  QListWidget* list = Child<QListWidget>(widget, "landmarks");
+  range->setFocus();
+  range->selectAll();
+  Type(range, "7.5");
+  visible->click();
+  text->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(text->toPlainText(), QString("自宅です。 交差点 信号 右 左 前 後"));
+  Child<QPushButton>(widget, "up")->click();
+  EXPECT_EQ(range->text(), QString("7.5"));
+  EXPECT_FALSE(visible->isChecked());
+
+  ui.answers = {MessageResult::Cancel};
+  list->setCurrentRow(1);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, u"自宅 の変更を登録しますか");
+  EXPECT_EQ(list->currentRow(), 0);
+  EXPECT_EQ(Child<QLineEdit>(widget, "name")->text(), QString("自宅"));
+  EXPECT_EQ(range->text(), QString("7.5"));
+
+  ui.answers = {MessageResult::Yes};
+  list->setCurrentRow(1);
+  EXPECT_EQ(list->currentRow(), 1);
+  EXPECT_EQ(Child<QLineEdit>(widget, "name")->text(), QString("駅"));
+  EXPECT_EQ(table[0].range, 7.5);
+  EXPECT_EQ(table[0].visible, 0);
+  EXPECT_NEAR(table[0].latitude, 128400.1, 1e-9);
+  EXPECT_EQ(table[0].text, u"自宅です。 交差点 信号 右 左 前 後");
+}
+
 TEST_F(LandmarkWidgets, EditorsHistoryButtonEndsWithSix) {
   LandmarkEditor model(table, 2, Services());
   model.editMode = true;

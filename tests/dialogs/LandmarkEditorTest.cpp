@@ -3,6 +3,8 @@
 // speech worker, the shell, the file browser, the recorder and the detail settings.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "alarms/SpeechWorker.h"
 #include "base/Text.h"
 #include "dialogs/DetailSettingsDialog.h"
@@ -434,6 +436,105 @@ TEST_F(Editor, AnEmptyTextFieldOffersTheWordPalette) {
   editor.controls.text = u"自分の文";
   editor.OnTextFocus();
   EXPECT_EQ(editor.controls.text, u"自分の文");
+}
+
+// The palette's focus takes every field, not the name alone, so that the next arrow or
+// "TYO", which show the data again, keep a typed range and an un-ticked "表示".
+TEST_F(Editor, TheTextFocusTakesEveryFieldSoArrowsKeepThem) {
+  LandmarkEditor editor = EditMode(1);  // 駅, no text
+  editor.controls.name = u"中央駅";
+  editor.controls.range = u"7.5";
+  editor.controls.visible = false;
+  editor.OnTextFocus();
+  EXPECT_EQ(editor.controls.text, u"中央駅です。 交差点 信号 右 左 前 後");
+  editor.OnArrow(LandmarkEditor::Arrow::Up);
+  editor.OnTokyoClicked(true);
+  EXPECT_EQ(editor.controls.name, u"中央駅");
+  EXPECT_EQ(editor.controls.range, u"7.5");
+  EXPECT_FALSE(editor.controls.visible);
+  EXPECT_EQ(editor.controls.text, u"中央駅です。 交差点 信号 右 左 前 後");
+
+  // A range that is no number yet is left as typed, without a message.
+  LandmarkEditor typing = EditMode(1);
+  typing.controls.range = u"7.x";
+  typing.OnTextFocus();
+  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_EQ(typing.controls.range, u"7.x");
+  EXPECT_EQ(typing.range, 3.5);
+}
+
+// Choosing another row while the selected one holds edits not yet registered asks first.
+TEST_F(Editor, LeavingAnEditedRowAsksFirst) {
+  dialogs.detailSettings = [](DetailSettingsDialog& d) {
+    d.controls.hideName = true;
+    return d.OnOk();
+  };
+  const struct {
+    const char* name;
+    std::function<void(LandmarkEditor&)> edit;
+  } edits[] = {
+      {"typed name", [](LandmarkEditor& e) { e.controls.name = u"中央駅"; }},
+      {"typed text", [](LandmarkEditor& e) { e.controls.text = u"改札"; }},
+      {"un-ticked", [](LandmarkEditor& e) { e.controls.visible = false; }},
+      {"typed range", [](LandmarkEditor& e) { e.controls.range = u"4"; }},
+      {"half-typed range", [](LandmarkEditor& e) { e.controls.range = u"4x"; }},
+      {"arrow", [](LandmarkEditor& e) { e.OnArrow(LandmarkEditor::Arrow::Left); }},
+      {"details", [](LandmarkEditor& e) { e.OnDetails(); }},
+  };
+  for (const auto& c : edits) {
+    SCOPED_TRACE(c.name);
+    ui.shown.clear();
+    LandmarkEditor editor = EditMode(1);
+    c.edit(editor);
+    const LandmarkEditor::Controls before = editor.controls;
+    ui.answers = {MessageResult::Cancel};
+    editor.OnSelectionChanged(2);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, u"駅 の変更を登録しますか");
+    EXPECT_EQ(ui.shown[0].buttons, MessageButtons::YesNoCancel);
+    // Cancel: still on the row, with the edits.
+    EXPECT_EQ(editor.controls.selectedRow, 1);
+    EXPECT_EQ(editor.controls.name, before.name);
+    EXPECT_EQ(editor.controls.range, before.range);
+    EXPECT_EQ(editor.controls.latitudeLabel, before.latitudeLabel);
+  }
+
+  // An untouched row, or one just registered, is left without a question.
+  ui.shown.clear();
+  LandmarkEditor plain = EditMode(1);
+  plain.OnSelectionChanged(2);
+  plain.OnSelectionChanged(0);
+  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_EQ(plain.controls.name, u"自宅");
+}
+
+// A voice memo recorded for a row: Yes keeps it in the row, No leaves the row as it was.
+TEST_F(Editor, ARecordingSurvivesTheChoiceOfAnotherRow) {
+  LandmarkEditor editor = EditMode(1);
+  ui.answers = {MessageResult::Yes, MessageResult::Yes};
+  editor.OnRecord();
+  editor.OnSelectionChanged(2);
+  EXPECT_EQ(table[1].text, u"|\\My Documents\\Kurevo\\駅.wav");
+  EXPECT_EQ(table[1].type, 5);
+  EXPECT_EQ(editor.controls.selectedRow, 2);
+  EXPECT_EQ(editor.controls.name, u"公園");
+
+  ui.answers = {MessageResult::Yes, MessageResult::No};
+  editor.OnRecord();
+  editor.OnSelectionChanged(0);
+  EXPECT_EQ(table[2].text, u"");
+  EXPECT_EQ(table[2].type, 0);
+  EXPECT_EQ(editor.controls.name, u"自宅");
+
+  // A Yes whose register is refused stays on the row.
+  ui.shown.clear();
+  editor.controls.range = u"-1";
+  ui.answers = {MessageResult::Yes};
+  editor.OnSelectionChanged(1);
+  ASSERT_EQ(ui.shown.size(), 2u);
+  EXPECT_EQ(ui.shown[1].text, u"数値を入力してください。");
+  EXPECT_EQ(editor.controls.selectedRow, 0);
+  EXPECT_EQ(table[0].range, 3.5);
 }
 
 TEST_F(Editor, PlayOpensPlaysAndSpeaksByType) {
