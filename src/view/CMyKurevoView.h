@@ -131,6 +131,19 @@ class CMyKurevoView {
   void TrackTick();
   // Switches to the most detailed catalogued map holding the position (seconds of arc).
   void ChooseMapAutomatically(double latitude, double longitude);
+  // Keeps the automatic map choice from changing the map while it lives: a dialog about the
+  // map shown (a pixel of it, its calibration file) holds one while it is open. The first
+  // tick after the last hold ends chooses again.
+  class MapChoiceHold {
+   public:
+    explicit MapChoiceHold(CMyKurevoView& view) : view_(view) { ++view_.mapChoiceHolds_; }
+    ~MapChoiceHold() { --view_.mapChoiceHolds_; }
+    MapChoiceHold(const MapChoiceHold&) = delete;
+    MapChoiceHold& operator=(const MapChoiceHold&) = delete;
+
+   private:
+    CMyKurevoView& view_;
+  };
   // The power step of TrackTick.
   void PowerStep();
   // Timer view_timer::kScroll: the scroll position of the previous run once, then a redraw.
@@ -215,6 +228,7 @@ class CMyKurevoView {
   bool firstUpdateDone_ = false;
   // LoadMapBitmap is under way (its messages run the event loop, and with it the timers).
   bool mapLoading_ = false;
+  int mapChoiceHolds_ = 0;
   // Draws into backBuffer's memory: declared after it, so it goes first.
   std::unique_ptr<DrawingContext> backBufferDc_;
 

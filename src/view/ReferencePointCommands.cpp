@@ -25,7 +25,12 @@ void ReferencePointCommands::SetReferenceFromDialog(ReferencePoint& point) {
   dialog.pixelX = tapped.x;
   dialog.pixelY = tapped.y;
   dialog.Open();
-  if (!dialogs_.Run(dialog)) return;
+  // The pixel is one of the map shown, and OK writes to its calibration file: the sampling
+  // cycle must not load another map meanwhile.
+  {
+    CMyKurevoView::MapChoiceHold hold(view_);
+    if (!dialogs_.Run(dialog)) return;
+  }
   if (!SetReference(point, ReferencePoint{.latitude = dialog.latitude,
                                           .longitude = dialog.longitude,
                                           .y = dialog.pixelY,

@@ -111,6 +111,8 @@ void CMyKurevoView::ChooseMapAutomatically(double latitude, double longitude) {
   // would decode the first into the second's surface under the second's calibration. The
   // next tick chooses again.
   if (mapLoading_) return;
+  // A dialog about the map shown is open: its answer belongs to that map.
+  if (mapChoiceHolds_ > 0) return;
   // The most detailed map holding the position; of two equally detailed ones the first.
   // The count is read for every entry: the scan may add entries meanwhile.
   CatalogEntry best;

@@ -5,7 +5,11 @@
 #include <filesystem>
 
 #include "base/CommandIds.h"
+#include "base/FileIo.h"
+#include "base/Text.h"
 #include "data/LandmarkFile.h"
+#include "dialogs/ReferencePointDialog.h"
+#include "geo/Calibration.h"
 #include "settings/Settings.h"
 #include "support/CycleHarness.h"
 #include "view/ViewTimers.h"
@@ -299,6 +303,38 @@ TEST_F(AutomaticMapChoice, AChosenMapThatCannotLoadIsTriedOnce) {
   EXPECT_EQ(view->map.mapPath, fine);
   EXPECT_EQ(ReadText(settings, setting::kBmpLast), fine);
   EXPECT_EQ(view->map.mapSurface.width(), 300);  // the coarse map is still shown
+}
+
+// The reference point dialog is open on the coarse map when the position reaches the fine
+// one: the point tapped on the coarse map goes into the coarse map's file, and the fine map
+// is chosen on the tick after the dialog.
+TEST_F(AutomaticMapChoice, NoMapIsChosenWhileTheReferencePointDialogIsOpen) {
+  const std::string fineFix = ToUtf8(fine) + ".fix";
+  const std::optional<std::vector<uint8_t>> fineBefore = ReadWholeFile(fineFix);
+  ASSERT_TRUE(fineBefore);
+  SetFix(state(), kTop - 20, kLeft + 20);  // on the fine map
+  view->pen.pointedPosition = Point{30, 40};
+  dialogs.referencePoint = [this](ReferencePointDialog& d) {
+    Tick();
+    Tick();
+    EXPECT_EQ(view->map.mapPath, coarse);
+    d.SetFieldText(ReferencePointDialog::kWgsLatSec, u"5");
+    return d.Press(ReferencePointDialog::kOkButton).action ==
+           ReferencePointDialog::Outcome::Action::CloseOk;
+  };
+  view->commands().Execute(command::kHereToRef1);
+  ASSERT_EQ(dialogs.referencePointRuns, 1);
+  EXPECT_EQ(view->map.mapPath, coarse);
+  const std::optional<std::vector<uint8_t>> coarseFix = ReadWholeFile(ToUtf8(coarse) + ".fix");
+  ASSERT_TRUE(coarseFix);
+  const std::optional<Calibration> saved = Calibration::FromBytes(*coarseFix);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(*saved, view->map.calibration);
+  EXPECT_NE(saved->ref1, CalibrationAt(kTop, kLeft, 300, 300, 1.0).ref1);
+  EXPECT_EQ(ReadWholeFile(fineFix), fineBefore);
+
+  Tick();
+  EXPECT_EQ(view->map.mapPath, fine);
 }
 
 // The user's load of a map too large for memory waits on the size message; the sampling
