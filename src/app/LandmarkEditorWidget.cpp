@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/WidgetText.h"
@@ -124,6 +125,9 @@ LandmarkEditorWidget::LandmarkEditorWidget(LandmarkEditor& model, QWidget* paren
     if (showing_) return;
     model_.OnSelectionChanged(row);
     ShowModel();
+    // The model stayed on its row (the user kept the edits): the click that chose the other
+    // one selects it once this signal returns, so the list is set back after that.
+    if (model_.controls.selectedRow != row) QTimer::singleShot(0, this, [this] { ShowModel(); });
   });
   ShowModel();
 }

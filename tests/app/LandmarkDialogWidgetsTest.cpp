@@ -250,11 +250,15 @@ TEST_F(LandmarkWidgets, EditorKeepsEditsAcrossThePaletteArrowsAndRows) {
   EXPECT_EQ(range->text(), QString("7.5"));
   EXPECT_FALSE(visible->isChecked());
 
+  // A tap on the other row, answered Cancel: the list stays on the edited row.
   ui.answers = {MessageResult::Cancel};
-  list->setCurrentRow(1);
+  Click(list->viewport(), list->visualItemRect(list->item(1)).center());
+  QApplication::processEvents();
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.shown[0].text, u"自宅 の変更を登録しますか");
   EXPECT_EQ(list->currentRow(), 0);
+  ASSERT_EQ(list->selectedItems().size(), 1);
+  EXPECT_EQ(list->selectedItems()[0], list->item(0));
   EXPECT_EQ(Child<QLineEdit>(widget, "name")->text(), QString("自宅"));
   EXPECT_EQ(range->text(), QString("7.5"));
 
