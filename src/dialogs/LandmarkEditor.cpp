@@ -194,9 +194,15 @@ bool LandmarkEditor::RowEdited(int row) const {
   // Ranges as the field shows them: a range read back from its text need not be the same
   // double.
   const std::u16string slotRange = FormatFieldDouble(slot.range);
-  return controls.name != slot.name || controls.text != slot.text ||
+  // The palette that the empty text field offered on its focus is no edit of the user's.
+  const auto textEdited = [&](const std::u16string& shown) {
+    if (shown == slot.text) return false;
+    return !slot.text.empty() ||
+           (shown != slot.name + kWordPalette && shown != controls.name + kWordPalette);
+  };
+  return controls.name != slot.name || textEdited(controls.text) ||
          controls.visible != (slot.visible != 0) || controls.range != slotRange ||
-         name != slot.name || text != slot.text || visible != slot.visible ||
+         name != slot.name || textEdited(text) || visible != slot.visible ||
          FormatFieldDouble(range) != slotRange || latitude != slot.latitude ||
          longitude != slot.longitude || logMode != slot.logMode || type != slot.type ||
          rearmMinutes != slot.rearmMinutes || displayBits != slot.displayBits ||

@@ -499,9 +499,11 @@ TEST_F(Editor, LeavingAnEditedRowAsksFirst) {
     EXPECT_EQ(editor.controls.latitudeLabel, before.latitudeLabel);
   }
 
-  // An untouched row, or one just registered, is left without a question.
+  // An untouched row, one that only had the palette offered, or one just registered, is left
+  // without a question.
   ui.shown.clear();
   LandmarkEditor plain = EditMode(1);
+  plain.OnTextFocus();
   plain.OnSelectionChanged(2);
   plain.OnSelectionChanged(0);
   EXPECT_TRUE(ui.shown.empty());
