@@ -245,11 +245,14 @@ bool DocumentCommands::SaveModified() {
 
 bool DocumentCommands::CanCloseFrame() {
   if (!SaveModified()) return false;
+  // The landmark file and the pass logs first: a user who stays because one of them cannot
+  // be written keeps recording into the journal.
+  if (!view_.document().CanCloseFrame()) return false;
   // Saved or thrown away on purpose: nothing is left to restore at the next start, and a
   // timer that still fires before the program ends must not start a journal again.
   view_.document().EndJournal();
   view_.document().AttachJournal(nullptr);
-  return view_.document().CanCloseFrame();
+  return true;
 }
 
 std::u16string DocumentCommands::DocumentName() const {
