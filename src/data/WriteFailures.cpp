@@ -56,6 +56,5 @@ bool WriteFailures::AskBeforeClosing() {
   if (failing_.empty()) return true;
   untold_.clear();  // the question names them all
   return ui_.MessageBoxWithDefault(ClosingQuestion(), kMessageCaption, MessageButtons::YesNo,
-                                   MessageIcon::Warning,
-                                   MessageResult::No) == MessageResult::Yes;
+                                   MessageIcon::Warning, MessageResult::No) == MessageResult::Yes;
 }

@@ -92,9 +92,10 @@ TEST_F(WriteFailuresWindow, AFullDiskIsToldOnceAndClosingAsksUntilTheFilesAreWri
     EXPECT_FALSE(app.document().AppendPassLog(second, first + 5440));
     ProcessUntil([] { return false; }, 100);
     ASSERT_EQ(ok.texts.size(), 1u);  // once, not at every pass
-    EXPECT_EQ(ok.texts[0], QString::fromUtf16(u"ファイル ") + QString::fromStdString(CommonLog()) +
-                               QString::fromUtf16(u" に書き込めません。\nディスクの空きがありません。\n"
-                                                  u"書き込めるようになるまで繰り返し試みます。"));
+    EXPECT_EQ(ok.texts[0],
+              QString::fromUtf16(u"ファイル ") + QString::fromStdString(CommonLog()) +
+                  QString::fromUtf16(u" に書き込めません。\nディスクの空きがありません。\n"
+                                     u"書き込めるようになるまで繰り返し試みます。"));
   }
   app.document().SetModifiedFlag();  // a pass changed the table
 

@@ -80,8 +80,8 @@ TEST_F(WriteFailuresTest, PassLogLinesOnAFullDiskAreToldOnceKeptAndWrittenInOrde
   fs::remove(CommonLog());
   EXPECT_TRUE(doc->RetryFailedWrites());
   EXPECT_EQ(ReadFileText(CommonLog()),
-            Cp932FromUtf16(u"名称,回数,日付,時刻,間隔\r\n" + PassLogLine(Logged(u"自宅", 1), first) +
-                           PassLogLine(again, second)));
+            Cp932FromUtf16(u"名称,回数,日付,時刻,間隔\r\n" +
+                           PassLogLine(Logged(u"自宅", 1), first) + PassLogLine(again, second)));
   EXPECT_FALSE(doc->writeFailures().any());
 
   // A failure after the file was written again is a new one, told anew.
