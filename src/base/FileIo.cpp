@@ -222,8 +222,10 @@ int ReplaceAtomically(const std::string& path, std::span<const uint8_t> bytes, s
   std::string temp;
   int fd = CreateLockedTemporary(path, temp);
   if (fd < 0) {
+    const int cause = errno;
     SetError(error, "cannot create", temp);
     if (folder >= 0) ::close(folder);
+    errno = cause;
     return -1;
   }
   // mkstemp makes the file private; give it the usual permissions of a document.
@@ -231,9 +233,11 @@ int ReplaceAtomically(const std::string& path, std::span<const uint8_t> bytes, s
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
   bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  int cause = ok ? 0 : errno;
   if (!ok) SetError(error, "cannot write", path);
   bool renamed = false;
   if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    cause = errno;
     SetError(error, "cannot replace", path);
     ok = false;
   } else if (ok) {
@@ -247,12 +251,14 @@ int ReplaceAtomically(const std::string& path, std::span<const uint8_t> bytes, s
     fd = -1;
   }
   if (renamed && !SyncFolder(folder) && ok) {
+    cause = errno;
     SetError(error, "cannot make the new file durable in its folder:", path);
     ok = false;
   }
   if (folder >= 0) ::close(folder);
   if (!ok) {
     if (fd >= 0) ::close(fd);
+    errno = cause;
     return -1;
   }
   return keepOpen ? fd : 0;
@@ -271,15 +277,69 @@ int ReplaceFileKeepingLock(const std::string& path, std::span<const uint8_t> byt
 }
 
 bool AppendToFile(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  // Opened without O_CREAT first, so that a file this append makes is known to be its own.
+  bool created = false;
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    created = fd >= 0;
+  }
   if (fd < 0) {
     SetError(error, "cannot open", path);
     return false;
   }
-  bool ok = WriteAll(fd, bytes);
-  if (!ok) SetError(error, "cannot write", path);
-  if (::close(fd) != 0) ok = false;
+  struct stat before {};
+  bool ok = ::fstat(fd, &before) == 0 && WriteAll(fd, bytes);
+  int cause = errno;
+  if (!ok) {
+    SetError(error, "cannot write", path);
+    // Half a line would stay in the log for good, and the next line would run on from it.
+    if (created) {
+      ::unlink(path.c_str());
+    } else {
+      ::ftruncate(fd, before.st_size);
+    }
+  }
+  if (::close(fd) != 0 && ok) {
+    cause = errno;
+    SetError(error, "cannot write", path);
+    ok = false;
+  }
+  errno = cause;
   return ok;
+}
+
+std::u16string FileErrorReason(int errnum) {
+  switch (errnum) {
+    case ENOSPC:
+      return u"ディスクの空きがありません";
+    case EDQUOT:
+      return u"ディスクの使用量が上限に達しています";
+    case EFBIG:
+      return u"ファイルが大きすぎます";
+    case EACCES:
+    case EPERM:
+      return u"書き込みが許可されていません";
+    case EROFS:
+      return u"読み取り専用の場所です";
+    case ENOENT:
+    case ENOTDIR:
+      return u"フォルダーがありません";
+    case EISDIR:
+      return u"同じ名前のフォルダーがあります";
+    case EIO:
+      return u"ディスクの読み書きに失敗しました";
+    case ENAMETOOLONG:
+      return u"ファイル名が長すぎます";
+    case EMFILE:
+    case ENFILE:
+      return u"開いているファイルが多すぎます";
+    default: {
+      std::u16string text = u"エラー番号 ";
+      for (char c : std::to_string(errnum)) text += static_cast<char16_t>(c);
+      return text;
+    }
+  }
 }
 
 bool FileExists(const std::string& path) {

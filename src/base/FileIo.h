@@ -24,21 +24,28 @@ std::optional<std::vector<uint8_t>> ReadFilePrefix(const std::string& path, size
 // Replaces path with bytes atomically, through path.tmp-XXXXXX in the same folder, and syncs
 // the folder after the rename so that the new file survives a power cut. The temporaries that
 // killed or crashed writes of the same path left behind are removed first (a live writer's is
-// locked and kept). On failure error (when given) says why, and no temporary file is left;
-// the previous file is untouched, except when only the folder's sync failed (the new file is
-// in place then, but may not survive a power cut).
+// locked and kept). On failure error (when given) says why, errno holds the cause, and no
+// temporary file is left; the previous file is untouched, except when only the folder's sync
+// failed (the new file is in place then, but may not survive a power cut).
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                          std::string* error = nullptr);
 
 // The same replacement, handing out the new file's descriptor (read and write, positioned at
 // its end) with the exclusive flock it was written under still held, so that a file kept open
-// for appending is never seen unlocked; -1, with error set, on failure. The caller closes it.
+// for appending is never seen unlocked; -1, with error and errno set, on failure. The caller
+// closes it.
 int ReplaceFileKeepingLock(const std::string& path, std::span<const uint8_t> bytes,
                            std::string* error = nullptr);
 
-// Appends bytes at the end of path, creating it when missing (the pass logs).
+// Appends bytes at the end of path, creating it when missing (the pass logs). All or nothing:
+// an append that stops part way (a full disk) is cut off again, and a file it created is
+// removed, so a log never ends in half a line. On failure errno holds the cause.
 bool AppendToFile(const std::string& path, std::span<const uint8_t> bytes,
                   std::string* error = nullptr);
+
+// Why a file could not be written or read, for the user: the cause (an errno value) in
+// Japanese, without a final "。".
+std::u16string FileErrorReason(int errnum);
 
 bool FileExists(const std::string& path);
 bool MakeDirectories(const std::string& path);

@@ -1,5 +1,8 @@
 #include "data/CMyKurevoDoc.h"
 
+#include <algorithm>
+#include <cerrno>
+
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "data/PassLog.h"
@@ -17,7 +20,7 @@ std::u16string DamagedLandmarkFileMessage() {
 }  // namespace
 
 CMyKurevoDoc::CMyKurevoDoc(DeviceFolders folders, SettingsStore& settings, Ui& ui)
-    : folders_(std::move(folders)), settings_(settings), ui_(ui) {
+    : folders_(std::move(folders)), settings_(settings), ui_(ui), writeFailures_(ui) {
   setTime.Load(settings_);
 }
 
@@ -27,14 +30,14 @@ std::string CMyKurevoDoc::LandmarkFilePath() const {
   return folders_.documents + "/" + kLandmarkFileName;
 }
 
-void CMyKurevoDoc::KeepLandmarkChanges() {
-  if (modified_) WriteLandmarkFile(landmarkCount);
-  modified_ = false;
+bool CMyKurevoDoc::KeepLandmarkChanges() {
+  // A table that could not be written is tried again here, and later, and at the close.
+  return !LandmarksUnwritten() || WriteLandmarkFile(landmarkCount);
 }
 
 bool CMyKurevoDoc::OnNewDocument() {
-  KeepLandmarkChanges();
-  if (ReadLandmarkFile() == LandmarkReadResult::Damaged) {
+  // The file would bring back the table as it was before the changes it could not take.
+  if (KeepLandmarkChanges() && ReadLandmarkFile() == LandmarkReadResult::Damaged) {
     ui_.MessageBox(DamagedLandmarkFileMessage(), kMessageCaption, MessageButtons::Ok,
                    MessageIcon::Warning);
   }
@@ -62,31 +65,44 @@ bool CMyKurevoDoc::AppendTrack(const std::string& path) {
   return AppendTrackFile(path, track, &lastError_);
 }
 
-void CMyKurevoDoc::JournalPointStored(int32_t slot) {
-  if (!journal_) return;
-  if (journal_->active()) {
-    journal_->Append(slot, track);
+bool CMyKurevoDoc::JournalResult(bool written) {
+  if (!journal_) return true;
+  if (written) {
+    writeFailures_.Written(journal_->path());
   } else {
-    journal_->Rewrite(documentPath_, track);
+    writeFailures_.Failed(journal_->path(), journal_->lastErrorCode());
   }
+  return written;
+}
+
+bool CMyKurevoDoc::JournalPointStored(int32_t slot) {
+  if (!journal_) return true;
+  if (journal_->active()) return JournalResult(journal_->Append(slot, track));
+  return JournalResult(journal_->Rewrite(documentPath_, track));
 }
 
 void CMyKurevoDoc::JournalWholeTrack() {
-  if (journal_) journal_->Rewrite(documentPath_, track);
+  if (journal_) JournalResult(journal_->Rewrite(documentPath_, track));
 }
 
 void CMyKurevoDoc::JournalTrackChanged() {
-  if (journal_ && journal_->active()) journal_->Rewrite(documentPath_, track);
+  if (journal_ && journal_->active()) JournalResult(journal_->Rewrite(documentPath_, track));
 }
 
 void CMyKurevoDoc::EndJournal() {
-  if (journal_) journal_->End();
+  if (!journal_) return;
+  // The track is safe elsewhere or thrown away: what the journal could not take is not wanted.
+  writeFailures_.Written(journal_->path());
+  journal_->End();
 }
 
 bool CMyKurevoDoc::CanCloseFrame() {
-  if (modified_) WriteLandmarkFile(landmarkCount);
-  modified_ = false;
-  return true;
+  // One question names whatever still fails, instead of a message for each first.
+  writeFailures_.SetQuiet(true);
+  FlushPassLogs();
+  if (LandmarksUnwritten()) WriteLandmarkFile(landmarkCount);
+  writeFailures_.SetQuiet(false);
+  return writeFailures_.AskBeforeClosing();
 }
 
 LandmarkReadResult CMyKurevoDoc::ReadLandmarkFile() {
@@ -102,8 +118,19 @@ bool CMyKurevoDoc::WriteLandmarkFile(int32_t count) {
   // The documents folder always exists on the device; here it may not yet (a fresh home
   // without ~/Documents), and without it every landmark change would be lost.
   MakeDirectories(folders_.documents);
-  bool written = WriteLandmarkFileAt(LandmarkFilePath(), count, landmarks, &lastError_);
+  const std::string path = LandmarkFilePath();
+  const bool written = WriteLandmarkFileAt(path, count, landmarks, &lastError_);
+  const int cause = errno;
+  // The flag is cleared either way; a table that did not reach its file is remembered on its
+  // own, so that the next try and the close write it again and closing does not pretend that
+  // it is kept.
+  landmarkWriteFailed_ = !written;
   modified_ = false;
+  if (written) {
+    writeFailures_.Written(path);
+  } else {
+    writeFailures_.Failed(path, cause);
+  }
   return written;
 }
 
@@ -115,6 +142,42 @@ ImportResult CMyKurevoDoc::ImportLandmarks(const std::string& path) {
   return ::ImportLandmarks(path, landmarkCount, landmarks, ui_);
 }
 
-bool CMyKurevoDoc::AppendPassLog(const Landmark& landmark, CalendarTime now) const {
-  return ::AppendPassLog(landmark, folders_.documents, now);
+bool CMyKurevoDoc::AppendPassLog(const Landmark& landmark, CalendarTime now) {
+  if (landmark.logMode == 0) return false;
+  const std::string path =
+      PassLogPath(landmark, folders_.documents + "/" + std::string(kLogFolderName));
+  if (path.empty()) return false;  // not a file name: the pass is not logged
+  const std::u16string line = PassLogLine(landmark, now);
+  // Behind the lines of the same file that wait already, so the log keeps the passes' order.
+  auto waiting = std::find_if(pendingPassLogs_.begin(), pendingPassLogs_.end(),
+                              [&](const PendingPassLog& p) { return p.path == path; });
+  if (waiting != pendingPassLogs_.end()) {
+    waiting->lines += line;
+  } else {
+    pendingPassLogs_.push_back({path, line});
+  }
+  FlushPassLogs();
+  return std::none_of(pendingPassLogs_.begin(), pendingPassLogs_.end(),
+                      [&](const PendingPassLog& p) { return p.path == path; });
+}
+
+bool CMyKurevoDoc::FlushPassLogs() {
+  for (auto it = pendingPassLogs_.begin(); it != pendingPassLogs_.end();) {
+    const std::string folder = it->path.substr(0, it->path.rfind('/'));
+    errno = 0;
+    if (MakeDirectories(folder) && AppendPassLogLines(it->path, it->lines)) {
+      writeFailures_.Written(it->path);
+      it = pendingPassLogs_.erase(it);
+    } else {
+      writeFailures_.Failed(it->path, errno != 0 ? errno : ENOTDIR);
+      ++it;
+    }
+  }
+  return pendingPassLogs_.empty();
+}
+
+bool CMyKurevoDoc::RetryFailedWrites() {
+  FlushPassLogs();
+  if (landmarkWriteFailed_) WriteLandmarkFile(landmarkCount);
+  return pendingPassLogs_.empty() && !landmarkWriteFailed_;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/DeviceFolders.h"
 #include "base/Ui.h"
@@ -10,6 +11,7 @@
 #include "data/LandmarkFile.h"
 #include "data/SetTime.h"
 #include "data/TrackStore.h"
+#include "data/WriteFailures.h"
 
 class RecordingJournal;
 class SettingsStore;
@@ -41,8 +43,9 @@ class CMyKurevoDoc {
   bool OnSaveDocument(const std::string& path);
   // "追加で開く...": the file's points are appended to the track.
   bool AppendTrack(const std::string& path);
-  // Before the frame closes: writes the landmark file when the table changed and clears the
-  // flag, so closing never asks about the track. True: the frame may close.
+  // Before the frame closes: writes the landmark file when the table changed and the pass log
+  // lines still waiting, so closing never asks about the track. True: the frame may close;
+  // while a file cannot be written the user is asked first (false: stay).
   bool CanCloseFrame();
 
   bool IsModified() const { return modified_; }
@@ -53,15 +56,29 @@ class CMyKurevoDoc {
   LandmarkReadResult ReadLandmarkFile();
   // Sets landmarkCount to count (kept inside 0..120), replaces the landmark file with the
   // table (making the documents folder when missing) and clears the modified flag, even when
-  // the file cannot be written.
+  // the file cannot be written. A write that fails is told to the user once (writeFailures())
+  // and leaves the table unwritten: the next try (RetryFailedWrites), a new, opened or saved
+  // document and the close write it again, and closing asks first while it still fails;
+  // false then, and lastError() says why.
   bool WriteLandmarkFile(int32_t count);
+  // The table has changes that are not in the landmark file: marked changed, or its last
+  // write failed.
+  bool LandmarksUnwritten() const { return modified_ || landmarkWriteFailed_; }
 
   // "書き出し" and "読み込み" of the landmark menu. The import changes the table only.
   bool ExportLandmarks(const std::string& path);
   ImportResult ImportLandmarks(const std::string& path);
 
-  // The pass log line of landmark at now (see PassLog.h).
-  bool AppendPassLog(const Landmark& landmark, CalendarTime now) const;
+  // The pass log line of landmark at now (see PassLog.h). A line that cannot be written is
+  // told to the user once and kept, in order, for the next try; false then. A landmark that
+  // is not logged, or whose name cannot be a file name, is not logged, silently.
+  bool AppendPassLog(const Landmark& landmark, CalendarTime now);
+  // Tries again what could not be written: the pass log lines kept and a landmark table that
+  // did not reach its file. True when nothing is left unwritten.
+  bool RetryFailedWrites();
+  // The files that could not be written, each told to the user once.
+  WriteFailures& writeFailures() { return writeFailures_; }
+  const WriteFailures& writeFailures() const { return writeFailures_; }
 
   // The recording journal, the crash-safe copy of an unsaved recorded track; none (tests,
   // tools): nothing is journalled. It must outlive its use here.
@@ -71,7 +88,9 @@ class CMyKurevoDoc {
   void SetDocumentPath(std::string path) { documentPath_ = std::move(path); }
   // A point the track gained while the receiver records, in slot as written: appended to
   // the journal, which starts with the whole track when none is running.
-  void JournalPointStored(int32_t slot);
+  // False when the journal could not take it (told to the user once; the next point starts
+  // the journal again whole); true when it is on disk or nothing is journalled.
+  bool JournalPointStored(int32_t slot);
   // The track gained many points at once while the receiver records (an appended track
   // file): the journal starts again with the whole track.
   void JournalWholeTrack();
@@ -93,7 +112,17 @@ class CMyKurevoDoc {
  private:
   // The framework clears the modified flag when a track is opened, saved or a new document
   // made; unsaved landmark changes are written first so that they are not lost.
-  void KeepLandmarkChanges();
+  // False when they could not be written (the table then stays marked changed).
+  bool KeepLandmarkChanges();
+  // Writes the kept pass log lines, file by file in the order they came.
+  bool FlushPassLogs();
+  // Rewrites or appends to the journal and says how it went.
+  bool JournalResult(bool written);
+
+  struct PendingPassLog {
+    std::string path;
+    std::u16string lines;
+  };
 
   DeviceFolders folders_;
   SettingsStore& settings_;
@@ -101,5 +130,8 @@ class CMyKurevoDoc {
   RecordingJournal* journal_ = nullptr;
   std::string documentPath_;
   bool modified_ = false;
+  bool landmarkWriteFailed_ = false;
   std::string lastError_;
+  std::vector<PendingPassLog> pendingPassLogs_;
+  WriteFailures writeFailures_;
 };

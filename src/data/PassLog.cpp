@@ -71,14 +71,18 @@ std::u16string PassLogLine(const Landmark& landmark, CalendarTime now) {
   return line + Ascii(rest);
 }
 
+bool AppendPassLogLines(const std::string& path, std::u16string_view lines) {
+  TextFile log;
+  if (!FileExists(path)) log.WriteText(kHeader);
+  log.WriteText(lines);
+  return log.AppendTo(path);
+}
+
 bool AppendPassLog(const Landmark& landmark, const std::string& documentsFolder, CalendarTime now) {
   if (landmark.logMode == 0) return false;
   std::string folder = documentsFolder + "/" + kLogFolderName;
   if (!MakeDirectories(folder)) return false;
   std::string path = PassLogPath(landmark, folder);
   if (path.empty()) return false;
-  TextFile log;
-  if (!FileExists(path)) log.WriteText(kHeader);
-  log.WriteText(PassLogLine(landmark, now));
-  return log.AppendTo(path);
+  return AppendPassLogLines(path, PassLogLine(landmark, now));
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "data/Landmark.h"
 
@@ -26,7 +27,12 @@ std::string PassLogPath(const Landmark& landmark, const std::string& logFolder);
 // lastPass; now is the device clock at the pass.
 std::u16string PassLogLine(const Landmark& landmark, CalendarTime now);
 
+// Appends lines (whole lines, each ending in CR LF) to the log at path in one piece, the
+// header line first when the file is new. All or nothing: false, with errno the cause, when
+// they cannot be written, and then none of them is in the file.
+bool AppendPassLogLines(const std::string& path, std::u16string_view lines);
+
 // Appends the pass of landmark at now to its log (creating the folder and the file with its
-// header when missing). Failures are silent: the pass is then not logged. Returns whether a
-// line was written.
+// header when missing). Returns whether the line was written; the document keeps a line that
+// could not be written and tries again (CMyKurevoDoc::AppendPassLog).
 bool AppendPassLog(const Landmark& landmark, const std::string& documentsFolder, CalendarTime now);

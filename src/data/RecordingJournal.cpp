@@ -199,15 +199,18 @@ void RecordingJournal::Close() {
 }
 
 bool RecordingJournal::Rewrite(const std::string& documentPath, const TrackStore& track) {
-  if (path_.empty()) {
-    MakeFolder(folder_);
-    path_ = folder_ + "/" + NewJournalName();
-  }
+  // Made at every start, not only the first: a folder that could not be made then (or was
+  // taken away since) would fail every later try too.
+  MakeFolder(folder_);
+  if (path_.empty()) path_ = folder_ + "/" + NewJournalName();
   documentPath_ = documentPath;
   lastError_.clear();
+  lastErrorCode_ = 0;
   const int fd =
       ReplaceFileKeepingLock(path_, JournalBytes(documentPath, track, program_), &lastError_);
   if (fd < 0) {
+    lastErrorCode_ = errno;
+    ++failures_;
     // The old file (if any) still holds the track as it was; appending to it now would
     // describe a track that no longer is.
     Close();
@@ -227,6 +230,8 @@ bool RecordingJournal::Append(int32_t slot, const TrackStore& track) {
   const std::vector<uint8_t> record = JournalRecordBytes(slot, track);
   const off_t end = ::lseek(fd_, 0, SEEK_END);
   if (end < 0 || !WriteAll(fd_, record) || !DataSync(fd_)) {
+    lastErrorCode_ = errno;
+    ++failures_;
     lastError_ = Errno("cannot write", path_);
     // A part-written record is cut off so the file ends on a sound record; if even that
     // fails the reader drops it as torn.
@@ -235,6 +240,7 @@ bool RecordingJournal::Append(int32_t slot, const TrackStore& track) {
     return false;
   }
   ++records_;
+  lastErrorCode_ = 0;
   return true;
 }
 

@@ -89,6 +89,10 @@ class RecordingJournal {
   // The file of this instance (chosen at the first start; empty before).
   const std::string& path() const { return path_; }
   const std::string& lastError() const { return lastError_; }
+  // The cause of the last failure, an errno value (0 when the last write went well).
+  int lastErrorCode() const { return lastErrorCode_; }
+  // How many writes failed since the journal was made.
+  size_t failures() const { return failures_; }
 
  private:
   void Close();
@@ -100,6 +104,8 @@ class RecordingJournal {
   std::string lastError_;
   int fd_ = -1;
   size_t records_ = 0;
+  int lastErrorCode_ = 0;
+  size_t failures_ = 0;
 };
 
 // A journal that a run left behind: its lock was free, so no live instance owns it. Held

@@ -320,7 +320,13 @@ int Simulate(const std::vector<std::string>& args) {
   if (!o.trackOut.empty() && !document.OnSaveDocument(o.trackOut)) {
     return Fail(o.trackOut + ": " + document.lastError());
   }
-  if (journal && !journal->lastError().empty()) return Fail(journal->lastError());
+  // The points whose lines were left out (their records never reached the disk) and what
+  // the logs and the landmark file could not take are failures, whatever came after them.
+  if (journal && journal->failures() > 0) {
+    return Fail(std::to_string(journal->failures()) + " journal writes failed" +
+                (journal->lastError().empty() ? "" : ", the last: " + journal->lastError()));
+  }
+  if (document.writeFailures().any()) return Fail("not everything could be written");
   return 0;
 }
 

@@ -245,11 +245,19 @@ bool DocumentCommands::SaveModified() {
 
 bool DocumentCommands::CanCloseFrame() {
   if (!SaveModified()) return false;
+  CMyKurevoDoc& document = view_.document();
+  // The track is saved or thrown away on purpose: what its journal could not take is not
+  // asked about. The landmark file and the pass logs are; a user who stays because one of
+  // them cannot be written keeps recording into the journal.
+  if (const RecordingJournal* journal = document.journal()) {
+    document.writeFailures().Written(journal->path());
+  }
+  if (!document.CanCloseFrame()) return false;
   // Saved or thrown away on purpose: nothing is left to restore at the next start, and a
   // timer that still fires before the program ends must not start a journal again.
-  view_.document().EndJournal();
-  view_.document().AttachJournal(nullptr);
-  return view_.document().CanCloseFrame();
+  document.EndJournal();
+  document.AttachJournal(nullptr);
+  return true;
 }
 
 std::u16string DocumentCommands::DocumentName() const {

@@ -59,14 +59,16 @@ void CMyKurevoView::SampleTick() {
   // Stopped while the tick runs, so ticks never pile up behind a slow one (or a message box
   // of the automatic map choice).
   ui_.KillTimer(view_timer::kSample);
+  // What a full disk or a lost folder kept from its file is tried again once a second.
+  document_.RetryFailedWrites();
   FixSnapshot fix;
   if (map.mapSurface.IsValid() && TakeFix(fix)) {
     std::u16string message;
     const bool announce =
         alarms_.CheckLandmarks(fix.latitude, fix.longitude, message, options.noSecondMessage != 0);
     // Pass counts, times and re-arming go to the landmark file at once (replaced atomically),
-    // so a kill or a power cut after a pass loses none. A failed write leaves the table
-    // marked changed, for the next write or the close to try again.
+    // so a kill or a power cut after a pass loses none. A failed write is told once and
+    // leaves the table marked changed, for the next tick or the close to try again.
     if (alarms_.TakePassStateChanged() && !document_.WriteLandmarkFile(document_.landmarkCount)) {
       document_.SetModifiedFlag();
     }
@@ -79,8 +81,7 @@ void CMyKurevoView::SampleTick() {
       const int32_t slot = std::min(document_.track.trackCount, TrackStore::kCapacity - 1);
       document_.track.AppendPoint(point);
       // On disk before anyone is told of it.
-      document_.JournalPointStored(slot);
-      events_.PointStored(slot);
+      if (document_.JournalPointStored(slot)) events_.PointStored(slot);
       cursor.trackStart = 0;
       cursor.trackCursor = document_.track.trackCount;
       if (!switches.soundOff) {
@@ -146,9 +147,10 @@ void CMyKurevoView::TrackTick() {
     const int32_t countBefore = track.trackCount;
     const bool stored = track.RecordFix(receiver->state);
     // A full track loses its appended last point even without a fix (3000 -> 2999).
-    if (stored || track.trackCount != countBefore) document_.JournalPointStored(slot);
+    const bool journalled =
+        (!stored && track.trackCount == countBefore) || document_.JournalPointStored(slot);
     if (stored) {
-      events_.PointStored(slot);
+      if (journalled) events_.PointStored(slot);
       cursor.trackStart = 0;
       cursor.trackCursor = track.trackCount;
       Refresh(!map.mapSurface.IsValid());

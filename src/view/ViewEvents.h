@@ -11,7 +11,9 @@ class ViewEvents {
   virtual ~ViewEvents() = default;
   // An announcement was handed to the speech worker.
   virtual void Announced(const std::u16string& text) { (void)text; }
-  // A fix was stored in track slot index (by the periodic recording or at a pass).
+  // A fix was stored in track slot index (by the periodic recording or at a pass) and, while
+  // the recording journal runs, is on disk in it. A point the journal could not take is not
+  // told here (the user is told of the failure).
   virtual void PointStored(int32_t index) { (void)index; }
   // The automatic map choice switched to the map at path.
   virtual void MapChosen(const std::u16string& path) { (void)path; }

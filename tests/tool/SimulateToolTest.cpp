@@ -2,10 +2,13 @@
 // build time: the events it prints, the track it saves, and its answers to bad input.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/FileIo.h"
+#include "data/RecordingJournal.h"
 #include "data/TrackFile.h"
 #include "data/TrackStore.h"
 #include "support/RunProgram.h"
@@ -34,6 +37,55 @@ size_t Count(const std::vector<std::string>& lines, const std::string& kind) {
   size_t n = 0;
   for (const std::string& line : lines) n += Kind(line) == kind;
   return n;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A disk that fills up part way through the walk (every file the tool writes is capped, so
+// the journal's append comes back short): a point's line is printed only once its record is
+// on disk, so the lines printed are exactly the points the journal gives back; the failure is
+// told once and the run fails.
+TEST(SimulateTool, OnAFullDiskPrintsOnlyThePointsItsJournalHolds) {
+  TempDir temp;
+  const std::string state = temp.File("state");
+  constexpr size_t kFitting = 40;
+  const size_t header = 8 + 4 + 2 + (sizeof kJournalProgram - 1) + 2 + 4;
+  const uint64_t cap = header + kFitting * kJournalRecordSize + kJournalRecordSize / 2;
+  const ProgramResult r = RunProgramWithFileSizeLimit(
+      PK_TOOL,
+      {"simulate", kDemo + "walk.nmea", "--map", kDemo + "demo-area.bmp", "--map-folder", kDemo,
+       "--auto-map", "--landmarks", kDemo + "Kurevo_LM.mm4", "--journal", state, "--documents",
+       temp.File("docs")},
+      cap);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  std::vector<std::string> points;
+  for (const std::string& line : lines) {
+    if (Kind(line) == "point") points.push_back(line);
+  }
+  ASSERT_EQ(points.size(), kFitting);
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(points[i].rfind("{\"event\":\"point\",\"index\":" + std::to_string(i) + ",", 0), 0u)
+        << points[i];
+  }
+  std::vector<std::string> journals;
+  for (const auto& entry : std::filesystem::directory_iterator(state)) {
+    journals.push_back(entry.path().string());
+  }
+  ASSERT_EQ(journals.size(), 1u);
+  const auto bytes = ReadWholeFile(journals[0]);
+  ASSERT_TRUE(bytes);
+  const auto contents = ParseJournal(*bytes);
+  ASSERT_TRUE(contents);
+  EXPECT_EQ(contents->track.count, static_cast<int32_t>(kFitting));
+  EXPECT_EQ(contents->droppedBytes, 0u);
+  // Told once, naming the journal, in Japanese.
+  EXPECT_EQ(Occurrences(r.err, "ファイル " + journals[0] + " に書き込めません。"), 1u) << r.err;
+  EXPECT_EQ(Occurrences(r.err, "ファイルが大きすぎます"), 1u) << r.err;
 }
 
 TEST(SimulateTool, WalksTheDemoWithItsMapsAndLandmarks) {

@@ -191,6 +191,32 @@ TEST_F(JournalledDocument, ClosingEndsItForTheRestOfTheRun) {
   EXPECT_TRUE(FilesIn(temp.File("state")).empty());
 }
 
+TEST_F(JournalledDocument, AFailedJournalIsToldOnceAndClosingAsksOnlyAboutTheTrack) {
+  WriteFileText(temp.File("state"), "a plain file where the folder should be");
+  Record(3);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_NE(ui.shown[0].text.find(u"に書き込めません。"), std::u16string::npos);
+  // Thrown away on purpose: what its journal could not take is not asked about again.
+  ui.answers.push_back(MessageResult::No);
+  EXPECT_TRUE(commands->CanCloseFrame());
+  ASSERT_EQ(ui.shown.size(), 2u);
+  EXPECT_EQ(ui.shown[1].buttons, MessageButtons::YesNoCancel);
+  std::filesystem::remove(temp.File("state"));
+}
+
+TEST_F(JournalledDocument, StayingBecauseAFileCannotBeWrittenKeepsTheJournal) {
+  Record(1);
+  std::filesystem::create_directories(document.LandmarkFilePath());
+  document.SetModifiedFlag();
+  ui.answers = {MessageResult::No, MessageResult::No};  // the track thrown away; but stay
+  EXPECT_FALSE(commands->CanCloseFrame());
+  EXPECT_EQ(ui.shown.back().buttons, MessageButtons::YesNo);
+  Record(1);
+  auto contents = OnDisk();
+  ASSERT_TRUE(contents);
+  EXPECT_EQ(contents->track.count, 2);
+}
+
 // Start-up with journals that runs which died left in the state folder.
 class LeftJournals : public JournalledDocument {
  protected:

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/CommandIds.h"
+#include "base/Cp932.h"
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "data/LandmarkFile.h"
@@ -189,6 +190,43 @@ TEST_F(SamplingCycle, PassStateIsInTheLandmarkFileAtOnce) {
   ClearFix(state());
   Tick();  // nothing changed: nothing written
   EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// A pass on a full disk: the pass is counted and announced all the same, the failures of its
+// log line and of the landmark file are told once, and the ticks after it write both once the
+// disk has room again.
+TEST_F(SamplingCycle, WritesAPassCouldNotMakeAreToldOnceAndTriedAgainEveryTick) {
+  LoadMap();
+  AddLandmark(kTop - 150, kLeft + 100, u"自宅");
+  document.landmarks[0].logMode = 2;
+  document.landmarks[0].rearmMinutes = 255;
+  const std::string documents = document.folders().documents;
+  const std::string log = documents + "/Kurevo/" + Utf8FromUtf16(u"目印ログ.txt");
+  std::filesystem::create_directories(documents + "/Kurevo");
+  std::filesystem::create_symlink("/dev/full", log);
+  const std::string file = document.LandmarkFilePath();
+  std::filesystem::create_directories(file);
+  clock.Set(LocalTime(2026, 12, 22, 10, 0));
+  FixAtPixel(100, 150);
+  const size_t before = ui.shown.size();
+  for (int i = 0; i < 3; ++i) Tick();
+  EXPECT_EQ(document.landmarks[0].passCount, 1);
+  EXPECT_EQ(events.Count("announce"), 1u);
+  ASSERT_EQ(ui.shown.size(), before + 2);  // the log and the landmark file, once each
+  EXPECT_NE(ui.shown[before].text.find(Utf16FromUtf8(log)), std::u16string::npos);
+  EXPECT_NE(ui.shown[before + 1].text.find(Utf16FromUtf8(file)), std::u16string::npos);
+
+  std::filesystem::remove(log);
+  std::filesystem::remove(file);
+  Tick();
+  EXPECT_NE(ReadFileText(log).find(Cp932FromUtf16(u"目印")), std::string::npos)
+      << ReadFileText(log);
+  int32_t count = 0;
+  LandmarkSlots slots;
+  ASSERT_EQ(ReadLandmarkFileAt(file, count, slots), LandmarkReadResult::Read);
+  EXPECT_EQ(slots[0].passCount, 1);
+  EXPECT_FALSE(document.writeFailures().any());
+  EXPECT_EQ(ui.shown.size(), before + 2);
 }
 
 TEST_F(SamplingCycle, SoundOffAddsThePointButSaysNothing) {
