@@ -205,6 +205,10 @@ void CMyKurevoView::OnSize(Extent client) {
   if (!viewFont_) viewFont_ = drawing_.CreateFont(u"MS ゴシック", 8);
   if (backBuffer.IsValid()) AttachBackBuffer();
   UpdateScrollRange();
+  if (pendingCentre_ && client.width > 0 && client.height > 0) {
+    const Point centre = *pendingCentre_;
+    ScrollToCentre(centre.x, centre.y);
+  }
   Refresh(true);
 }
 
@@ -331,6 +335,12 @@ void CMyKurevoView::CenterOn(int32_t x, int32_t y) {
 
 void CMyKurevoView::ScrollToCentre(int32_t x, int32_t y) {
   const Extent client = window_.ClientSize();
+  // A window not shown yet has no middle: the centring is done again with its first size.
+  if (client.width > 0 && client.height > 0) {
+    pendingCentre_.reset();
+  } else {
+    pendingCentre_ = Point{x, y};
+  }
   const Point requested{ToZoomed(x) - client.width / 2, ToZoomed(y) - client.height / 2};
   ScrollTo(requested);
   // The position as asked for, before the scroll range limited it.

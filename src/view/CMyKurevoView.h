@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "alarms/LandmarkAlarms.h"
@@ -213,6 +214,8 @@ class CMyKurevoView {
   MapRendererCache mapRendererCache_;
   KeptOverlay keptOverlay_{drawing_};
   bool firstUpdateDone_ = false;
+  // The map pixel a centring asked for before the window had a client area.
+  std::optional<Point> pendingCentre_;
   // LoadMapBitmap is under way (its messages run the event loop, and with it the timers).
   bool mapLoading_ = false;
   // Draws into backBuffer's memory: declared after it, so it goes first.
