@@ -251,6 +251,7 @@ void CMyKurevoView::Refresh(bool clear) {
   // The map layer clears what its map does not cover.
   if (clear && !(map.mapMode && map.mapSurface.IsValid())) ClearBackBuffer();
   if (map.mapMode) {
+    frameScroll_ = scroll_.position();
     MapFrame frame = Frame();
     DrawMapLayer(frame);
     DrawOverlay(frame);
@@ -287,6 +288,12 @@ CMyKurevoView::PaintSource CMyKurevoView::PaintWindow() {
     source.image = static_cast<const DibSurface&>(backBuffer).View();
     source.size = Extent{std::min(client.width, backBuffer.width()),
                          std::min(client.height, backBuffer.height())};
+    // A map frame moves with the scrolling done since it was drawn, as the device's window
+    // contents do, until the next frame catches up.
+    if (map.mapMode) {
+      const Point at = scroll_.position();
+      source.offset = Point{at.x - frameScroll_.x, at.y - frameScroll_.y};
+    }
   }
   display.framePainted = true;
   return source;

@@ -59,12 +59,14 @@ class CMyKurevoView {
   // Draws the current frame into the back buffer and invalidates the window.
   void Refresh(bool clear);
   void ClearBackBuffer();
-  // What the paint handler copies to the window at (0, 0): the top-left part of the back
-  // buffer of the given size (empty while there is none). The frame has then reached the
-  // screen.
+  // What the paint handler copies to the window: the top-left part of the back buffer of the
+  // given size (empty while there is none), its pixel (x, y) going to the client pixel
+  // (x - offset.x, y - offset.y): offset is how far the view scrolled since the frame was
+  // drawn. The frame has then reached the screen.
   struct PaintSource {
     ImageView image;
     Extent size;
+    Point offset;
   };
   PaintSource PaintWindow();
 
@@ -110,6 +112,8 @@ class CMyKurevoView {
   // when the widget folds held-down repeats into one event. The widget does its own default
   // handling of every key and pen event after these.
   void OnKeyDown(int virtualKey, int repeatCount);
+  // A key let go (not a repeat's): an arrow key that scrolled the map draws its frame.
+  void OnKeyUp(int virtualKey);
   // Pen press and release: the release posts command::kPenStroke, which decides whether the
   // stroke moves the map (after view_timer::kStroke).
   void OnPenDown(Point client);
@@ -214,6 +218,10 @@ class CMyKurevoView {
   MapRendererCache mapRendererCache_;
   KeptOverlay keptOverlay_{drawing_};
   bool firstUpdateDone_ = false;
+  // The scroll position the back buffer's map frame was drawn at.
+  Point frameScroll_;
+  // Timer view_timer::kScroll runs for the redraw after a key's scrolling.
+  bool keyRedrawArmed_ = false;
   // The map pixel a centring asked for before the window had a client area.
   std::optional<Point> pendingCentre_;
   // LoadMapBitmap is under way (its messages run the event loop, and with it the timers).

@@ -57,6 +57,25 @@ class DesktopWindow : public ::testing::Test, public AppFixture {
     return view;
   }
   MapWidget& Map() { return *app->frame().mapWidget(); }
+
+  // Pixels of the viewport's picture, in columns x0..x1 and rows from y0 down, that differ
+  // from the map at the present scroll position (100 %, nothing drawn over the map there).
+  int PixelsUnlikeTheMap(int x0, int x1, int y0) {
+    const QImage shown = Map().viewport()->grab().toImage();
+    const ImageView map = static_cast<const DibSurface&>(app->view().map.mapSurface).View();
+    const Point at = app->view().scroll().position();
+    int differing = 0;
+    for (int y = y0; y < shown.height(); ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const int mx = at.x + x, my = at.y + y;
+        if (mx >= map.width || my >= map.height) continue;
+        const uint8_t* bgr = map.bits + static_cast<ptrdiff_t>(my) * map.stride + 3 * mx;
+        const QRgb pixel = shown.pixel(x, y);
+        differing += qBlue(pixel) != bgr[0] || qGreen(pixel) != bgr[1] || qRed(pixel) != bgr[2];
+      }
+    }
+    return differing;
+  }
 };
 
 }  // namespace
@@ -111,4 +130,42 @@ TEST_F(DesktopWindow, StartUpCentresTheLastPointOnceTheWindowHasItsSize) {
   // What the timer restores three seconds later is that same centred place.
   EXPECT_EQ(ReadInt(*settings, setting::kLastScroll), PackScrollPosition(requested.x, requested.y));
   EXPECT_EQ(PixelsUnlikeTheBackBuffer(*app), 0);
+}
+
+TEST_F(DesktopWindow, AHeldArrowKeyScrollsThePicture) {
+  // The map alone: no track drawn over it.
+  WriteInt(*settings, setting::kRestoreBmp, 1);
+  WriteText(*settings, setting::kBmpLast, Utf16FromUtf8(kDemoMap));
+  Start();
+  ASSERT_TRUE(app->InitInstance());
+  CMyKurevoView& view = app->view();
+  ASSERT_TRUE(ProcessUntil([&] { return view.backBuffer.IsValid(); }));
+  ASSERT_TRUE(view.map.mapMode);
+  // Nor the reference marks.
+  view.map.calibration = Calibration::Unset();
+  view.Refresh(true);
+  const int width = Map().viewport()->width();
+  ASSERT_GT(width, 300);
+  // Rows below the corner text of the empty track.
+  constexpr int kTop = 30;
+  ASSERT_EQ(PixelsUnlikeTheMap(0, width, kTop), 0);
+
+  // The start-up's one restore of the last scroll position is not what this is about.
+  view.run.scrollRestorePending = false;
+  // A key held down: the desktop repeats it every 20 ms, faster than the redraw's 70 ms.
+  const Point start = view.scroll().position();
+  constexpr int kRepeats = 25;
+  for (int i = 0; i < kRepeats; ++i) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), i > 0);
+    QApplication::sendEvent(&Map(), &press);
+    ProcessUntil([] { return false; }, 20);
+  }
+  ASSERT_EQ(view.scroll().position().x, start.x + 6 * kRepeats);
+  // Still held: the picture has moved with the keys. What the last frame did not cover yet,
+  // at the right edge, is a narrow strip, since the frames went on while the key was held.
+  EXPECT_EQ(PixelsUnlikeTheMap(0, width - 6 * kRepeats, kTop), 0);
+  EXPECT_LT(PixelsUnlikeTheMap(width - 6 * kRepeats, width - 60, kTop), 1);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+  QApplication::sendEvent(&Map(), &release);
+  ASSERT_TRUE(ProcessUntil([&] { return PixelsUnlikeTheMap(0, width, kTop) == 0; }));
 }
