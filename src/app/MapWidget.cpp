@@ -197,10 +197,14 @@ void MapWidget::paintEvent(QPaintEvent* event) {
       painter.drawImage(QPoint(wanted.left(), y), band_, QRect(0, 0, wanted.width(), rows));
     }
   }
-  // Whatever the buffer does not cover (a size not followed yet, a strip scrolled into view
-  // before its frame) stays white.
+  // Whatever the buffer does not cover stays white (a size not followed yet), or shows the
+  // colour beside a map (a strip scrolled into view before its frame).
+  const QColor uncovered =
+      dx != 0 || dy != 0
+          ? QColor(RedOf(kBesideMapColour), GreenOf(kBesideMapColour), BlueOf(kBesideMapColour))
+          : QColor(Qt::white);
   for (const QRect& rest : QRegion(event->rect()).subtracted(QRegion(covered))) {
-    painter.fillRect(rest, Qt::white);
+    painter.fillRect(rest, uncovered);
   }
 }
 

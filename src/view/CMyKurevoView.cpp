@@ -243,7 +243,8 @@ MapFrame CMyKurevoView::Frame() {
                   .satelliteIconDim = icons.satelliteIconDim,
                   .clock = clock_,
                   .cache = &mapRendererCache_,
-                  .keptOverlay = &keptOverlay_};
+                  .keptOverlay = &keptOverlay_,
+                  .mapOffset = MapOffset()};
 }
 
 void CMyKurevoView::Refresh(bool clear) {
@@ -325,6 +326,19 @@ void CMyKurevoView::OnScrollBy(int32_t dx, int32_t dy, bool doScroll) {
 int32_t CMyKurevoView::ToZoomed(int32_t v) const { return ::ToZoomed(v, display.zoomPercent); }
 
 int32_t CMyKurevoView::ToUnzoomed(int32_t v) const { return ::ToUnzoomed(v, display.zoomPercent); }
+
+Point CMyKurevoView::MapOffset() const {
+  if (!map.mapMode || !map.mapSurface.IsValid()) return Point{};
+  // Only where the map with its scroll margins fits the window, so the axis does not scroll:
+  // elsewhere the map keeps its place at the scroll position, margins and all.
+  const auto centred = [this](int32_t mapSpan, int32_t margin, int32_t clientSpan) {
+    const int32_t zoomed = ToZoomed(mapSpan);
+    if (ToZoomed(ClampToInt32(int64_t{mapSpan} + margin)) > clientSpan) return 0;
+    return static_cast<int32_t>((int64_t{clientSpan} - zoomed) / 2);
+  };
+  return Point{centred(map.mapSurface.width(), 70, clientWidth),
+               centred(map.mapSurface.height(), 100, clientHeight)};
+}
 
 Point CMyKurevoView::UnzoomedScrollPosition() const {
   return Point{ToUnzoomed(scroll_.position().x), ToUnzoomed(scroll_.position().y)};

@@ -98,6 +98,9 @@ class CMyKurevoView {
   int32_t ToUnzoomed(int32_t v) const;
   // The scroll position in map pixels.
   Point UnzoomedScrollPosition() const;
+  // In map mode, how far a map smaller than the client area is moved right and down to stand
+  // in its middle (client pixels; 0 on an axis the zoomed map fills).
+  Point MapOffset() const;
   // The map pixel under a client point at the current scroll position and zoom.
   Point MapPixelAt(Point client) const;
   // The map pixel under pen.pointedPosition (the last tap-and-hold or double tap).

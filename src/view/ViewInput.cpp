@@ -134,7 +134,9 @@ void CMyKurevoView::OnDoubleTap(Point client) {
 }
 
 Point CMyKurevoView::MapPixelAt(Point client) const {
-  const Point at = Offset(scroll_.position(), client.x, client.y);
+  const Point offset = MapOffset();
+  const Point at =
+      Offset(scroll_.position(), int64_t{client.x} - offset.x, int64_t{client.y} - offset.y);
   return Point{ToUnzoomed(at.x), ToUnzoomed(at.y)};
 }
 

@@ -15,6 +15,7 @@
 #include "AppTestSupport.h"
 #include "app/CMainFrame.h"
 #include "app/MapWidget.h"
+#include "base/CommandIds.h"
 #include "base/Text.h"
 #include "data/TrackFile.h"
 #include "geo/Calibration.h"
@@ -24,6 +25,8 @@
 namespace {
 
 const char* const kDemoMap = PK_BINARY_DIR "/share/pkurevo/demo/demo-area.bmp";
+// The neutral grey around a map smaller than the window.
+constexpr Colour kBesideMap = Rgb(160, 160, 160);
 
 class DesktopWindow : public ::testing::Test, public AppFixture {
  protected:
@@ -168,4 +171,98 @@ TEST_F(DesktopWindow, AHeldArrowKeyScrollsThePicture) {
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
   QApplication::sendEvent(&Map(), &release);
   ASSERT_TRUE(ProcessUntil([&] { return PixelsUnlikeTheMap(0, width, kTop) == 0; }));
+}
+
+TEST_F(DesktopWindow, AMapSmallerThanTheWindowStandsInItsMiddle) {
+  WriteInt(*settings, setting::kRestoreBmp, 1);
+  WriteText(*settings, setting::kBmpLast, Utf16FromUtf8(kDemoMap));
+  Start();
+  ASSERT_TRUE(app->InitInstance());
+  CMyKurevoView& view = app->view();
+  ASSERT_TRUE(ProcessUntil([&] { return view.backBuffer.IsValid(); }));
+  app->frame().resize(1920, 1080);
+  ASSERT_TRUE(ProcessUntil([&] {
+    return view.backBuffer.width() == Map().viewport()->width() &&
+           view.backBuffer.height() == Map().viewport()->height() &&
+           Map().viewport()->width() > 1200;
+  }));
+  const int w = Map().viewport()->width(), h = Map().viewport()->height();
+  const int mapW = view.map.mapSurface.width(), mapH = view.map.mapSurface.height();
+  // The map with its scroll margins fits: nothing scrolls.
+  ASSERT_GE(h, mapH + 100);
+  EXPECT_EQ(Map().horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(Map().verticalScrollBar()->maximum(), 0);
+  const Point offset{(w - mapW) / 2, (h - mapH) / 2};
+
+  struct Case {
+    const char* name;
+    Point client;
+    bool onMap;
+    Point mapPixel;
+  };
+  const Case cases[] = {
+      {"the map's top right", {offset.x + mapW - 1, offset.y}, true, {mapW - 1, 0}},
+      {"its bottom right", {offset.x + mapW - 1, offset.y + mapH - 1}, true, {mapW - 1, mapH - 1}},
+      {"its middle", {w / 2, h / 2}, true, {w / 2 - offset.x, h / 2 - offset.y}},
+      {"left of it", {offset.x - 1, h / 2}, false, {}},
+      {"right of it", {offset.x + mapW, h / 2}, false, {}},
+      {"above it", {w / 2, offset.y - 1}, false, {}},
+      {"below it", {w / 2, offset.y + mapH}, false, {}},
+      {"the window's bottom right", {w - 1, h - 1}, false, {}},
+  };
+  // The unset reference marks stand at the map's top left corner and the empty track's text
+  // at the window's; these points are clear of them. What the core drew is what the window
+  // shows.
+  ASSERT_EQ(PixelsUnlikeTheBackBuffer(*app), 0);
+  const ImageView buffer = static_cast<const DibSurface&>(view.backBuffer).View();
+  const ImageView map = static_cast<const DibSurface&>(view.map.mapSurface).View();
+  view.map.calibration = Calibration::Unset();
+  view.Refresh(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint8_t* shown =
+        buffer.bits + static_cast<ptrdiff_t>(c.client.y) * buffer.stride + 3 * c.client.x;
+    const Colour shownColour = Rgb(shown[2], shown[1], shown[0]);
+    if (c.onMap) {
+      const uint8_t* m =
+          map.bits + static_cast<ptrdiff_t>(c.mapPixel.y) * map.stride + 3 * c.mapPixel.x;
+      EXPECT_EQ(shownColour, Rgb(m[2], m[1], m[0]));
+      // A tap there is on that map pixel.
+      view.pen.pointedPosition = c.client;
+      EXPECT_EQ(view.TappedMapPixel(), c.mapPixel);
+    } else {
+      EXPECT_EQ(shownColour, kBesideMap);
+    }
+  }
+
+  // A double click centres on the clicked map pixel: nothing to scroll, the map stays put.
+  QTest::mouseDClick(Map().viewport(), Qt::LeftButton, {}, QPoint(offset.x + 10, offset.y + 20));
+  EXPECT_EQ(view.pen.pointedPosition, (Point{offset.x + 10, offset.y + 20}));
+  EXPECT_EQ(view.TappedMapPixel(), (Point{10, 20}));
+  EXPECT_EQ(view.scroll().position(), (Point{0, 0}));
+
+  const auto shownAt = [&](Point client) {
+    const uint8_t* p =
+        buffer.bits + static_cast<ptrdiff_t>(client.y) * buffer.stride + 3 * client.x;
+    return Rgb(p[2], p[1], p[0]);
+  };
+  // Zoomed in the map is larger than the window and fills it from the scroll position.
+  view.commands().Execute(command::kZoomIn);
+  ASSERT_EQ(view.display.zoomPercent, 200);
+  EXPECT_GT(Map().horizontalScrollBar()->maximum(), 0);
+  const Point at = view.scroll().position();
+  view.pen.pointedPosition = Point{0, h / 2};
+  EXPECT_EQ(view.TappedMapPixel(), (Point{at.x / 2, (at.y + h / 2) / 2}));
+  EXPECT_NE(shownAt(Point{0, h / 2}), kBesideMap);
+  // Zoomed out it is centred at half its size.
+  view.commands().Execute(command::kZoomOut);
+  view.commands().Execute(command::kZoomOut);
+  ASSERT_EQ(view.display.zoomPercent, 50);
+  const Point half{(w - mapW / 2) / 2, (h - mapH / 2) / 2};
+  view.pen.pointedPosition = Point{half.x + 10, half.y + 20};
+  EXPECT_EQ(view.TappedMapPixel(), (Point{20, 40}));
+  EXPECT_EQ(shownAt(Point{half.x - 1, h / 2}), kBesideMap);
+  EXPECT_EQ(shownAt(Point{half.x + mapW / 2 + 1, h / 2}), kBesideMap);
+  EXPECT_NE(shownAt(Point{half.x + 2, h / 2}), kBesideMap);
+  EXPECT_EQ(PixelsUnlikeTheBackBuffer(*app), 0);
 }
