@@ -1,7 +1,10 @@
 #include "app/CMainFrame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include "app/CommandBarImages.h"
@@ -26,6 +29,7 @@ void CMainFrame::BuildMenus(const CommandRouter& router) {
   for (const MenuEntry& popup : MainMenu()) {
     QMenu* menu = menuBar()->addMenu(QString::fromStdU16String(popup.text));
     actions_->Fill(*menu, popup.children);
+    menu->installEventFilter(this);
   }
 
   commandBar_ = addToolBar(QStringLiteral("Command bar"));
@@ -73,6 +77,18 @@ void CMainFrame::BringToFront() {
   show();
   raise();
   activateWindow();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  // Escape closing a menu of the bar leaves the bar holding the keys, so the arrow keys would
+  // walk its titles; they belong to the map. Once the menu is gone the map takes them back.
+  if (event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && qobject_cast<QMenu*>(watched)) {
+    QTimer::singleShot(0, this, [this] {
+      if (!QApplication::activePopupWidget()) map_->setFocus(Qt::OtherFocusReason);
+    });
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

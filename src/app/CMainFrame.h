@@ -35,6 +35,7 @@ class CMainFrame final : public QMainWindow {
   std::function<bool()> canClose;
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTapAndHoldGesture>
 #include <QTimer>
@@ -132,6 +133,8 @@ void MapWidget::ScrollStateChanged() {
   h->setValue(scroll.position().x);
   v->setValue(scroll.position().y);
   mirroring_ = false;
+  // The picture moves with the position at once, before the view draws a frame there.
+  viewport()->update();
 }
 
 void MapWidget::scrollContentsBy(int, int) {
@@ -175,8 +178,10 @@ void MapWidget::paintEvent(QPaintEvent* event) {
   // takes them as a plain copy. Qt's own conversion of 24-bit BGR is a slow two-pass loop
   // that costs most of a frame on a large screen, and it shares bands of 96 rows or more out
   // to its thread pool; this stays on this thread. Only the part to be painted is turned.
-  const QRect wanted =
-      event->rect().intersected(QRect(0, 0, source.size.width, source.size.height));
+  // A frame drawn before the latest scrolling is shown moved by it.
+  const int dx = source.offset.x, dy = source.offset.y;
+  const QRect covered(-dx, -dy, source.size.width, source.size.height);
+  const QRect wanted = event->rect().intersected(covered);
   if (!wanted.isEmpty()) {
     constexpr int kBandRows = 32;
     if (band_.width() < wanted.width())
@@ -185,22 +190,21 @@ void MapWidget::paintEvent(QPaintEvent* event) {
       const int rows = std::min(kBandRows, wanted.bottom() + 1 - y);
       for (int i = 0; i < rows; ++i) {
         const uint8_t* in = source.image.bits +
-                            static_cast<ptrdiff_t>(y + i) * source.image.stride + 3 * wanted.left();
+                            static_cast<ptrdiff_t>(y + i + dy) * source.image.stride +
+                            3 * static_cast<ptrdiff_t>(wanted.left() + dx);
         ToRgb32(in, reinterpret_cast<uint32_t*>(band_.scanLine(i)), wanted.width());
       }
       painter.drawImage(QPoint(wanted.left(), y), band_, QRect(0, 0, wanted.width(), rows));
     }
   }
-  // Whatever the buffer does not cover (a size not followed yet) stays white.
-  const QRect covered(0, 0, source.size.width, source.size.height);
-  const QRect all = viewport()->rect();
-  if (all.width() > covered.width()) {
-    painter.fillRect(QRect(covered.width(), 0, all.width() - covered.width(), all.height()),
-                     Qt::white);
-  }
-  if (all.height() > covered.height()) {
-    painter.fillRect(QRect(0, covered.height(), covered.width(), all.height() - covered.height()),
-                     Qt::white);
+  // Whatever the buffer does not cover stays white (a size not followed yet), or shows the
+  // colour beside a map (a strip scrolled into view before its frame).
+  const QColor uncovered =
+      dx != 0 || dy != 0
+          ? QColor(RedOf(kBesideMapColour), GreenOf(kBesideMapColour), BlueOf(kBesideMapColour))
+          : QColor(Qt::white);
+  for (const QRect& rest : QRegion(event->rect()).subtracted(QRegion(covered))) {
+    painter.fillRect(rest, uncovered);
   }
 }
 
@@ -219,6 +223,16 @@ void MapWidget::keyPressEvent(QKeyEvent* event) {
   }
   view_->OnKeyDown(key, std::max(1, event->count()));
   AfterInput();
+}
+
+void MapWidget::keyReleaseEvent(QKeyEvent* event) {
+  const int key = VirtualKey(event->key());
+  // A held key's repeats come as releases and presses; only the last release lets it go.
+  if (key == 0 || !view_ || event->isAutoRepeat()) {
+    QAbstractScrollArea::keyReleaseEvent(event);
+    return;
+  }
+  view_->OnKeyUp(key);
 }
 
 void MapWidget::mousePressEvent(QMouseEvent* event) {

@@ -39,7 +39,7 @@ class QtUi final : public QObject, public Ui {
   void ShowPopupMenu(PopupMenu menu, int x, int y) override;
   int TrackPopupMenu(const std::vector<MenuItem>& items, int x, int y) override;
 
-  bool TimerRunning(int id) const;
+  bool TimerRunning(int id) const override;
   int TimerPeriod(int id) const;  // 0 when not running
 
   // Told after a pop-up menu's command ran (the window refreshes its command bar).

@@ -52,6 +52,11 @@ class Ui {
   // running timer with the same id is replaced. Expiries arrive as the view's OnTimer(id).
   virtual void SetTimer(int id, int periodMs) = 0;
   virtual void KillTimer(int id) = 0;
+  // Whether the timer runs; a Ui that cannot tell says no, and its callers then restart it.
+  virtual bool TimerRunning(int id) const {
+    (void)id;
+    return false;
+  }
   // The wait cursor, shown while a long step runs on the user-interface thread. Nested
   // calls balance.
   virtual void BeginWaitCursor() = 0;

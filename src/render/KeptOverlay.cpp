@@ -115,7 +115,7 @@ std::optional<TrackSteps> KeptOverlay::Draw(MapFrame& frame) {
 }
 
 TrackSteps KeptOverlay::Copy(MapFrame& frame) const {
-  const Point scroll = frame.scrollPosition;
+  const Point scroll = DrawnScrollPosition(frame);
   frame.dc.Flush();
   layer_->pixels.Blit(frame.backBuffer.View(), layer_->origin.x - scroll.x,
                       layer_->origin.y - scroll.y);

@@ -23,8 +23,41 @@ constexpr Colour kBlue = Rgb(0, 0, 255);
 constexpr Colour kGreen = Rgb(0, 255, 0);
 
 Point Unzoomed(const MapFrame& frame) {
-  return Point{ToUnzoomed(frame.scrollPosition.x, frame.zoomPercent),
-               ToUnzoomed(frame.scrollPosition.y, frame.zoomPercent)};
+  const Point drawn = DrawnScrollPosition(frame);
+  return Point{ToUnzoomed(drawn.x, frame.zoomPercent), ToUnzoomed(drawn.y, frame.zoomPercent)};
+}
+
+// The client pixels [first, end) of one axis that lie wholly off a map of the given size,
+// before and after it, when the client's span shows the map's span [sourceStart, sourceEnd).
+struct OffMap {
+  int32_t before, after;
+};
+OffMap OffMapSpan(int32_t mapSize, int32_t sourceStart, int32_t sourceEnd, int32_t clientSpan) {
+  const int64_t span = std::max<int64_t>(1, int64_t{sourceEnd} - sourceStart);
+  const auto client = [&](int64_t mapCoordinate, bool up) {
+    const int64_t scaled = (mapCoordinate - sourceStart) * clientSpan;
+    int64_t c = scaled / span;
+    if (up && c * span < scaled) ++c;
+    if (!up && c * span > scaled) --c;
+    return static_cast<int32_t>(std::clamp<int64_t>(c, 0, clientSpan));
+  };
+  return OffMap{client(0, false), client(mapSize, true)};
+}
+
+// The area beside a centred map, on the axes where it is centred.
+void FillBesideMap(MapFrame& frame, Point u, const Rect* scaledSource) {
+  const int32_t w = frame.clientWidth, h = frame.clientHeight;
+  const Rect source = scaledSource ? *scaledSource : Rect{u.x, u.y, u.x + w, u.y + h};
+  if (frame.mapOffset.x > 0) {
+    const OffMap x = OffMapSpan(frame.mapSurface.width(), source.left, source.right, w);
+    frame.dc.FillRect(Rect{0, 0, x.before, h}, kBesideMapColour);
+    frame.dc.FillRect(Rect{x.after, 0, w, h}, kBesideMapColour);
+  }
+  if (frame.mapOffset.y > 0) {
+    const OffMap y = OffMapSpan(frame.mapSurface.height(), source.top, source.bottom, h);
+    frame.dc.FillRect(Rect{0, 0, w, y.before}, kBesideMapColour);
+    frame.dc.FillRect(Rect{0, y.after, w, h}, kBesideMapColour);
+  }
 }
 
 // The client pixel of a map pixel. Reference pixels and converted positions may lie anywhere
@@ -117,6 +150,11 @@ bool DrawStoppedTrackFromLayer(MapFrame& frame);
 
 }  // namespace
 
+Point DrawnScrollPosition(const MapFrame& frame) {
+  return Point{ClampToInt32(static_cast<int64_t>(frame.scrollPosition.x) - frame.mapOffset.x),
+               ClampToInt32(static_cast<int64_t>(frame.scrollPosition.y) - frame.mapOffset.y)};
+}
+
 bool ZoomSourceRect(int32_t zoomPercent, Point u, int32_t width, int32_t height, Rect& source) {
   // Source size per 240 x 260 client pixels, as the device's screen was measured.
   int32_t across = 0, down = 0;
@@ -163,6 +201,9 @@ void DrawMapLayer(MapFrame& frame) {
       ResampleFrom(frame.backBuffer, frame.mapSurface, Rect{0, 0, w, h}, source);
     } else {
       BlockCopy(frame.backBuffer.View(), frame.mapSurface.View(), u.x, u.y, w, h);
+    }
+    if (frame.mapOffset.x > 0 || frame.mapOffset.y > 0) {
+      FillBesideMap(frame, u, scaled ? &source : nullptr);
     }
   } else {
     ClearBackBuffer(frame);

@@ -19,7 +19,8 @@
 //
 // Coordinates: map pixels (the picture's, unzoomed), zoomed pixels (map pixels × zoom / 100;
 // the scroll position is in these) and client pixels (the back buffer's). A map pixel p is
-// drawn at the client pixel ToZoomed(p - U), U being the scroll position unzoomed.
+// drawn at the client pixel ToZoomed(p - U), U being the scroll position less the map offset,
+// unzoomed: a map smaller than the client area stands in its middle (mapOffset).
 //
 class KeptOverlay;
 
@@ -57,7 +58,18 @@ struct MapFrame {
   // The stopped track's landmarks and steps drawn once and copied at each redraw; none: drawn
   // every time.
   KeptOverlay* keptOverlay = nullptr;
+  // The client pixels a map smaller than the client area is moved right and down by, to
+  // stand in its middle; 0 on an axis it fills. Beside it on that axis the frame shows
+  // kBesideMapColour.
+  Point mapOffset{};
 };
+
+// Around a map smaller than the window: a neutral grey, apart from the white of the panels
+// and the black of the picture's scroll margins.
+inline constexpr Colour kBesideMapColour = Rgb(160, 160, 160);
+
+// The scroll position the map is drawn from: the view's, less the map offset.
+Point DrawnScrollPosition(const MapFrame& frame);
 
 // What drawing a track's steps did, in the frame's client pixels.
 struct TrackSteps {

@@ -205,6 +205,10 @@ void CMyKurevoView::OnSize(Extent client) {
   if (!viewFont_) viewFont_ = drawing_.CreateFont(u"MS ゴシック", 8);
   if (backBuffer.IsValid()) AttachBackBuffer();
   UpdateScrollRange();
+  if (pendingCentre_ && client.width > 0 && client.height > 0) {
+    const Point centre = *pendingCentre_;
+    ScrollToCentre(centre.x, centre.y);
+  }
   Refresh(true);
 }
 
@@ -239,7 +243,8 @@ MapFrame CMyKurevoView::Frame() {
                   .satelliteIconDim = icons.satelliteIconDim,
                   .clock = clock_,
                   .cache = &mapRendererCache_,
-                  .keptOverlay = &keptOverlay_};
+                  .keptOverlay = &keptOverlay_,
+                  .mapOffset = MapOffset()};
 }
 
 void CMyKurevoView::Refresh(bool clear) {
@@ -247,6 +252,7 @@ void CMyKurevoView::Refresh(bool clear) {
   // The map layer clears what its map does not cover.
   if (clear && !(map.mapMode && map.mapSurface.IsValid())) ClearBackBuffer();
   if (map.mapMode) {
+    frameScroll_ = scroll_.position();
     MapFrame frame = Frame();
     DrawMapLayer(frame);
     DrawOverlay(frame);
@@ -283,6 +289,12 @@ CMyKurevoView::PaintSource CMyKurevoView::PaintWindow() {
     source.image = static_cast<const DibSurface&>(backBuffer).View();
     source.size = Extent{std::min(client.width, backBuffer.width()),
                          std::min(client.height, backBuffer.height())};
+    // A map frame moves with the scrolling done since it was drawn, as the device's window
+    // contents do, until the next frame catches up.
+    if (map.mapMode) {
+      const Point at = scroll_.position();
+      source.offset = Point{at.x - frameScroll_.x, at.y - frameScroll_.y};
+    }
   }
   display.framePainted = true;
   return source;
@@ -315,6 +327,19 @@ int32_t CMyKurevoView::ToZoomed(int32_t v) const { return ::ToZoomed(v, display.
 
 int32_t CMyKurevoView::ToUnzoomed(int32_t v) const { return ::ToUnzoomed(v, display.zoomPercent); }
 
+Point CMyKurevoView::MapOffset() const {
+  if (!map.mapMode || !map.mapSurface.IsValid()) return Point{};
+  // Only where the map with its scroll margins fits the window, so the axis does not scroll:
+  // elsewhere the map keeps its place at the scroll position, margins and all.
+  const auto centred = [this](int32_t mapSpan, int32_t margin, int32_t clientSpan) {
+    const int32_t zoomed = ToZoomed(mapSpan);
+    if (ToZoomed(ClampToInt32(int64_t{mapSpan} + margin)) > clientSpan) return 0;
+    return static_cast<int32_t>((int64_t{clientSpan} - zoomed) / 2);
+  };
+  return Point{centred(map.mapSurface.width(), 70, clientWidth),
+               centred(map.mapSurface.height(), 100, clientHeight)};
+}
+
 Point CMyKurevoView::UnzoomedScrollPosition() const {
   return Point{ToUnzoomed(scroll_.position().x), ToUnzoomed(scroll_.position().y)};
 }
@@ -331,6 +356,12 @@ void CMyKurevoView::CenterOn(int32_t x, int32_t y) {
 
 void CMyKurevoView::ScrollToCentre(int32_t x, int32_t y) {
   const Extent client = window_.ClientSize();
+  // A window not shown yet has no middle: the centring is done again with its first size.
+  if (client.width > 0 && client.height > 0) {
+    pendingCentre_.reset();
+  } else {
+    pendingCentre_ = Point{x, y};
+  }
   const Point requested{ToZoomed(x) - client.width / 2, ToZoomed(y) - client.height / 2};
   ScrollTo(requested);
   // The position as asked for, before the scroll range limited it.

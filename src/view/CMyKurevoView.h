@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "alarms/LandmarkAlarms.h"
@@ -58,12 +59,14 @@ class CMyKurevoView {
   // Draws the current frame into the back buffer and invalidates the window.
   void Refresh(bool clear);
   void ClearBackBuffer();
-  // What the paint handler copies to the window at (0, 0): the top-left part of the back
-  // buffer of the given size (empty while there is none). The frame has then reached the
-  // screen.
+  // What the paint handler copies to the window: the top-left part of the back buffer of the
+  // given size (empty while there is none), its pixel (x, y) going to the client pixel
+  // (x - offset.x, y - offset.y): offset is how far the view scrolled since the frame was
+  // drawn. The frame has then reached the screen.
   struct PaintSource {
     ImageView image;
     Extent size;
+    Point offset;
   };
   PaintSource PaintWindow();
 
@@ -95,6 +98,9 @@ class CMyKurevoView {
   int32_t ToUnzoomed(int32_t v) const;
   // The scroll position in map pixels.
   Point UnzoomedScrollPosition() const;
+  // In map mode, how far a map smaller than the client area is moved right and down to stand
+  // in its middle (client pixels; 0 on an axis the zoomed map fills).
+  Point MapOffset() const;
   // The map pixel under a client point at the current scroll position and zoom.
   Point MapPixelAt(Point client) const;
   // The map pixel under pen.pointedPosition (the last tap-and-hold or double tap).
@@ -109,6 +115,8 @@ class CMyKurevoView {
   // when the widget folds held-down repeats into one event. The widget does its own default
   // handling of every key and pen event after these.
   void OnKeyDown(int virtualKey, int repeatCount);
+  // A key let go (not a repeat's): an arrow key that scrolled the map draws its frame.
+  void OnKeyUp(int virtualKey);
   // Pen press and release: the release posts command::kPenStroke, which decides whether the
   // stroke moves the map (after view_timer::kStroke).
   void OnPenDown(Point client);
@@ -226,6 +234,12 @@ class CMyKurevoView {
   MapRendererCache mapRendererCache_;
   KeptOverlay keptOverlay_{drawing_};
   bool firstUpdateDone_ = false;
+  // The scroll position the back buffer's map frame was drawn at.
+  Point frameScroll_;
+  // Timer view_timer::kScroll runs for the redraw after a key's scrolling.
+  bool keyRedrawArmed_ = false;
+  // The map pixel a centring asked for before the window had a client area.
+  std::optional<Point> pendingCentre_;
   // LoadMapBitmap is under way (its messages run the event loop, and with it the timers).
   bool mapLoading_ = false;
   int mapChoiceHolds_ = 0;

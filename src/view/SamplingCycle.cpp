@@ -46,6 +46,7 @@ void CMyKurevoView::OnTimer(int id) {
 
 void CMyKurevoView::OnScrollTimer() {
   ui_.KillTimer(view_timer::kScroll);
+  keyRedrawArmed_ = false;
   if (run.scrollRestorePending) {
     run.scrollRestorePending = false;
     int32_t x = 0, y = 0;

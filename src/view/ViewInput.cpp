@@ -55,8 +55,20 @@ void CMyKurevoView::ScrollByKey(int virtualKey, int32_t stepPixels) {
       break;
   }
   ScrollTo(Offset(scroll_.position(), dx, dy));
-  // Redrawn once the keys pause: repeats within 70 ms scroll without a frame in between.
-  ui_.SetTimer(view_timer::kScroll, 70);
+  // Redrawn 70 ms after the first key of a run: the repeats in between scroll the picture
+  // shown without a frame each. A held key repeats faster than that on a desktop; arming the
+  // timer again with every repeat would put the frame off until the key is let go.
+  if (!keyRedrawArmed_ || !ui_.TimerRunning(view_timer::kScroll)) {
+    keyRedrawArmed_ = true;
+    ui_.SetTimer(view_timer::kScroll, 70);
+  }
+}
+
+void CMyKurevoView::OnKeyUp(int virtualKey) {
+  // The keys have paused for certain: the frame the scrolling waits for is drawn now. The
+  // timer still runs, and draws it once more.
+  if (virtualKey < virtual_key::kLeft || virtualKey > virtual_key::kDown) return;
+  if (keyRedrawArmed_ && map.mapMode) Refresh(false);
 }
 
 void CMyKurevoView::WalkTrack(int virtualKey) {
@@ -122,7 +134,9 @@ void CMyKurevoView::OnDoubleTap(Point client) {
 }
 
 Point CMyKurevoView::MapPixelAt(Point client) const {
-  const Point at = Offset(scroll_.position(), client.x, client.y);
+  const Point offset = MapOffset();
+  const Point at =
+      Offset(scroll_.position(), int64_t{client.x} - offset.x, int64_t{client.y} - offset.y);
   return Point{ToUnzoomed(at.x), ToUnzoomed(at.y)};
 }
 

@@ -565,3 +565,66 @@ TEST_F(MapLayers, KeptPixelsAndLabelsFollowWhatTheyWereMadeFrom) {
     EXPECT_EQ(labelled, c.name != std::string("the calibration made invalid"));
   }
 }
+
+TEST_F(MapLayers, AMapSmallerThanTheClientAreaStandsInItsMiddleWithGreyBesideIt) {
+  // A 60 x 40 map in the 240 x 260 client area, moved by the offset that centres it at the
+  // zoom; beside it, the whole client pixels off the map by the zoom's own scale.
+  map.Create(60, 40);
+  struct Case {
+    const char* name;
+    int32_t zoom;
+    Point offset;
+    Point mapOrigin;  // the client pixel of map pixel (0, 0)
+    Rect left, right, top, bottom;
+  };
+  const Case cases[] = {
+      {"100 %",
+       100,
+       {90, 110},
+       {90, 110},
+       {0, 0, 90, 260},
+       {150, 0, 240, 260},
+       {0, 0, 240, 110},
+       {0, 150, 240, 260}},
+      {"50 %",
+       50,
+       {105, 120},
+       {105, 120},
+       {0, 0, 105, 260},
+       {135, 0, 240, 260},
+       {0, 0, 240, 120},
+       {0, 140, 240, 260}},
+      // Unzoomed, the offsets truncate: -30 / 3 = -10, -70 / 3 = -23; 87 map rows fill 260.
+      {"300 %",
+       300,
+       {30, 70},
+       {30, 69},
+       {0, 0, 30, 260},
+       {210, 0, 240, 260},
+       {0, 0, 240, 68},
+       {0, 189, 240, 260}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls.clear();
+    zoom = c.zoom;
+    MapFrame frame = Frame();
+    frame.mapOffset = c.offset;
+    DrawMapLayer(frame);
+    std::vector<Rect> grey;
+    for (const DrawCall& fill : Of(DrawCall::Kind::Fill)) {
+      if (fill.colour == kBesideMapColour) grey.push_back(fill.rect);
+    }
+    EXPECT_EQ(grey, (std::vector<Rect>{c.left, c.right, c.top, c.bottom}));
+    // Reference point 1 stands on map pixel (0, 0): its mark is centred on the map's corner.
+    const std::vector<DrawCall> lines = Of(DrawCall::Kind::Line);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().from, (Point{c.mapOrigin.x - 3, c.mapOrigin.y - 3}));
+  }
+  // Without an offset (the device's frames) nothing is drawn beside the map.
+  calls.clear();
+  zoom = 100;
+  MapFrame frame = Frame();
+  DrawMapLayer(frame);
+  for (const DrawCall& fill : Of(DrawCall::Kind::Fill)) EXPECT_NE(fill.colour, kBesideMapColour);
+}

@@ -56,7 +56,7 @@ class ScriptedUi : public Ui {
 
   void SetTimer(int id, int periodMs) override { timers[id] = periodMs; }
   void KillTimer(int id) override { timers.erase(id); }
-  bool TimerRunning(int id) const { return timers.count(id) != 0; }
+  bool TimerRunning(int id) const override { return timers.count(id) != 0; }
 
   void BeginWaitCursor() override { ++waitCursorDepth, ++waitCursorShown; }
   void EndWaitCursor() override { --waitCursorDepth; }
