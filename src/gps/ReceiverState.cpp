@@ -91,14 +91,24 @@ void ReceiverState::DecodeNextSentence() {
     return;
   }
   char* end = text + textFill;
-  char* cr =
-      static_cast<char*>(std::memchr(dollar + 1, '\r', static_cast<size_t>(end - dollar - 1)));
-  if (!cr) return;  // incomplete: wait for the rest
+  // A sentence ends at its carriage return, or where the next one begins: a "$" before the
+  // line end means the line was cut (an unplug, noise) and the rest of it never came.
+  char* cr = dollar + 1;
+  while (cr < end && *cr != '\r' && *cr != '$') ++cr;
+  if (cr == end) return;  // incomplete: wait for the rest
+  if (*cr == '$') {
+    Drop(cr);  // the next search finds the "$" that cut it
+    return;
+  }
 
   const ptrdiff_t length = cr - dollar;
   // Longer than a copy can hold: line ends were lost and this is not one sentence.
   lastDecoded = Decoded::kSkipped;
-  if (length < kCopySize && length >= 6 && IsNmeaTalker(dollar[1], dollar[2])) {
+  if (length >= kCopySize) {
+    Drop(cr);
+    return;
+  }
+  if (length >= 6 && IsNmeaTalker(dollar[1], dollar[2])) {
     const char* type = dollar + 3;
     if (std::memcmp(type, "GGA", 3) == 0) {
       DecodeGga(dollar);
@@ -115,12 +125,27 @@ void ReceiverState::DecodeNextSentence() {
       CopySentence(lastRmc, dollar, cr);
     }
   }
+  Consume(cr);
+}
 
-  // Keep the text from the carriage return on; the next search skips that byte.
-  const int32_t removed = static_cast<int32_t>(cr - text);
-  std::memmove(text, cr, static_cast<size_t>(textFill - removed));
+void ReceiverState::Drop(char* stop) {
+  lastDecoded = Decoded::kDropped;
+  droppedSentences = droppedSentences.load() + 1;
+  Consume(stop);
+}
+
+void ReceiverState::Consume(char* from) {
+  // Keep the text from `from` on (a carriage return, which the next search skips, or the
+  // "$" of the next sentence).
+  const int32_t removed = static_cast<int32_t>(from - text);
+  std::memmove(text, from, static_cast<size_t>(textFill - removed));
   textFill -= removed;
   text[textFill] = '\0';
+}
+
+void ReceiverState::ClearText() {
+  textFill = 0;
+  text[0] = '\0';
 }
 
 void ReceiverState::DecodeCycle() {
@@ -141,10 +166,10 @@ void ReceiverState::CopySentence(char (&copy)[kCopySize], const char* dollar, co
 void ReceiverState::SplitFields(const char* s) {
   fields.fill(nullptr);
   fields[0] = s;
-  // Not stopped by the line end: a sentence without "*" takes its later fields from the text
-  // that follows. The NUL at textFill ends every scan inside the held text.
+  // Up to the checksum or the line end: fields of the text that follows are not this
+  // sentence's. The NUL at textFill ends every scan inside the held text.
   int next = 1;
-  for (const char* p = s; *p != '\0' && *p != '*'; ++p) {
+  for (const char* p = s; *p != '\0' && *p != '*' && *p != '\r' && *p != '\n'; ++p) {
     if (*p == ',' && next < kFieldCount) fields[next++] = p + 1;
   }
 }

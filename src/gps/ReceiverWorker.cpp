@@ -1,5 +1,6 @@
 #include "gps/ReceiverWorker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -37,6 +38,7 @@ void ReceiverWorker::Run() {
       greeted = false;
     }
     state.SetStatus(-1);
+    state.ClearText();  // a sentence the last port cut off is no start for the next one's
     const int32_t n = ReadInt(settings, setting::kCommPort);
     portNumber.store(n, std::memory_order_release);
     port.SetPort(n);
@@ -52,7 +54,15 @@ void ReceiverWorker::Run() {
     state.SetStatus(-1);
   }
   std::this_thread::sleep_for(kCycle);
-  if (port.HasLineError()) port.Close();  // reopened in the next cycle
+  if (port.HasLineError()) {
+    port.Close();  // reopened in the next cycle
+    // What the gone line left in the channel is no part of the next one's sentences.
+    uint8_t discard[512];
+    for (int32_t n = port.Available(); n > 0; n = port.Available()) {
+      if (port.Read(discard, std::min<int32_t>(n, sizeof discard)) <= 0) break;
+    }
+    state.ClearText();
+  }
   Wake();
 }
 

@@ -627,3 +627,30 @@ TEST(ReceiverStateTest, ConcurrentDecodeAndReads) {
 }
 
 }  // namespace
+
+// A line cut short (an unplug, noise that took the line end) never lends its fields to the
+// sentence after it, and a sentence's fields end at its own line end.
+TEST(ReceiverStateTest, ACutSentenceEndsAtTheNextDollar) {
+  ReceiverState state;
+  const std::string gga =
+      Sentence("GPGGA,010004.00,3540.1234,N,13945.5000,E,1,08,0.9,545.4,M,,M,,");
+  Feed(state, kGsa3 + "$GPRMC,010003.00,A,3539.900,N," + gga);
+  EXPECT_EQ(state.droppedSentences, 1);
+  EXPECT_STREQ(state.lastRmc, "");
+  EXPECT_EQ(state.status, -1);  // no RMC was taken
+  EXPECT_FALSE(state.rmcValid);
+  EXPECT_EQ(state.speedKnots, 0.0);
+  EXPECT_EQ(state.altitude, 545.4);  // the sentence that cut it is whole and decoded
+  EXPECT_EQ(std::string(state.lastGga), gga.substr(0, gga.size() - 2));
+  FixSnapshot out;
+  EXPECT_FALSE(state.TakeSnapshot(out));
+
+  // Without a checksum a sentence's last fields are its own, not the next line's.
+  ReceiverState old;
+  Feed(old, kGsa3 + "$GPRMC,010203,A,3540.1234,N,13945.5000,E\r\n" +
+                Sentence("GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"));
+  EXPECT_EQ(old.status, -1);  // no date of its own: not taken
+  EXPECT_EQ(old.speedKnots, 0.0);
+  EXPECT_EQ(old.latDeg, 0);
+  EXPECT_EQ(old.droppedSentences, 0);  // whole sentences, only too short
+}

@@ -140,6 +140,32 @@ TEST(ReceiverWorker, UnpluggedReceiverIsRetriedAndTheNextOneIsPickedUp) {
   EXPECT_EQ(gps.worker->state.status, 0);
 }
 
+// An unplug in the middle of a sentence: the next receiver's first line, which may begin in
+// the middle of one too, is never joined to the piece the last one left.
+TEST(ReceiverWorker, APieceOfSentenceLeftByAnUnplugIsForgotten) {
+  WorkerOnSymlink gps;
+  {
+    PtyReceiver first;
+    gps.Plug(first);
+    gps.Start();
+    ASSERT_EQ(first.Receive(kStart.size(), 3000ms), kStart);
+    ASSERT_TRUE(first.Send(kRmc + "$GPRMC,010003.00,A,3539.900,N,"));
+    ASSERT_TRUE(WaitFor([&] { return gps.worker->state.status == 0; }));
+    std::this_thread::sleep_for(300ms);  // the piece reaches the worker's text
+    first.Unplug();
+    ASSERT_TRUE(WaitFor([&] { return gps.worker->state.status == -1; }));
+    ASSERT_EQ(unlink(gps.Link().c_str()), 0);
+  }
+  PtyReceiver second;
+  gps.Plug(second);
+  ASSERT_EQ(second.Receive(kStart.size(), 3000ms), kStart);
+  // A line without a checksum, as a few old receivers send, picked up in its middle.
+  ASSERT_TRUE(second.Send("13945.000,E,0.0,0.0,020124,,\r\n" + kGsa));
+  ASSERT_TRUE(WaitFor([&] { return gps.worker->state.fixMode == 3; }));
+  EXPECT_EQ(gps.worker->state.LastRmcText(), kRmc.substr(0, kRmc.size() - 2));
+  EXPECT_EQ(gps.worker->state.status, -1);  // no RMC since the new port opened
+}
+
 TEST(ReceiverWorker, AWorkerGoneLeavesNoFileOrThreadBehind) {
   PtyReceiver receiver;
   const size_t files = OpenFiles();
