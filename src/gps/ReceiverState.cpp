@@ -27,6 +27,29 @@ int SentenceFieldCount(const char* s) {
   return count;
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A sentence that carries "*hh" is the receiver's only when the XOR of the bytes between
+// "$" and "*" is hh; line noise rarely keeps it. One without "*" (some old receivers send
+// such) cannot be checked and is taken as it is.
+bool ChecksumHolds(const char* dollar, const char* end) {
+  const char* star =
+      static_cast<const char*>(std::memchr(dollar + 1, '*', static_cast<size_t>(end - dollar - 1)));
+  if (!star) return true;
+  if (end - star < 3) return false;
+  const int high = HexDigit(star[1]);
+  const int low = HexDigit(star[2]);
+  if (high < 0 || low < 0) return false;
+  unsigned sum = 0;
+  for (const char* p = dollar + 1; p < star; ++p) sum ^= static_cast<unsigned char>(*p);
+  return sum == static_cast<unsigned>(high * 16 + low);
+}
+
 // The system of the talker after the "$" at s; the decoders may be handed a short text.
 GnssSystem TalkerSystem(const char* s) {
   return s[1] != '\0' ? SystemOfTalker(s[1], s[2]) : GnssSystem::kUnknown;
@@ -104,7 +127,7 @@ void ReceiverState::DecodeNextSentence() {
   const ptrdiff_t length = cr - dollar;
   // Longer than a copy can hold: line ends were lost and this is not one sentence.
   lastDecoded = Decoded::kSkipped;
-  if (length >= kCopySize) {
+  if (length >= kCopySize || !ChecksumHolds(dollar, cr)) {
     Drop(cr);
     return;
   }

@@ -43,6 +43,7 @@
 // cannot be one whole sentence the receiver sent is dropped whole (nothing decoded or
 // copied, droppedSentences counts it):
 //  - a sentence cut by the next "$" (an unplug or noise took its line end);
+//  - a sentence with "*hh" whose checksum is wrong (one without "*" is decoded unchecked);
 //  - a stretch from "$" to carriage return longer than 399 bytes (noise swallowed the line
 //    ends).
 // Commas after the 199th field start are not counted: fields beyond entry 199 do not exist.
@@ -62,7 +63,8 @@ class ReceiverState {
   static constexpr int32_t kSystemSatellites = 36;  // other systems: messages 1 to 9
 
   // What the last DecodeNextSentence did (for replays and tests; the panels never look).
-  // kDropped: a damaged sentence (cut short, too long), counted in droppedSentences.
+  // kDropped: a damaged sentence (cut short, too long, wrong checksum), counted in
+  // droppedSentences.
   enum class Decoded { kNothing, kSkipped, kDropped, kGga, kGsa, kGsv, kRmc, kRmcIgnored };
 
   ReceiverState();

@@ -136,6 +136,7 @@ std::string StatusLine(long t, ReceiverWorker& worker) {
     AppendNumber(line, fix.longitude);
   else
     line += "null";
+  line += ",\"dropped\":" + std::to_string(state.droppedSentences.load());
   line += "}";
   return line;
 }

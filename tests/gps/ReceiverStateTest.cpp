@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -115,9 +116,6 @@ TEST(ReceiverStateTest, RmcCases) {
       {"status V still updates the position",
        Sentence("GPRMC,010203,V,3540.1234,N,13945.5000,E,0.0,0.0,150624,,"), true, false, 35, 40,
        7.404, 139, 45, 30.0, 0, 0},
-      {"wrong checksum is decoded",
-       "$GPRMC,010203,A,3540.1234,N,13945.5000,E,0.0,0.0,150624,,*00\r\n", true, true, 35, 40,
-       7.404, 139, 45, 30.0, 128407.404, 503130.0},
       {"no checksum at all", "$GPRMC,010203,A,3540.1234,N,13945.5000,E,0.0,0.0,150624,,\r\n", true,
        true, 35, 40, 7.404, 139, 45, 30.0, 128407.404, 503130.0},
       {"midnight is dropped", Sentence("GPRMC,000000.000,A,1000.0,N,01000.0,E,0.0,0.0,150624,,"),
@@ -407,7 +405,7 @@ TEST(ReceiverStateTest, HeldTextCases) {
 
 TEST(ReceiverStateTest, NulBytesFromLineNoise) {
   ReceiverState state;
-  // A NUL inside a sentence ends its field scan there; the sentences after it still decode.
+  // A damaged sentence with a NUL in it is dropped; the sentences after it still decode.
   std::string noisy = "\0\0"s + Sentence("GPGSA,A,3,01") +
                       "$GPGGA,1,2,N,3,E,1\0,08,0.9,5.5,M,,,,*00\r\n"s + std::string(3, '\0') +
                       Sentence("GPGGA,1,2,N,3,E,2,08,0.9,7.5,M,,,,");
@@ -417,9 +415,10 @@ TEST(ReceiverStateTest, NulBytesFromLineNoise) {
   state.DecodeNextSentence();
   EXPECT_EQ(state.fixMode, 3);
   state.DecodeNextSentence();
-  EXPECT_EQ(state.quality, 1);
-  EXPECT_EQ(state.altitude, 0.0);                               // the altitude lay beyond the NUL
-  EXPECT_EQ(std::string(state.lastGga), "$GPGGA,1,2,N,3,E,1");  // the copy stops at the NUL too
+  EXPECT_EQ(state.quality, -1);  // its checksum is wrong
+  EXPECT_EQ(state.altitude, 0.0);
+  EXPECT_EQ(std::string(state.lastGga), "");
+  EXPECT_EQ(state.droppedSentences, 1);
   state.DecodeNextSentence();
   EXPECT_EQ(state.quality, 2);
   EXPECT_EQ(state.altitude, 7.5);
@@ -653,4 +652,56 @@ TEST(ReceiverStateTest, ACutSentenceEndsAtTheNextDollar) {
   EXPECT_EQ(old.speedKnots, 0.0);
   EXPECT_EQ(old.latDeg, 0);
   EXPECT_EQ(old.droppedSentences, 0);  // whole sentences, only too short
+}
+
+// A sentence that carries "*hh" is decoded only when hh is its checksum; one without "*" is
+// decoded unchecked, as old receivers need.
+TEST(ReceiverStateTest, AWrongChecksumDropsTheSentence) {
+  const std::string good = Sentence("GPRMC,010203,A,3540.1234,N,13945.5000,E,1.5,90.0,150624,,");
+  std::string noisy = good;
+  noisy[noisy.find("3540")] = '7';  // one byte changed on the line, the checksum kept
+  std::string lower = good;
+  for (size_t i = lower.find('*') + 1; i < lower.size(); ++i)
+    lower[i] = static_cast<char>(std::tolower(lower[i]));
+  struct Case {
+    const char* name;
+    std::string sentence;
+    bool decoded;
+  };
+  const std::vector<Case> cases = {
+      {"right checksum", good, true},
+      {"lower-case checksum", lower, true},
+      {"no checksum", "$GPRMC,010203,A,3540.1234,N,13945.5000,E,1.5,90.0,150624,,\r\n", true},
+      {"wrong checksum", "$GPRMC,010203,A,3540.1234,N,13945.5000,E,1.5,90.0,150624,,*00\r\n",
+       false},
+      {"noise with the checksum kept", noisy, false},
+      {"one digit", "$GPRMC,010203,A,3540.1234,N,13945.5000,E,1.5,90.0,150624,,*7\r\n", false},
+      {"no digits", "$GPRMC,010203,A,3540.1234,N,13945.5000,E,1.5,90.0,150624,,*\r\n", false},
+      {"not hexadecimal", "$GPRMC,010203,A,3540.1234,N,13945.5000,E,1.5,90.0,150624,,*G1\r\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReceiverState state;
+    Feed(state, kGsa3 + c.sentence + Sentence("GPGGA,010203,,,,,1,08,0.9,545.4,M,,M,,"));
+    EXPECT_EQ(state.altitude, 545.4);  // the sentences around it are decoded
+    FixSnapshot out;
+    EXPECT_EQ(state.TakeSnapshot(out), c.decoded);
+    EXPECT_EQ(state.droppedSentences, c.decoded ? 0 : 1);
+    EXPECT_EQ(std::string(state.lastRmc).empty(), !c.decoded);
+    if (c.decoded) {
+      EXPECT_NEAR(out.latitude, 128407.404, 1e-6);
+    }
+    EXPECT_EQ(state.speedKnots, c.decoded ? 1.5 : 0.0);
+  }
+  // A bad GSA or GGA changes nothing either.
+  ReceiverState state;
+  Feed(state,
+       "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*00\r\n"
+       "$GPGGA,010203,,,,,1,08,0.9,545.4,M,,M,,*00\r\n");
+  EXPECT_EQ(state.fixMode, 0);
+  EXPECT_EQ(state.quality, -1);
+  EXPECT_EQ(state.altitude, 0.0);
+  EXPECT_STREQ(state.lastGga, "");
+  EXPECT_EQ(state.droppedSentences, 2);
 }

@@ -166,6 +166,38 @@ TEST(ReceiverWorker, APieceOfSentenceLeftByAnUnplugIsForgotten) {
   EXPECT_EQ(gps.worker->state.status, -1);  // no RMC since the new port opened
 }
 
+// Sentences the line damaged give no fix: thirty RMCs with wrong checksums, and thirty
+// whose position noise changed while the checksum stayed, are dropped and counted.
+TEST(ReceiverWorker, SentencesWithWrongChecksumsGiveNoFix) {
+  PtyReceiver receiver;
+  WorkerOnSymlink gps;
+  gps.Plug(receiver);
+  gps.Start();
+  ASSERT_EQ(receiver.Receive(kStart.size(), 3000ms), kStart);
+  std::string bad = kGsa;
+  for (int i = 0; i < 30; ++i) {
+    char time[16];
+    std::snprintf(time, sizeof time, "0100%02d.00", i);
+    const std::string rmc =
+        Sentence(std::string("GPRMC,") + time + ",A,3540.1234,N,13945.5000,E,1.0,90.0,020124,,");
+    bad += rmc.substr(0, rmc.size() - 3) + (rmc[rmc.size() - 3] == '0' ? "1" : "0") + "\r\n";
+    std::string noisy = rmc;
+    noisy[noisy.find("3540") + static_cast<size_t>(i % 4)] = '9';
+    bad += noisy;
+  }
+  ASSERT_TRUE(receiver.Send(bad + Sentence("GPGGA,010100,,,,,1,08,0.9,545.4,M,,M,,")));
+  ASSERT_TRUE(WaitFor([&] { return gps.worker->state.altitude == 545.4; }));
+  FixSnapshot fix{};
+  EXPECT_FALSE(gps.Snapshot(fix));
+  EXPECT_EQ(gps.worker->state.droppedSentences, 60);
+  EXPECT_EQ(gps.worker->state.LastRmcText(), "");
+  EXPECT_EQ(gps.worker->state.status, -1);  // nothing the receiver said came through
+  // A receiver that sends no checksums at all is still read.
+  ASSERT_TRUE(receiver.Send("$GPRMC,010200.00,A,3540.1234,N,13945.5000,E,1.0,90.0,020124,,\r\n"));
+  EXPECT_TRUE(WaitFor([&] { return gps.Snapshot(fix); }));
+  EXPECT_NEAR(fix.latitude, 128407.404, 1e-3);
+}
+
 TEST(ReceiverWorker, AWorkerGoneLeavesNoFileOrThreadBehind) {
   PtyReceiver receiver;
   const size_t files = OpenFiles();

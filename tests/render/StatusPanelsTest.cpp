@@ -379,8 +379,8 @@ TEST_F(Panels, StatusLinesOfEachMode) {
 
 TEST_F(Panels, LastSentencesAtTheBottom) {
   std::string log =
-      "$GPGGA,123519,3540.1234,N,13945.5000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
-      "$GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,*1A\r\n";
+      "$GPGGA,123519,3540.1234,N,13945.5000,E,1,08,0.9,545.4,M,46.9,M,,*4C\r\n"
+      "$GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,*00\r\n";
   MemoryByteSource source(log);
   receiver.FillText(source);
   receiver.DecodeNextSentence();
@@ -389,7 +389,7 @@ TEST_F(Panels, LastSentencesAtTheBottom) {
   DrawStatusText(view);
   ASSERT_NE(TextAt(0, 268 - 2 * kLine), nullptr);
   EXPECT_EQ(TextAt(0, 268 - 2 * kLine)->text,
-            u"$GPGGA,123519,3540.1234,N,13945.5000,E,1,08,0.9,545.4,M,46.9,M,,*47");
+            u"$GPGGA,123519,3540.1234,N,13945.5000,E,1,08,0.9,545.4,M,46.9,M,,*4C");
   ASSERT_NE(TextAt(0, 268 - kLine), nullptr);
   EXPECT_EQ(TextAt(0, 268 - kLine)->text.substr(0, 16), u"$GPRMC,123519.00");
 }

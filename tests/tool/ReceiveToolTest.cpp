@@ -98,7 +98,7 @@ std::string Log(int seconds) {
 
 const std::string kFix =
     ",\"status\":0,\"rmcValid\":true,\"fixMode\":3,\"satsInView\":2,\"snapshot\":true,"
-    "\"lat\":128407.404,\"lon\":503130}";
+    "\"lat\":128407.404,\"lon\":503130,\"dropped\":0}";
 
 }  // namespace
 
@@ -132,7 +132,7 @@ TEST(ReceiveTool, NoReceiverIsStatusMinusOne) {
   Tool tool({"receive", "--device", dir.File("nothing"), "--seconds", "1"}, dir.path());
   EXPECT_EQ(tool.Line(),
             "{\"t\":1,\"status\":-1,\"rmcValid\":false,\"fixMode\":0,\"satsInView\":0,"
-            "\"snapshot\":false,\"lat\":null,\"lon\":null}");
+            "\"snapshot\":false,\"lat\":null,\"lon\":null,\"dropped\":0}");
   EXPECT_EQ(tool.Wait(), 0);
 }
 
