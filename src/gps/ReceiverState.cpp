@@ -34,6 +34,15 @@ int HexDigit(char c) {
   return -1;
 }
 
+// NMEA text is printable ASCII: a NUL or any other control or 8-bit byte is line noise, and
+// the checksum cannot see a NUL.
+bool PlainText(const char* dollar, const char* end) {
+  for (const char* p = dollar; p < end; ++p) {
+    if (*p < 0x20 || *p > 0x7E) return false;  // char may be signed: 8-bit bytes are < 0
+  }
+  return true;
+}
+
 // A sentence that carries "*hh" is the receiver's only when the XOR of the bytes between
 // "$" and "*" is hh; line noise rarely keeps it. One without "*" (some old receivers send
 // such) cannot be checked and is taken as it is.
@@ -127,7 +136,7 @@ void ReceiverState::DecodeNextSentence() {
   const ptrdiff_t length = cr - dollar;
   // Longer than a copy can hold: line ends were lost and this is not one sentence.
   lastDecoded = Decoded::kSkipped;
-  if (length >= kCopySize || !ChecksumHolds(dollar, cr)) {
+  if (length >= kCopySize || !PlainText(dollar, cr) || !ChecksumHolds(dollar, cr)) {
     Drop(cr);
     return;
   }
@@ -213,7 +222,10 @@ double ReceiverState::FieldReal(int index) const { return CAtof(fields[index]); 
 bool ReceiverState::DecodeGga(const char* s) {
   gsaEpochOpen = false;  // a position sentence ends the epoch's GSA sentences
   SplitFields(s);
-  if (HasField(9)) altitude = FieldReal(9);
+  // An altitude no receiver gives (nan, inf, 1e30) leaves the last one.
+  if (HasField(9) && std::isfinite(FieldReal(9)) && std::fabs(FieldReal(9)) <= 1e6) {
+    altitude = FieldReal(9);
+  }
   if (HasField(6)) quality = FieldInt(6);
   return true;
 }
@@ -365,16 +377,37 @@ void ReceiverState::PublishSatellites() {
   publishedRows = rows;
 }
 
-void ReceiverState::DecodeAngle(int index, char positive, std::atomic<int32_t>& deg,
-                                std::atomic<int32_t>& min, std::atomic<double>& sec) {
+bool ReceiverState::ReadAngle(int index, char positive, int32_t limitDegrees, Angle& out) const {
   double v = FieldReal(index);
+  // What no receiver sends (nan, inf, 1e30, 9100.0 N, 3575.0 N) is no position at all.
+  if (!std::isfinite(v)) return false;
   if (v < 0) v = -v;
+  if (v >= 100.0 * (limitDegrees + 1)) return false;
+  const int32_t a = static_cast<int32_t>(v);
+  const double minutes = v - (a / 100) * 100;
+  if (minutes >= 60.0) return false;
+  if (a / 100 == limitDegrees && minutes > 0.0) return false;
   if (*fields[index + 1] != positive) v = -v;
-  const int32_t a = TruncateToInt32(v);
-  deg = a / 100;
-  min = a % 100;
-  sec = (v - a) * 60.0;
+  const int32_t signedA = v < 0 ? -a : a;
+  out.deg = signedA / 100;
+  out.min = signedA % 100;
+  out.sec = (v - signedA) * 60.0;
+  return true;
 }
+
+namespace {
+
+bool IsCalendarDate(int year, int month, int day) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// Speed and course are magnitudes: a negative or non-finite one is noise, not a value.
+bool IsMagnitude(double v) { return std::isfinite(v) && v >= 0.0; }
+
+}  // namespace
 
 // $GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A
 //        1      2 3        4 5         6 7     8     9
@@ -386,17 +419,36 @@ bool ReceiverState::DecodeRmc(const char* s) {
   const double t = FieldReal(1);
   if (date == 0 || t == 0.0) return false;  // also drops a sentence of exactly 00:00:00.000
 
+  // A date or time that is not one (321399, 310299, 250000) gives no fix anywhere.
+  if (date < 0 || date > 311299 || !std::isfinite(t) || t < 0.0 || t >= 240000.0) return false;
   const int32_t ti = TruncateToInt32(t);
-  fixTime = ReceiverCalendarTime(2000 + date % 100, (date / 100) % 100, date / 10000, ti / 10000,
-                                 (ti / 100) % 100, ti % 100);
+  const int year = 2000 + date % 100, month = (date / 100) % 100, day = date / 10000;
+  const int hour = ti / 10000, minute = (ti / 100) % 100, second = ti % 100;
+  if (!IsCalendarDate(year, month, day) || minute > 59 || second > 60) return false;
+  Angle lat, lon;
+  const bool hasLat = HasField(3) && HasField(4);
+  const bool hasLon = HasField(5) && HasField(6);
+  if ((hasLat && !ReadAngle(3, 'N', 90, lat)) || (hasLon && !ReadAngle(5, 'E', 180, lon))) {
+    return false;
+  }
+
+  fixTime = ReceiverCalendarTime(year, month, day, hour, minute, second);
   if (HasField(2)) {
     if (status < 0) status = 0;
     rmcValid = *fields[2] == 'A';
   }
-  if (HasField(3) && HasField(4)) DecodeAngle(3, 'N', latDeg, latMin, latSec);
-  if (HasField(5) && HasField(6)) DecodeAngle(5, 'E', lonDeg, lonMin, lonSec);
-  if (HasField(7)) speedKnots = FieldReal(7);
-  if (HasField(8)) course = FieldReal(8);
+  if (hasLat) {
+    latDeg = lat.deg;
+    latMin = lat.min;
+    latSec = lat.sec;
+  }
+  if (hasLon) {
+    lonDeg = lon.deg;
+    lonMin = lon.min;
+    lonSec = lon.sec;
+  }
+  if (HasField(7) && IsMagnitude(FieldReal(7))) speedKnots = FieldReal(7);
+  if (HasField(8) && IsMagnitude(FieldReal(8))) course = FieldReal(8);
   return true;
 }
 

@@ -45,7 +45,8 @@
 //  - a sentence cut by the next "$" (an unplug or noise took its line end);
 //  - a sentence with "*hh" whose checksum is wrong (one without "*" is decoded unchecked);
 //  - a stretch from "$" to carriage return longer than 399 bytes (noise swallowed the line
-//    ends).
+//    ends);
+//  - a sentence holding a byte that is not printable ASCII (a NUL, which no checksum sees).
 // Commas after the 199th field start are not counted: fields beyond entry 199 do not exist.
 // A negative satellite count clears the whole satellite table.
 // NUL bytes from line noise are ordinary bytes when sentences are searched, so they neither
@@ -89,7 +90,8 @@ class ReceiverState {
   bool DecodeGga(const char* s);
   bool DecodeGsa(const char* s);
   bool DecodeGsv(const char* s);
-  // False when the sentence has no usable date or time; nothing is stored then.
+  // False when the sentence has no usable date or time, or a position no receiver gives
+  // (beyond 90 or 180 degrees, 60 minutes or more, nan, inf); nothing is stored then.
   bool DecodeRmc(const char* s);
   void SetStatus(int32_t value) { status = value; }
   // Forgets the text held (worker thread, no lock): what a closed port left is no start of
@@ -159,9 +161,13 @@ class ReceiverState {
   void Consume(char* from);
   GnssSystem GsaSystem(const char* s) const;
   void PublishSatellites();
-  // Angle ddmm.mmmm in field index, hemisphere in index + 1, positive when it is `positive`.
-  void DecodeAngle(int index, char positive, std::atomic<int32_t>& deg, std::atomic<int32_t>& min,
-                   std::atomic<double>& sec);
+  struct Angle {
+    int32_t deg = 0, min = 0;
+    double sec = 0.0;
+  };
+  // Angle ddmm.mmmm in field index, hemisphere in index + 1, positive when it is `positive`;
+  // false for what is no angle of at most limitDegrees (nan, 9100.0, 3575.0).
+  bool ReadAngle(int index, char positive, int32_t limitDegrees, Angle& out) const;
 
   // Worker-thread state of the decoding: the GSA epoch and each system's GSV table.
   bool gsaEpochOpen = false;

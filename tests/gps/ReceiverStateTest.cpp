@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -550,9 +551,124 @@ TEST(ReceiverStateTest, StatusFollowsTheWorkerAndRmc) {
 TEST(ReceiverStateTest, GarbageNumbersAreSafe) {
   ReceiverState state;
   Feed(state, kGsa3 + Sentence("GPRMC,1e300,A,1e30,N,-nan,E,inf,nan,99999999999999999999,,"));
-  EXPECT_EQ(state.latDeg, 21474836);  // saturated, no undefined conversion
+  EXPECT_EQ(state.latDeg, 0);  // no undefined conversion, and no fix made of garbage
   FixSnapshot out;
-  EXPECT_TRUE(state.TakeSnapshot(out));
+  EXPECT_FALSE(state.TakeSnapshot(out));
+}
+
+// Values no receiver gives: the sentence gives no fix, so the last fix stays the receiver's
+// own, never one somewhere else; a bad speed or course leaves the field as it was.
+TEST(ReceiverStateTest, ValuesNoReceiverGivesMakeNoFix) {
+  const std::string first = Sentence("GPRMC,010203,A,3540.1234,N,13945.5000,E,1.5,90.0,150624,,");
+  auto rmc = [](const std::string& time, const std::string& lat, const std::string& ns,
+                const std::string& lon, const std::string& ew, const std::string& date) {
+    return Sentence("GPRMC," + time + ",A," + lat + "," + ns + "," + lon + "," + ew +
+                    ",2.5,180.0," + date + ",,");
+  };
+  const std::string nul =
+      "$GPRMC,010204,A,35\0"
+      "40.0,N,13945.0,E,2.5,180.0,150624,,";
+  struct Case {
+    const char* name;
+    std::string sentence;
+  };
+  const std::vector<Case> cases = {
+      {"latitude beyond 90", rmc("010204", "9100.0000", "N", "13945.5000", "E", "150624")},
+      {"latitude just past 90", rmc("010204", "9000.0001", "S", "13945.5000", "E", "150624")},
+      {"longitude beyond 180", rmc("010204", "3540.1234", "N", "18100.0000", "E", "150624")},
+      {"longitude far beyond", rmc("010204", "3540.1234", "N", "99999999999.9", "W", "150624")},
+      {"latitude far beyond", rmc("010204", "99999999999.9", "N", "13945.5000", "E", "150624")},
+      {"latitude minutes 60", rmc("010204", "3560.0000", "N", "13945.5000", "E", "150624")},
+      {"longitude minutes 75", rmc("010204", "3540.1234", "N", "13975.0", "E", "150624")},
+      {"nan latitude", rmc("010204", "nan", "N", "13945.5000", "E", "150624")},
+      {"inf longitude", rmc("010204", "3540.1234", "N", "inf", "E", "150624")},
+      {"-inf latitude", rmc("010204", "-inf", "N", "13945.5000", "E", "150624")},
+      {"1e30 latitude", rmc("010204", "1e30", "N", "13945.5000", "E", "150624")},
+      {"day 32", rmc("010204", "3540.1234", "N", "13945.5000", "E", "321399")},
+      {"month 13", rmc("010204", "3540.1234", "N", "13945.5000", "E", "011399")},
+      {"31 February", rmc("010204", "3540.1234", "N", "13945.5000", "E", "310299")},
+      {"29 February of a common year",
+       rmc("010204", "3540.1234", "N", "13945.5000", "E", "290223")},
+      {"day 0", rmc("010204", "3540.1234", "N", "13945.5000", "E", "000624")},
+      {"date of seven digits", rmc("010204", "3540.1234", "N", "13945.5000", "E", "1506241")},
+      {"negative date", rmc("010204", "3540.1234", "N", "13945.5000", "E", "-150624")},
+      {"hour 24", rmc("240000", "3540.1234", "N", "13945.5000", "E", "150624")},
+      {"minute 60", rmc("016004", "3540.1234", "N", "13945.5000", "E", "150624")},
+      {"second 61", rmc("010261", "3540.1234", "N", "13945.5000", "E", "150624")},
+      {"nan time", rmc("nan", "3540.1234", "N", "13945.5000", "E", "150624")},
+      {"negative time", rmc("-010204", "3540.1234", "N", "13945.5000", "E", "150624")},
+      {"NUL inside a field", nul + "*" + Sentence(nul.substr(1)).substr(nul.size() + 1)},
+      {"NUL without checksum", nul + "\r\n"},
+      {"8-bit noise", rmc("010204",
+                          "35\xC0"
+                          "40.0",
+                          "N", "13945.5000", "E", "150624")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReceiverState state;
+    Feed(state, kGsa3 + first);
+    FixSnapshot before;
+    ASSERT_TRUE(state.TakeSnapshot(before));
+    Feed(state, c.sentence);
+    FixSnapshot after;
+    ASSERT_TRUE(state.TakeSnapshot(after));
+    EXPECT_EQ(after.time, before.time);
+    EXPECT_EQ(after.latitude, before.latitude);
+    EXPECT_EQ(after.longitude, before.longitude);
+    EXPECT_EQ(state.speedKnots, 1.5);
+    EXPECT_EQ(state.course, 90.0);
+  }
+
+  // The edges themselves are positions.
+  ReceiverState edges;
+  Feed(edges, kGsa3 + rmc("010204", "9000.0000", "S", "18000.0000", "W", "290224"));
+  FixSnapshot out;
+  ASSERT_TRUE(edges.TakeSnapshot(out));
+  EXPECT_EQ(out.latitude, -324000.0);
+  EXPECT_EQ(out.longitude, -648000.0);
+  Feed(edges, rmc("235960", "3559.9999", "N", "00000.0000", "E", "311299"));
+  ASSERT_TRUE(edges.TakeSnapshot(out));
+  EXPECT_NEAR(out.latitude, 129599.994, 1e-6);
+
+  // A negative or endless speed or course is no value: the field keeps what it had.
+  for (const char* bad : {"-2.5,-180.0", "nan,inf", "-inf,-1e30"}) {
+    SCOPED_TRACE(bad);
+    ReceiverState state;
+    Feed(state,
+         kGsa3 + first +
+             Sentence(std::string("GPRMC,010205,A,3540.1234,N,13945.5000,E,") + bad + ",150624,,"));
+    ASSERT_TRUE(state.TakeSnapshot(out));  // the position itself is whole
+    EXPECT_EQ(state.speedKnots, 1.5);
+    EXPECT_EQ(state.course, 90.0);
+  }
+}
+
+// Noise of every kind in a sentence without checksum: whatever it makes of it, a fix is a
+// place on the earth at a calendar time.
+TEST(ReceiverStateTest, NoisyOldSentencesGiveOnlyPlacesOnEarth) {
+  const std::string clean = "$GPRMC,010203,A,3540.1234,N,13945.5000,E,1.5,90.0,150624,,\r\n";
+  const char alphabet[] = "0123456789.,-+eEnaifNSEW$*\0 \x80\xFF";
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string noisy = clean;
+    for (int k = 1 + static_cast<int>(next() % 3); k > 0; --k) {
+      const size_t at = 1 + next() % (noisy.size() - 3);
+      noisy[at] = alphabet[next() % (sizeof alphabet - 1)];
+    }
+    ReceiverState state;
+    Feed(state, kGsa3 + noisy);
+    FixSnapshot out;
+    if (!state.TakeSnapshot(out)) continue;
+    ASSERT_TRUE(std::fabs(out.latitude) <= 324000.0) << noisy;
+    ASSERT_TRUE(std::fabs(out.longitude) <= 648000.0) << noisy;
+    ASSERT_GE(state.speedKnots, 0.0) << noisy;
+    ASSERT_GE(state.course, 0.0) << noisy;
+    const std::tm parts = LocalParts(out.time);
+    ASSERT_GE(parts.tm_year + 1900, 2000) << noisy;
+    ASSERT_LE(parts.tm_year + 1900, 2099) << noisy;
+  }
 }
 
 // Integer fields are 32 bits: a number beyond them saturates as atol's does and never wraps

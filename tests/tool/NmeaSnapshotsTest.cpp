@@ -104,3 +104,24 @@ TEST(NmeaSnapshotsTest, UnreadableFileAndWrongUsage) {
 }
 
 }  // namespace
+
+// A cold boot as a serial line brings it (tests/fixtures/gps/make-cold-boot.py writes it):
+// half a sentence, noise of a wrong baud rate, searching RMCs, then a fix a second with ten
+// sentences the line garbled. Only the sixteen whole ones the receiver gave become fixes.
+TEST(NmeaSnapshotsTest, AColdBootGivesOnlyTheReceiversOwnFixes) {
+  TempDir dir;
+  ToolRun run = RunTool(
+      dir, "nmea-snapshots '" + std::string(PK_SOURCE_DIR) + "/tests/fixtures/gps/cold-boot.nmea'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::string expected;
+  for (int second : {5, 11, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "{\"utc\":\"2024-06-15T01:02:%02d\",\"rmcValid\":true,\"fixMode\":3,"
+                  "\"snapshot\":true,\"lat\":128407.404,\"lon\":503130,\"alt\":545.4,"
+                  "\"speedKnots\":1.5,\"course\":90}\n",
+                  second);
+    expected += line;
+  }
+  EXPECT_EQ(run.out, expected);
+}
