@@ -454,7 +454,9 @@ bool ReceiverState::DecodeRmc(const char* s) {
 
 bool ReceiverState::TakeSnapshot(FixSnapshot& out) {
   std::lock_guard<std::mutex> guard(lock);
-  if (!rmcValid || fixMode <= 1) return false;
+  // A fix is the receiver's only while it talks: after an unplug or a silence the last one
+  // is history, not a position.
+  if (status < 0 || !rmcValid || fixMode <= 1) return false;
   out.time = fixTime;
   // Whole degrees and minutes in integers; 64 bits so that garbage degrees cannot overflow.
   out.latitude = static_cast<double>(int64_t{latDeg} * 3600 + int64_t{latMin} * 60) + latSec;

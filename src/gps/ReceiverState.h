@@ -97,7 +97,8 @@ class ReceiverState {
   // Forgets the text held (worker thread, no lock): what a closed port left is no start of
   // the next port's sentences.
   void ClearText();
-  // A consistent position; false (out untouched) without a valid RMC and a 2D/3D fix.
+  // A consistent position; false (out untouched) without a valid RMC and a 2D/3D fix, and
+  // while status says the receiver does not talk.
   bool TakeSnapshot(FixSnapshot& out);
 
   // The sentence copies, read under `lock`.
@@ -134,9 +135,10 @@ class ReceiverState {
   std::atomic<int32_t> lonDeg{0};
   std::atomic<int32_t> lonMin{0};
   std::atomic<double> lonSec{0.0};
-  std::atomic<double> speedKnots{0.0};       // as sent (km/h = x 1.852)
-  std::atomic<double> course{0.0};           // degrees from true north
-  std::atomic<int32_t> status{-1};           // -1 no communication, 0 RMC sentences arrive
+  std::atomic<double> speedKnots{0.0};  // as sent (km/h = x 1.852)
+  std::atomic<double> course{0.0};      // degrees from true north
+  // -1 no communication (port closed, or the receiver silent for 3 s), 0 RMC sentences arrive
+  std::atomic<int32_t> status{-1};
   std::atomic<int32_t> droppedSentences{0};  // damaged sentences left undecoded
 
   // Entries of the satellite table worth showing (one GPS-only receiver: min(satsInView, 12)).

@@ -11,6 +11,9 @@
 namespace {
 
 constexpr auto kCycle = std::chrono::milliseconds(100);
+// No byte for this long on an open line: the receiver is silent. Receivers talk every
+// second, and even the slowest every two.
+constexpr auto kSilence = std::chrono::seconds(3);
 
 }  // namespace
 
@@ -32,6 +35,7 @@ void ReceiverWorker::Run() {
     channelInUse.store(channel.get(), std::memory_order_release);
   }
   ReceiverChannel& port = *channel;
+  bool justOpened = false;
   if (!port.IsOpen()) {
     {
       std::lock_guard<std::mutex> hold(commandLock);
@@ -45,8 +49,14 @@ void ReceiverWorker::Run() {
     port.Configure(4800, 0, 8, 1.0);
     port.Open();
     if (port.IsOpen()) SendStartCommands();
+    justOpened = true;
   }
   if (port.IsOpen()) {
+    // A receiver that stopped talking on an open line (its power gone, a cable half out)
+    // is as silent as a closed port: its last fix is no longer a position.
+    const auto now = std::chrono::steady_clock::now();
+    if (justOpened || port.Available() > 0) lastHeard = now;
+    if (now - lastHeard > kSilence) state.SetStatus(-1);
     state.FillText(port);
     std::lock_guard<std::mutex> guard(state.lock);
     state.DecodeCycle();

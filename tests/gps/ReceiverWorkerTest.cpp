@@ -198,6 +198,38 @@ TEST(ReceiverWorker, SentencesWithWrongChecksumsGiveNoFix) {
   EXPECT_NEAR(fix.latitude, 128407.404, 1e-3);
 }
 
+// The last fix is a position only while the receiver talks: not after an unplug, and not
+// after it fell silent on a line that stays open.
+TEST(ReceiverWorker, NoFixOnceTheReceiverIsSilent) {
+  WorkerOnSymlink gps;
+  PtyReceiver receiver;
+  gps.Plug(receiver);
+  gps.Start();
+  ASSERT_EQ(receiver.Receive(kStart.size(), 3000ms), kStart);
+  FixSnapshot fix{};
+  ASSERT_TRUE(receiver.Send(kRmc + kGsa));
+  ASSERT_TRUE(WaitFor([&] { return gps.Snapshot(fix); }));
+  // Silent, the line still open: within a few seconds the status says so, and no fix.
+  const auto quietFrom = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitFor([&] { return gps.worker->state.status == -1; }, 6000ms));
+  EXPECT_GE(std::chrono::steady_clock::now() - quietFrom, 2500ms);
+  EXPECT_FALSE(gps.Snapshot(fix));
+  // Talking again gives fixes again.
+  ASSERT_TRUE(receiver.Send(kRmc + kGsa));
+  ASSERT_TRUE(WaitFor([&] { return gps.Snapshot(fix); }));
+  // A receiver that keeps talking stays heard.
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(receiver.Send(kGsa));
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(gps.worker->state.status, 0);
+  EXPECT_TRUE(gps.Snapshot(fix));
+  // Unplugged: no fix from the moment the status says it.
+  receiver.Unplug();
+  ASSERT_TRUE(WaitFor([&] { return gps.worker->state.status == -1; }));
+  EXPECT_FALSE(gps.Snapshot(fix));
+}
+
 TEST(ReceiverWorker, AWorkerGoneLeavesNoFileOrThreadBehind) {
   PtyReceiver receiver;
   const size_t files = OpenFiles();

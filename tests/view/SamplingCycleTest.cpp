@@ -226,6 +226,25 @@ TEST_F(SamplingCycle, RecordingNeedsAFixButNoMap) {
   EXPECT_EQ(power.calls, (std::vector<std::string>{"awake", "cancel"}));
 }
 
+// The receiver went silent (unplugged, or quiet on an open line): the last fix it gave is
+// history, and neither the recording step nor the sampling cycle takes it again.
+TEST_F(SamplingCycle, NothingIsStoredWhileTheReceiverIsSilent) {
+  LoadMap();
+  FixAtPixel(10, 10);
+  view->OnTimer(view_timer::kTrack);
+  EXPECT_EQ(document.track.trackCount, 1);
+  state().SetStatus(-1);
+  for (int i = 0; i < 3; ++i) {
+    view->OnTimer(view_timer::kTrack);
+    view->OnTimer(view_timer::kSample);
+  }
+  EXPECT_EQ(document.track.trackCount, 1);
+  EXPECT_EQ(events.log, (std::vector<std::string>{"point 0"}));
+  state().SetStatus(0);  // talking again
+  view->OnTimer(view_timer::kTrack);
+  EXPECT_EQ(document.track.trackCount, 2);
+}
+
 TEST_F(SamplingCycle, FullTrackStillRedrawsAndStaysAt2999) {
   LoadMap();
   document.track.trackCount = 2999;
