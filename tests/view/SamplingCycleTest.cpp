@@ -245,6 +245,31 @@ TEST_F(SamplingCycle, NothingIsStoredWhileTheReceiverIsSilent) {
   EXPECT_EQ(document.track.trackCount, 2);
 }
 
+// A position so far off that its pixel saturates near the int32 limits is still followed
+// the right way: to the map's near edge, never wrapped round to the far one.
+TEST_F(SamplingCycle, FarOffPositionsScrollTowardsThemWithoutWrapping) {
+  LoadMap();
+  struct Case {
+    const char* name;
+    double latitude, longitude;
+    Point scroll;
+  };
+  const Case cases[] = {
+      {"far north", kTop + 1e12, kLeft + 100, {0, 0}},
+      {"far west", kTop - 100, kLeft - 1e12, {0, 0}},
+      {"far north-west", kTop + 1e15, kLeft - 1e15, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->ScrollTo(Point{200, 100});  // away from the top left
+    view->run.followCounter = 9;
+    SetFix(state(), c.latitude, c.longitude, 1000);
+    Tick();
+    EXPECT_EQ(view->run.followCounter, 0);  // followed
+    EXPECT_EQ(view->UnzoomedScrollPosition(), c.scroll);
+  }
+}
+
 TEST_F(SamplingCycle, FullTrackStillRedrawsAndStaysAt2999) {
   LoadMap();
   document.track.trackCount = 2999;
