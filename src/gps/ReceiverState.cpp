@@ -27,6 +27,38 @@ int SentenceFieldCount(const char* s) {
   return count;
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// NMEA text is printable ASCII: a NUL or any other control or 8-bit byte is line noise, and
+// the checksum cannot see a NUL.
+bool PlainText(const char* dollar, const char* end) {
+  for (const char* p = dollar; p < end; ++p) {
+    if (*p < 0x20 || *p > 0x7E) return false;  // char may be signed: 8-bit bytes are < 0
+  }
+  return true;
+}
+
+// A sentence that carries "*hh" is the receiver's only when the XOR of the bytes between
+// "$" and "*" is hh; line noise rarely keeps it. One without "*" (some old receivers send
+// such) cannot be checked and is taken as it is.
+bool ChecksumHolds(const char* dollar, const char* end) {
+  const char* star =
+      static_cast<const char*>(std::memchr(dollar + 1, '*', static_cast<size_t>(end - dollar - 1)));
+  if (!star) return true;
+  if (end - star < 3) return false;
+  const int high = HexDigit(star[1]);
+  const int low = HexDigit(star[2]);
+  if (high < 0 || low < 0) return false;
+  unsigned sum = 0;
+  for (const char* p = dollar + 1; p < star; ++p) sum ^= static_cast<unsigned char>(*p);
+  return sum == static_cast<unsigned>(high * 16 + low);
+}
+
 // The system of the talker after the "$" at s; the decoders may be handed a short text.
 GnssSystem TalkerSystem(const char* s) {
   return s[1] != '\0' ? SystemOfTalker(s[1], s[2]) : GnssSystem::kUnknown;
@@ -91,14 +123,24 @@ void ReceiverState::DecodeNextSentence() {
     return;
   }
   char* end = text + textFill;
-  char* cr =
-      static_cast<char*>(std::memchr(dollar + 1, '\r', static_cast<size_t>(end - dollar - 1)));
-  if (!cr) return;  // incomplete: wait for the rest
+  // A sentence ends at its carriage return, or where the next one begins: a "$" before the
+  // line end means the line was cut (an unplug, noise) and the rest of it never came.
+  char* cr = dollar + 1;
+  while (cr < end && *cr != '\r' && *cr != '$') ++cr;
+  if (cr == end) return;  // incomplete: wait for the rest
+  if (*cr == '$') {
+    Drop(cr);  // the next search finds the "$" that cut it
+    return;
+  }
 
   const ptrdiff_t length = cr - dollar;
   // Longer than a copy can hold: line ends were lost and this is not one sentence.
   lastDecoded = Decoded::kSkipped;
-  if (length < kCopySize && length >= 6 && IsNmeaTalker(dollar[1], dollar[2])) {
+  if (length >= kCopySize || !PlainText(dollar, cr) || !ChecksumHolds(dollar, cr)) {
+    Drop(cr);
+    return;
+  }
+  if (length >= 6 && IsNmeaTalker(dollar[1], dollar[2])) {
     const char* type = dollar + 3;
     if (std::memcmp(type, "GGA", 3) == 0) {
       DecodeGga(dollar);
@@ -115,12 +157,27 @@ void ReceiverState::DecodeNextSentence() {
       CopySentence(lastRmc, dollar, cr);
     }
   }
+  Consume(cr);
+}
 
-  // Keep the text from the carriage return on; the next search skips that byte.
-  const int32_t removed = static_cast<int32_t>(cr - text);
-  std::memmove(text, cr, static_cast<size_t>(textFill - removed));
+void ReceiverState::Drop(char* stop) {
+  lastDecoded = Decoded::kDropped;
+  droppedSentences = droppedSentences.load() + 1;
+  Consume(stop);
+}
+
+void ReceiverState::Consume(char* from) {
+  // Keep the text from `from` on (a carriage return, which the next search skips, or the
+  // "$" of the next sentence).
+  const int32_t removed = static_cast<int32_t>(from - text);
+  std::memmove(text, from, static_cast<size_t>(textFill - removed));
   textFill -= removed;
   text[textFill] = '\0';
+}
+
+void ReceiverState::ClearText() {
+  textFill = 0;
+  text[0] = '\0';
 }
 
 void ReceiverState::DecodeCycle() {
@@ -141,10 +198,10 @@ void ReceiverState::CopySentence(char (&copy)[kCopySize], const char* dollar, co
 void ReceiverState::SplitFields(const char* s) {
   fields.fill(nullptr);
   fields[0] = s;
-  // Not stopped by the line end: a sentence without "*" takes its later fields from the text
-  // that follows. The NUL at textFill ends every scan inside the held text.
+  // Up to the checksum or the line end: fields of the text that follows are not this
+  // sentence's. The NUL at textFill ends every scan inside the held text.
   int next = 1;
-  for (const char* p = s; *p != '\0' && *p != '*'; ++p) {
+  for (const char* p = s; *p != '\0' && *p != '*' && *p != '\r' && *p != '\n'; ++p) {
     if (*p == ',' && next < kFieldCount) fields[next++] = p + 1;
   }
 }
@@ -165,7 +222,10 @@ double ReceiverState::FieldReal(int index) const { return CAtof(fields[index]); 
 bool ReceiverState::DecodeGga(const char* s) {
   gsaEpochOpen = false;  // a position sentence ends the epoch's GSA sentences
   SplitFields(s);
-  if (HasField(9)) altitude = FieldReal(9);
+  // An altitude no receiver gives (nan, inf, 1e30) leaves the last one.
+  if (HasField(9) && std::isfinite(FieldReal(9)) && std::fabs(FieldReal(9)) <= 1e6) {
+    altitude = FieldReal(9);
+  }
   if (HasField(6)) quality = FieldInt(6);
   return true;
 }
@@ -317,16 +377,37 @@ void ReceiverState::PublishSatellites() {
   publishedRows = rows;
 }
 
-void ReceiverState::DecodeAngle(int index, char positive, std::atomic<int32_t>& deg,
-                                std::atomic<int32_t>& min, std::atomic<double>& sec) {
+bool ReceiverState::ReadAngle(int index, char positive, int32_t limitDegrees, Angle& out) const {
   double v = FieldReal(index);
+  // What no receiver sends (nan, inf, 1e30, 9100.0 N, 3575.0 N) is no position at all.
+  if (!std::isfinite(v)) return false;
   if (v < 0) v = -v;
+  if (v >= 100.0 * (limitDegrees + 1)) return false;
+  const int32_t a = static_cast<int32_t>(v);
+  const double minutes = v - (a / 100) * 100;
+  if (minutes >= 60.0) return false;
+  if (a / 100 == limitDegrees && minutes > 0.0) return false;
   if (*fields[index + 1] != positive) v = -v;
-  const int32_t a = TruncateToInt32(v);
-  deg = a / 100;
-  min = a % 100;
-  sec = (v - a) * 60.0;
+  const int32_t signedA = v < 0 ? -a : a;
+  out.deg = signedA / 100;
+  out.min = signedA % 100;
+  out.sec = (v - signedA) * 60.0;
+  return true;
 }
+
+namespace {
+
+bool IsCalendarDate(int year, int month, int day) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// Speed and course are magnitudes: a negative or non-finite one is noise, not a value.
+bool IsMagnitude(double v) { return std::isfinite(v) && v >= 0.0; }
+
+}  // namespace
 
 // $GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A
 //        1      2 3        4 5         6 7     8     9
@@ -338,23 +419,44 @@ bool ReceiverState::DecodeRmc(const char* s) {
   const double t = FieldReal(1);
   if (date == 0 || t == 0.0) return false;  // also drops a sentence of exactly 00:00:00.000
 
+  // A date or time that is not one (321399, 310299, 250000) gives no fix anywhere.
+  if (date < 0 || date > 311299 || !std::isfinite(t) || t < 0.0 || t >= 240000.0) return false;
   const int32_t ti = TruncateToInt32(t);
-  fixTime = ReceiverCalendarTime(2000 + date % 100, (date / 100) % 100, date / 10000, ti / 10000,
-                                 (ti / 100) % 100, ti % 100);
+  const int year = 2000 + date % 100, month = (date / 100) % 100, day = date / 10000;
+  const int hour = ti / 10000, minute = (ti / 100) % 100, second = ti % 100;
+  if (!IsCalendarDate(year, month, day) || minute > 59 || second > 60) return false;
+  Angle lat, lon;
+  const bool hasLat = HasField(3) && HasField(4);
+  const bool hasLon = HasField(5) && HasField(6);
+  if ((hasLat && !ReadAngle(3, 'N', 90, lat)) || (hasLon && !ReadAngle(5, 'E', 180, lon))) {
+    return false;
+  }
+
+  fixTime = ReceiverCalendarTime(year, month, day, hour, minute, second);
   if (HasField(2)) {
     if (status < 0) status = 0;
     rmcValid = *fields[2] == 'A';
   }
-  if (HasField(3) && HasField(4)) DecodeAngle(3, 'N', latDeg, latMin, latSec);
-  if (HasField(5) && HasField(6)) DecodeAngle(5, 'E', lonDeg, lonMin, lonSec);
-  if (HasField(7)) speedKnots = FieldReal(7);
-  if (HasField(8)) course = FieldReal(8);
+  if (hasLat) {
+    latDeg = lat.deg;
+    latMin = lat.min;
+    latSec = lat.sec;
+  }
+  if (hasLon) {
+    lonDeg = lon.deg;
+    lonMin = lon.min;
+    lonSec = lon.sec;
+  }
+  if (HasField(7) && IsMagnitude(FieldReal(7))) speedKnots = FieldReal(7);
+  if (HasField(8) && IsMagnitude(FieldReal(8))) course = FieldReal(8);
   return true;
 }
 
 bool ReceiverState::TakeSnapshot(FixSnapshot& out) {
   std::lock_guard<std::mutex> guard(lock);
-  if (!rmcValid || fixMode <= 1) return false;
+  // A fix is the receiver's only while it talks: after an unplug or a silence the last one
+  // is history, not a position.
+  if (status < 0 || !rmcValid || fixMode <= 1) return false;
   out.time = fixTime;
   // Whole degrees and minutes in integers; 64 bits so that garbage degrees cannot overflow.
   out.latitude = static_cast<double>(int64_t{latDeg} * 3600 + int64_t{latMin} * 60) + latSec;

@@ -38,12 +38,17 @@
 //    GSV is read: a system's table shows the first signal it was reported on, and its
 //    sequences of other signals (the same satellites again, on L2 or L5) are left out.
 //
-// Decoding follows the receiver, not the standard: no checksum is verified and fields are
-// read in place as atol/atof would read them. What the text cannot hold is cut short:
+// Fields are read in place as atol/atof would read them, and only up to the sentence's end.
+// A sentence ends at its carriage return or at the next "$", whichever comes first; what
+// cannot be one whole sentence the receiver sent is dropped whole (nothing decoded or
+// copied, droppedSentences counts it):
+//  - a sentence cut by the next "$" (an unplug or noise took its line end);
+//  - a sentence with "*hh" whose checksum is wrong (one without "*" is decoded unchecked);
 //  - a stretch from "$" to carriage return longer than 399 bytes (noise swallowed the line
-//    ends) is dropped whole: nothing is decoded or copied from it;
-//  - commas after the 199th field start are not counted: fields beyond entry 199 do not exist;
-//  - a negative satellite count clears the whole satellite table.
+//    ends);
+//  - a sentence holding a byte that is not printable ASCII (a NUL, which no checksum sees).
+// Commas after the 199th field start are not counted: fields beyond entry 199 do not exist.
+// A negative satellite count clears the whole satellite table.
 // NUL bytes from line noise are ordinary bytes when sentences are searched, so they neither
 // hide the sentences after them nor hold up decoding; a field scan still ends at a NUL.
 class ReceiverState {
@@ -59,7 +64,9 @@ class ReceiverState {
   static constexpr int32_t kSystemSatellites = 36;  // other systems: messages 1 to 9
 
   // What the last DecodeNextSentence did (for replays and tests; the panels never look).
-  enum class Decoded { kNothing, kSkipped, kGga, kGsa, kGsv, kRmc, kRmcIgnored };
+  // kDropped: a damaged sentence (cut short, too long, wrong checksum), counted in
+  // droppedSentences.
+  enum class Decoded { kNothing, kSkipped, kDropped, kGga, kGsa, kGsv, kRmc, kRmcIgnored };
 
   ReceiverState();
   ReceiverState(const ReceiverState&) = delete;
@@ -83,10 +90,15 @@ class ReceiverState {
   bool DecodeGga(const char* s);
   bool DecodeGsa(const char* s);
   bool DecodeGsv(const char* s);
-  // False when the sentence has no usable date or time; nothing is stored then.
+  // False when the sentence has no usable date or time, or a position no receiver gives
+  // (beyond 90 or 180 degrees, 60 minutes or more, nan, inf); nothing is stored then.
   bool DecodeRmc(const char* s);
   void SetStatus(int32_t value) { status = value; }
-  // A consistent position; false (out untouched) without a valid RMC and a 2D/3D fix.
+  // Forgets the text held (worker thread, no lock): what a closed port left is no start of
+  // the next port's sentences.
+  void ClearText();
+  // A consistent position; false (out untouched) without a valid RMC and a 2D/3D fix, and
+  // while status says the receiver does not talk.
   bool TakeSnapshot(FixSnapshot& out);
 
   // The sentence copies, read under `lock`.
@@ -125,7 +137,9 @@ class ReceiverState {
   std::atomic<double> lonSec{0.0};
   std::atomic<double> speedKnots{0.0};  // as sent (km/h = x 1.852)
   std::atomic<double> course{0.0};      // degrees from true north
-  std::atomic<int32_t> status{-1};      // -1 no communication, 0 RMC sentences arrive
+  // -1 no communication (port closed, or the receiver silent for 3 s), 0 RMC sentences arrive
+  std::atomic<int32_t> status{-1};
+  std::atomic<int32_t> droppedSentences{0};  // damaged sentences left undecoded
 
   // Entries of the satellite table worth showing (one GPS-only receiver: min(satsInView, 12)).
   int32_t SatelliteRows() const { return satelliteRows.load(); }
@@ -143,11 +157,19 @@ class ReceiverState {
   int32_t FieldInt(int index) const;
   double FieldReal(int index) const;
   void CopySentence(char (&copy)[kCopySize], const char* dollar, const char* cr);
+  // Counts the damaged sentence at the text's first "$" and removes it up to stop.
+  void Drop(char* stop);
+  // Removes the text before `from`.
+  void Consume(char* from);
   GnssSystem GsaSystem(const char* s) const;
   void PublishSatellites();
-  // Angle ddmm.mmmm in field index, hemisphere in index + 1, positive when it is `positive`.
-  void DecodeAngle(int index, char positive, std::atomic<int32_t>& deg, std::atomic<int32_t>& min,
-                   std::atomic<double>& sec);
+  struct Angle {
+    int32_t deg = 0, min = 0;
+    double sec = 0.0;
+  };
+  // Angle ddmm.mmmm in field index, hemisphere in index + 1, positive when it is `positive`;
+  // false for what is no angle of at most limitDegrees (nan, 9100.0, 3575.0).
+  bool ReadAngle(int index, char positive, int32_t limitDegrees, Angle& out) const;
 
   // Worker-thread state of the decoding: the GSA epoch and each system's GSV table.
   bool gsaEpochOpen = false;

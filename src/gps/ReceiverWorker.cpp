@@ -1,5 +1,6 @@
 #include "gps/ReceiverWorker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -10,6 +11,9 @@
 namespace {
 
 constexpr auto kCycle = std::chrono::milliseconds(100);
+// No byte for this long on an open line: the receiver is silent. Receivers talk every
+// second, and even the slowest every two.
+constexpr auto kSilence = std::chrono::seconds(3);
 
 }  // namespace
 
@@ -31,20 +35,28 @@ void ReceiverWorker::Run() {
     channelInUse.store(channel.get(), std::memory_order_release);
   }
   ReceiverChannel& port = *channel;
+  bool justOpened = false;
   if (!port.IsOpen()) {
     {
       std::lock_guard<std::mutex> hold(commandLock);
       greeted = false;
     }
     state.SetStatus(-1);
+    state.ClearText();  // a sentence the last port cut off is no start for the next one's
     const int32_t n = ReadInt(settings, setting::kCommPort);
     portNumber.store(n, std::memory_order_release);
     port.SetPort(n);
     port.Configure(4800, 0, 8, 1.0);
     port.Open();
     if (port.IsOpen()) SendStartCommands();
+    justOpened = true;
   }
   if (port.IsOpen()) {
+    // A receiver that stopped talking on an open line (its power gone, a cable half out)
+    // is as silent as a closed port: its last fix is no longer a position.
+    const auto now = std::chrono::steady_clock::now();
+    if (justOpened || port.Available() > 0) lastHeard = now;
+    if (now - lastHeard > kSilence) state.SetStatus(-1);
     state.FillText(port);
     std::lock_guard<std::mutex> guard(state.lock);
     state.DecodeCycle();
@@ -52,7 +64,15 @@ void ReceiverWorker::Run() {
     state.SetStatus(-1);
   }
   std::this_thread::sleep_for(kCycle);
-  if (port.HasLineError()) port.Close();  // reopened in the next cycle
+  if (port.HasLineError()) {
+    port.Close();  // reopened in the next cycle
+    // What the gone line left in the channel is no part of the next one's sentences.
+    uint8_t discard[512];
+    for (int32_t n = port.Available(); n > 0; n = port.Available()) {
+      if (port.Read(discard, std::min<int32_t>(n, sizeof discard)) <= 0) break;
+    }
+    state.ClearText();
+  }
   Wake();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,4 +64,5 @@ class ReceiverWorker final : public WorkerThread {
   // One pair of commands at a time, so that the two threads' pairs never mix on the line.
   std::mutex commandLock;
   bool greeted = false;  // the start commands went out since the latest opening (commandLock)
+  std::chrono::steady_clock::time_point lastHeard{};  // the worker thread's: last bytes seen
 };

@@ -54,3 +54,11 @@ bool SplitEpochs(const std::string& logText, std::vector<ReplayEpoch>& epochs) {
   epochs = std::move(out);
   return true;
 }
+
+size_t EpochsBeforeJump(const std::vector<ReplayEpoch>& epochs, int64_t maxJumpSeconds) {
+  for (size_t i = 1; i < epochs.size(); ++i) {
+    const int64_t step = SecondsBetween(epochs[i - 1].fixTime, epochs[i].fixTime);
+    if (step > maxJumpSeconds || step < -maxJumpSeconds) return i;
+  }
+  return epochs.size();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,3 +19,8 @@ struct ReplayEpoch {
 
 // False, with nothing handed out, when no position sentence of the log has a usable time.
 bool SplitEpochs(const std::string& logText, std::vector<ReplayEpoch>& epochs);
+
+// A log's own time line is continuous: the number of epochs before the first whose fix
+// time lies more than maxJumpSeconds from the one before it (a corrupted date, a log of
+// another day appended), or all of them.
+size_t EpochsBeforeJump(const std::vector<ReplayEpoch>& epochs, int64_t maxJumpSeconds);

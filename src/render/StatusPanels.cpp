@@ -162,6 +162,11 @@ void DrawStatusText(StatusPanelView& view) {
     }
   }
   const int32_t bottom = view.client.height;
+  // With the raw data, how many sentences the line damaged (bad checksum, cut short, noise).
+  const int32_t dropped = r.droppedSentences.load();
+  if (view.statusMode > 1 && dropped > 0) {
+    dc.TextOut(0, bottom - 3 * h, u"不正な文を破棄: " + FormatInt(dropped));
+  }
   dc.TextOut(0, bottom - 2 * h, WidenBytes(r.LastGgaText()));
   dc.TextOut(0, bottom - h, WidenBytes(r.LastRmcText()));
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -110,7 +111,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args) {
   return options;
 }
 
+// JSON has no infinities or NaN: those print as null, as nmea-snapshots prints them.
 void AppendNumber(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
   char text[32];
   const auto [end, error] = std::to_chars(text, text + sizeof text, value);
   out.append(text, error == std::errc() ? end : text);
@@ -136,6 +142,7 @@ std::string StatusLine(long t, ReceiverWorker& worker) {
     AppendNumber(line, fix.longitude);
   else
     line += "null";
+  line += ",\"dropped\":" + std::to_string(state.droppedSentences.load());
   line += "}";
   return line;
 }

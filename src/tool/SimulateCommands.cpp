@@ -221,6 +221,9 @@ std::u16string AbsolutePath(const std::string& path) {
   return Utf16FromUtf8(std::filesystem::absolute(path, ignored).lexically_normal().string());
 }
 
+// More than a day between two epochs of one walk is no walk.
+constexpr int64_t kLongestJumpSeconds = 24 * 60 * 60;
+
 int Fail(const std::string& what) {
   std::fprintf(stderr, "pkurevo-tool simulate: %s\n", what.c_str());
   return 1;
@@ -238,6 +241,16 @@ int Simulate(const std::vector<std::string>& args) {
   std::vector<ReplayEpoch> epochs;
   if (!SplitEpochs(RecordedLogText(*bytes), epochs)) {
     return Fail(o.log + ": no position sentence with a time to drive the clock");
+  }
+  // The simulated clock follows the fix times: a date the line corrupted (1999 amid 2024)
+  // would have it run a lifetime of ticks. The walk ends where the log's time line breaks.
+  const size_t continuous = EpochsBeforeJump(epochs, kLongestJumpSeconds);
+  std::string jump;  // said when the walk has ended there
+  if (continuous < epochs.size()) {
+    jump = o.log + ": the fix time jumps from " + LocalTimeText(epochs[continuous - 1].fixTime) +
+           " to " + LocalTimeText(epochs[continuous].fixTime) + " at epoch " +
+           std::to_string(continuous + 1) + "; the walk ends there";
+    epochs.resize(continuous);
   }
   if (!FileExists(o.map)) return Fail(o.map + ": no such map");
   ScratchFolder scratch;
@@ -315,6 +328,7 @@ int Simulate(const std::vector<std::string>& args) {
   CycleSimulation simulation(view, timers, std::move(epochs));
   simulation.RunToEnd(runPosted);
   std::fflush(stdout);
+  if (!jump.empty()) std::fprintf(stderr, "pkurevo-tool simulate: %s\n", jump.c_str());
 
   // A saved track ends the journal; without --track-out it is left as by a run that died.
   if (!o.trackOut.empty() && !document.OnSaveDocument(o.trackOut)) {

@@ -362,7 +362,10 @@ void CMyKurevoView::ScrollToCentre(int32_t x, int32_t y) {
   } else {
     pendingCentre_ = Point{x, y};
   }
-  const Point requested{ToZoomed(x) - client.width / 2, ToZoomed(y) - client.height / 2};
+  // In 64 bits: a position far off the map saturates near the int32 limits, which half a
+  // client would pass.
+  const Point requested{ClampToInt32(int64_t{ToZoomed(x)} - client.width / 2),
+                        ClampToInt32(int64_t{ToZoomed(y)} - client.height / 2)};
   ScrollTo(requested);
   // The position as asked for, before the scroll range limited it.
   WriteInt(settings_, setting::kLastScroll, PackScrollPosition(requested.x, requested.y));

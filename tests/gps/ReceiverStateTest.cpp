@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -115,9 +117,6 @@ TEST(ReceiverStateTest, RmcCases) {
       {"status V still updates the position",
        Sentence("GPRMC,010203,V,3540.1234,N,13945.5000,E,0.0,0.0,150624,,"), true, false, 35, 40,
        7.404, 139, 45, 30.0, 0, 0},
-      {"wrong checksum is decoded",
-       "$GPRMC,010203,A,3540.1234,N,13945.5000,E,0.0,0.0,150624,,*00\r\n", true, true, 35, 40,
-       7.404, 139, 45, 30.0, 128407.404, 503130.0},
       {"no checksum at all", "$GPRMC,010203,A,3540.1234,N,13945.5000,E,0.0,0.0,150624,,\r\n", true,
        true, 35, 40, 7.404, 139, 45, 30.0, 128407.404, 503130.0},
       {"midnight is dropped", Sentence("GPRMC,000000.000,A,1000.0,N,01000.0,E,0.0,0.0,150624,,"),
@@ -407,7 +406,7 @@ TEST(ReceiverStateTest, HeldTextCases) {
 
 TEST(ReceiverStateTest, NulBytesFromLineNoise) {
   ReceiverState state;
-  // A NUL inside a sentence ends its field scan there; the sentences after it still decode.
+  // A damaged sentence with a NUL in it is dropped; the sentences after it still decode.
   std::string noisy = "\0\0"s + Sentence("GPGSA,A,3,01") +
                       "$GPGGA,1,2,N,3,E,1\0,08,0.9,5.5,M,,,,*00\r\n"s + std::string(3, '\0') +
                       Sentence("GPGGA,1,2,N,3,E,2,08,0.9,7.5,M,,,,");
@@ -417,9 +416,10 @@ TEST(ReceiverStateTest, NulBytesFromLineNoise) {
   state.DecodeNextSentence();
   EXPECT_EQ(state.fixMode, 3);
   state.DecodeNextSentence();
-  EXPECT_EQ(state.quality, 1);
-  EXPECT_EQ(state.altitude, 0.0);                               // the altitude lay beyond the NUL
-  EXPECT_EQ(std::string(state.lastGga), "$GPGGA,1,2,N,3,E,1");  // the copy stops at the NUL too
+  EXPECT_EQ(state.quality, -1);  // its checksum is wrong
+  EXPECT_EQ(state.altitude, 0.0);
+  EXPECT_EQ(std::string(state.lastGga), "");
+  EXPECT_EQ(state.droppedSentences, 1);
   state.DecodeNextSentence();
   EXPECT_EQ(state.quality, 2);
   EXPECT_EQ(state.altitude, 7.5);
@@ -551,9 +551,124 @@ TEST(ReceiverStateTest, StatusFollowsTheWorkerAndRmc) {
 TEST(ReceiverStateTest, GarbageNumbersAreSafe) {
   ReceiverState state;
   Feed(state, kGsa3 + Sentence("GPRMC,1e300,A,1e30,N,-nan,E,inf,nan,99999999999999999999,,"));
-  EXPECT_EQ(state.latDeg, 21474836);  // saturated, no undefined conversion
+  EXPECT_EQ(state.latDeg, 0);  // no undefined conversion, and no fix made of garbage
   FixSnapshot out;
-  EXPECT_TRUE(state.TakeSnapshot(out));
+  EXPECT_FALSE(state.TakeSnapshot(out));
+}
+
+// Values no receiver gives: the sentence gives no fix, so the last fix stays the receiver's
+// own, never one somewhere else; a bad speed or course leaves the field as it was.
+TEST(ReceiverStateTest, ValuesNoReceiverGivesMakeNoFix) {
+  const std::string first = Sentence("GPRMC,010203,A,3540.1234,N,13945.5000,E,1.5,90.0,150624,,");
+  auto rmc = [](const std::string& time, const std::string& lat, const std::string& ns,
+                const std::string& lon, const std::string& ew, const std::string& date) {
+    return Sentence("GPRMC," + time + ",A," + lat + "," + ns + "," + lon + "," + ew +
+                    ",2.5,180.0," + date + ",,");
+  };
+  const std::string nul =
+      "$GPRMC,010204,A,35\0"
+      "40.0,N,13945.0,E,2.5,180.0,150624,,";
+  struct Case {
+    const char* name;
+    std::string sentence;
+  };
+  const std::vector<Case> cases = {
+      {"latitude beyond 90", rmc("010204", "9100.0000", "N", "13945.5000", "E", "150624")},
+      {"latitude just past 90", rmc("010204", "9000.0001", "S", "13945.5000", "E", "150624")},
+      {"longitude beyond 180", rmc("010204", "3540.1234", "N", "18100.0000", "E", "150624")},
+      {"longitude far beyond", rmc("010204", "3540.1234", "N", "99999999999.9", "W", "150624")},
+      {"latitude far beyond", rmc("010204", "99999999999.9", "N", "13945.5000", "E", "150624")},
+      {"latitude minutes 60", rmc("010204", "3560.0000", "N", "13945.5000", "E", "150624")},
+      {"longitude minutes 75", rmc("010204", "3540.1234", "N", "13975.0", "E", "150624")},
+      {"nan latitude", rmc("010204", "nan", "N", "13945.5000", "E", "150624")},
+      {"inf longitude", rmc("010204", "3540.1234", "N", "inf", "E", "150624")},
+      {"-inf latitude", rmc("010204", "-inf", "N", "13945.5000", "E", "150624")},
+      {"1e30 latitude", rmc("010204", "1e30", "N", "13945.5000", "E", "150624")},
+      {"day 32", rmc("010204", "3540.1234", "N", "13945.5000", "E", "321399")},
+      {"month 13", rmc("010204", "3540.1234", "N", "13945.5000", "E", "011399")},
+      {"31 February", rmc("010204", "3540.1234", "N", "13945.5000", "E", "310299")},
+      {"29 February of a common year",
+       rmc("010204", "3540.1234", "N", "13945.5000", "E", "290223")},
+      {"day 0", rmc("010204", "3540.1234", "N", "13945.5000", "E", "000624")},
+      {"date of seven digits", rmc("010204", "3540.1234", "N", "13945.5000", "E", "1506241")},
+      {"negative date", rmc("010204", "3540.1234", "N", "13945.5000", "E", "-150624")},
+      {"hour 24", rmc("240000", "3540.1234", "N", "13945.5000", "E", "150624")},
+      {"minute 60", rmc("016004", "3540.1234", "N", "13945.5000", "E", "150624")},
+      {"second 61", rmc("010261", "3540.1234", "N", "13945.5000", "E", "150624")},
+      {"nan time", rmc("nan", "3540.1234", "N", "13945.5000", "E", "150624")},
+      {"negative time", rmc("-010204", "3540.1234", "N", "13945.5000", "E", "150624")},
+      {"NUL inside a field", nul + "*" + Sentence(nul.substr(1)).substr(nul.size() + 1)},
+      {"NUL without checksum", nul + "\r\n"},
+      {"8-bit noise", rmc("010204",
+                          "35\xC0"
+                          "40.0",
+                          "N", "13945.5000", "E", "150624")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReceiverState state;
+    Feed(state, kGsa3 + first);
+    FixSnapshot before;
+    ASSERT_TRUE(state.TakeSnapshot(before));
+    Feed(state, c.sentence);
+    FixSnapshot after;
+    ASSERT_TRUE(state.TakeSnapshot(after));
+    EXPECT_EQ(after.time, before.time);
+    EXPECT_EQ(after.latitude, before.latitude);
+    EXPECT_EQ(after.longitude, before.longitude);
+    EXPECT_EQ(state.speedKnots, 1.5);
+    EXPECT_EQ(state.course, 90.0);
+  }
+
+  // The edges themselves are positions.
+  ReceiverState edges;
+  Feed(edges, kGsa3 + rmc("010204", "9000.0000", "S", "18000.0000", "W", "290224"));
+  FixSnapshot out;
+  ASSERT_TRUE(edges.TakeSnapshot(out));
+  EXPECT_EQ(out.latitude, -324000.0);
+  EXPECT_EQ(out.longitude, -648000.0);
+  Feed(edges, rmc("235960", "3559.9999", "N", "00000.0000", "E", "311299"));
+  ASSERT_TRUE(edges.TakeSnapshot(out));
+  EXPECT_NEAR(out.latitude, 129599.994, 1e-6);
+
+  // A negative or endless speed or course is no value: the field keeps what it had.
+  for (const char* bad : {"-2.5,-180.0", "nan,inf", "-inf,-1e30"}) {
+    SCOPED_TRACE(bad);
+    ReceiverState state;
+    Feed(state,
+         kGsa3 + first +
+             Sentence(std::string("GPRMC,010205,A,3540.1234,N,13945.5000,E,") + bad + ",150624,,"));
+    ASSERT_TRUE(state.TakeSnapshot(out));  // the position itself is whole
+    EXPECT_EQ(state.speedKnots, 1.5);
+    EXPECT_EQ(state.course, 90.0);
+  }
+}
+
+// Noise of every kind in a sentence without checksum: whatever it makes of it, a fix is a
+// place on the earth at a calendar time.
+TEST(ReceiverStateTest, NoisyOldSentencesGiveOnlyPlacesOnEarth) {
+  const std::string clean = "$GPRMC,010203,A,3540.1234,N,13945.5000,E,1.5,90.0,150624,,\r\n";
+  const char alphabet[] = "0123456789.,-+eEnaifNSEW$*\0 \x80\xFF";
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string noisy = clean;
+    for (int k = 1 + static_cast<int>(next() % 3); k > 0; --k) {
+      const size_t at = 1 + next() % (noisy.size() - 3);
+      noisy[at] = alphabet[next() % (sizeof alphabet - 1)];
+    }
+    ReceiverState state;
+    Feed(state, kGsa3 + noisy);
+    FixSnapshot out;
+    if (!state.TakeSnapshot(out)) continue;
+    ASSERT_TRUE(std::fabs(out.latitude) <= 324000.0) << noisy;
+    ASSERT_TRUE(std::fabs(out.longitude) <= 648000.0) << noisy;
+    ASSERT_GE(state.speedKnots, 0.0) << noisy;
+    ASSERT_GE(state.course, 0.0) << noisy;
+    const std::tm parts = LocalParts(out.time);
+    ASSERT_GE(parts.tm_year + 1900, 2000) << noisy;
+    ASSERT_LE(parts.tm_year + 1900, 2099) << noisy;
+  }
 }
 
 // Integer fields are 32 bits: a number beyond them saturates as atol's does and never wraps
@@ -627,3 +742,82 @@ TEST(ReceiverStateTest, ConcurrentDecodeAndReads) {
 }
 
 }  // namespace
+
+// A line cut short (an unplug, noise that took the line end) never lends its fields to the
+// sentence after it, and a sentence's fields end at its own line end.
+TEST(ReceiverStateTest, ACutSentenceEndsAtTheNextDollar) {
+  ReceiverState state;
+  const std::string gga =
+      Sentence("GPGGA,010004.00,3540.1234,N,13945.5000,E,1,08,0.9,545.4,M,,M,,");
+  Feed(state, kGsa3 + "$GPRMC,010003.00,A,3539.900,N," + gga);
+  EXPECT_EQ(state.droppedSentences, 1);
+  EXPECT_STREQ(state.lastRmc, "");
+  EXPECT_EQ(state.status, -1);  // no RMC was taken
+  EXPECT_FALSE(state.rmcValid);
+  EXPECT_EQ(state.speedKnots, 0.0);
+  EXPECT_EQ(state.altitude, 545.4);  // the sentence that cut it is whole and decoded
+  EXPECT_EQ(std::string(state.lastGga), gga.substr(0, gga.size() - 2));
+  FixSnapshot out;
+  EXPECT_FALSE(state.TakeSnapshot(out));
+
+  // Without a checksum a sentence's last fields are its own, not the next line's.
+  ReceiverState old;
+  Feed(old, kGsa3 + "$GPRMC,010203,A,3540.1234,N,13945.5000,E\r\n" +
+                Sentence("GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"));
+  EXPECT_EQ(old.status, -1);  // no date of its own: not taken
+  EXPECT_EQ(old.speedKnots, 0.0);
+  EXPECT_EQ(old.latDeg, 0);
+  EXPECT_EQ(old.droppedSentences, 0);  // whole sentences, only too short
+}
+
+// A sentence that carries "*hh" is decoded only when hh is its checksum; one without "*" is
+// decoded unchecked, as old receivers need.
+TEST(ReceiverStateTest, AWrongChecksumDropsTheSentence) {
+  const std::string good = Sentence("GPRMC,010203,A,3540.1234,N,13945.5000,E,1.5,90.0,150624,,");
+  std::string noisy = good;
+  noisy[noisy.find("3540")] = '7';  // one byte changed on the line, the checksum kept
+  std::string lower = good;
+  for (size_t i = lower.find('*') + 1; i < lower.size(); ++i)
+    lower[i] = static_cast<char>(std::tolower(lower[i]));
+  struct Case {
+    const char* name;
+    std::string sentence;
+    bool decoded;
+  };
+  const std::vector<Case> cases = {
+      {"right checksum", good, true},
+      {"lower-case checksum", lower, true},
+      {"no checksum", "$GPRMC,010203,A,3540.1234,N,13945.5000,E,1.5,90.0,150624,,\r\n", true},
+      {"wrong checksum", "$GPRMC,010203,A,3540.1234,N,13945.5000,E,1.5,90.0,150624,,*00\r\n",
+       false},
+      {"noise with the checksum kept", noisy, false},
+      {"one digit", "$GPRMC,010203,A,3540.1234,N,13945.5000,E,1.5,90.0,150624,,*7\r\n", false},
+      {"no digits", "$GPRMC,010203,A,3540.1234,N,13945.5000,E,1.5,90.0,150624,,*\r\n", false},
+      {"not hexadecimal", "$GPRMC,010203,A,3540.1234,N,13945.5000,E,1.5,90.0,150624,,*G1\r\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReceiverState state;
+    Feed(state, kGsa3 + c.sentence + Sentence("GPGGA,010203,,,,,1,08,0.9,545.4,M,,M,,"));
+    EXPECT_EQ(state.altitude, 545.4);  // the sentences around it are decoded
+    FixSnapshot out;
+    EXPECT_EQ(state.TakeSnapshot(out), c.decoded);
+    EXPECT_EQ(state.droppedSentences, c.decoded ? 0 : 1);
+    EXPECT_EQ(std::string(state.lastRmc).empty(), !c.decoded);
+    if (c.decoded) {
+      EXPECT_NEAR(out.latitude, 128407.404, 1e-6);
+    }
+    EXPECT_EQ(state.speedKnots, c.decoded ? 1.5 : 0.0);
+  }
+  // A bad GSA or GGA changes nothing either.
+  ReceiverState state;
+  Feed(state,
+       "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*00\r\n"
+       "$GPGGA,010203,,,,,1,08,0.9,545.4,M,,M,,*00\r\n");
+  EXPECT_EQ(state.fixMode, 0);
+  EXPECT_EQ(state.quality, -1);
+  EXPECT_EQ(state.altitude, 0.0);
+  EXPECT_STREQ(state.lastGga, "");
+  EXPECT_EQ(state.droppedSentences, 2);
+}

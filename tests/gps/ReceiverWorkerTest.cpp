@@ -140,6 +140,96 @@ TEST(ReceiverWorker, UnpluggedReceiverIsRetriedAndTheNextOneIsPickedUp) {
   EXPECT_EQ(gps.worker->state.status, 0);
 }
 
+// An unplug in the middle of a sentence: the next receiver's first line, which may begin in
+// the middle of one too, is never joined to the piece the last one left.
+TEST(ReceiverWorker, APieceOfSentenceLeftByAnUnplugIsForgotten) {
+  WorkerOnSymlink gps;
+  {
+    PtyReceiver first;
+    gps.Plug(first);
+    gps.Start();
+    ASSERT_EQ(first.Receive(kStart.size(), 3000ms), kStart);
+    ASSERT_TRUE(first.Send(kRmc + "$GPRMC,010003.00,A,3539.900,N,"));
+    ASSERT_TRUE(WaitFor([&] { return gps.worker->state.status == 0; }));
+    std::this_thread::sleep_for(300ms);  // the piece reaches the worker's text
+    first.Unplug();
+    ASSERT_TRUE(WaitFor([&] { return gps.worker->state.status == -1; }));
+    ASSERT_EQ(unlink(gps.Link().c_str()), 0);
+  }
+  PtyReceiver second;
+  gps.Plug(second);
+  ASSERT_EQ(second.Receive(kStart.size(), 3000ms), kStart);
+  // A line without a checksum, as a few old receivers send, picked up in its middle.
+  ASSERT_TRUE(second.Send("13945.000,E,0.0,0.0,020124,,\r\n" + kGsa));
+  ASSERT_TRUE(WaitFor([&] { return gps.worker->state.fixMode == 3; }));
+  EXPECT_EQ(gps.worker->state.LastRmcText(), kRmc.substr(0, kRmc.size() - 2));
+  EXPECT_EQ(gps.worker->state.status, -1);  // no RMC since the new port opened
+}
+
+// Sentences the line damaged give no fix: thirty RMCs with wrong checksums, and thirty
+// whose position noise changed while the checksum stayed, are dropped and counted.
+TEST(ReceiverWorker, SentencesWithWrongChecksumsGiveNoFix) {
+  PtyReceiver receiver;
+  WorkerOnSymlink gps;
+  gps.Plug(receiver);
+  gps.Start();
+  ASSERT_EQ(receiver.Receive(kStart.size(), 3000ms), kStart);
+  std::string bad = kGsa;
+  for (int i = 0; i < 30; ++i) {
+    char time[16];
+    std::snprintf(time, sizeof time, "0100%02d.00", i);
+    const std::string rmc =
+        Sentence(std::string("GPRMC,") + time + ",A,3540.1234,N,13945.5000,E,1.0,90.0,020124,,");
+    bad += rmc.substr(0, rmc.size() - 3) + (rmc[rmc.size() - 3] == '0' ? "1" : "0") + "\r\n";
+    std::string noisy = rmc;
+    noisy[noisy.find("3540") + static_cast<size_t>(i % 4)] = '9';
+    bad += noisy;
+  }
+  ASSERT_TRUE(receiver.Send(bad + Sentence("GPGGA,010100,,,,,1,08,0.9,545.4,M,,M,,")));
+  ASSERT_TRUE(WaitFor([&] { return gps.worker->state.altitude == 545.4; }));
+  FixSnapshot fix{};
+  EXPECT_FALSE(gps.Snapshot(fix));
+  EXPECT_EQ(gps.worker->state.droppedSentences, 60);
+  EXPECT_EQ(gps.worker->state.LastRmcText(), "");
+  EXPECT_EQ(gps.worker->state.status, -1);  // nothing the receiver said came through
+  // A receiver that sends no checksums at all is still read.
+  ASSERT_TRUE(receiver.Send("$GPRMC,010200.00,A,3540.1234,N,13945.5000,E,1.0,90.0,020124,,\r\n"));
+  EXPECT_TRUE(WaitFor([&] { return gps.Snapshot(fix); }));
+  EXPECT_NEAR(fix.latitude, 128407.404, 1e-3);
+}
+
+// The last fix is a position only while the receiver talks: not after an unplug, and not
+// after it fell silent on a line that stays open.
+TEST(ReceiverWorker, NoFixOnceTheReceiverIsSilent) {
+  WorkerOnSymlink gps;
+  PtyReceiver receiver;
+  gps.Plug(receiver);
+  gps.Start();
+  ASSERT_EQ(receiver.Receive(kStart.size(), 3000ms), kStart);
+  FixSnapshot fix{};
+  ASSERT_TRUE(receiver.Send(kRmc + kGsa));
+  ASSERT_TRUE(WaitFor([&] { return gps.Snapshot(fix); }));
+  // Silent, the line still open: within a few seconds the status says so, and no fix.
+  const auto quietFrom = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitFor([&] { return gps.worker->state.status == -1; }, 6000ms));
+  EXPECT_GE(std::chrono::steady_clock::now() - quietFrom, 2500ms);
+  EXPECT_FALSE(gps.Snapshot(fix));
+  // Talking again gives fixes again.
+  ASSERT_TRUE(receiver.Send(kRmc + kGsa));
+  ASSERT_TRUE(WaitFor([&] { return gps.Snapshot(fix); }));
+  // A receiver that keeps talking stays heard.
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(receiver.Send(kGsa));
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(gps.worker->state.status, 0);
+  EXPECT_TRUE(gps.Snapshot(fix));
+  // Unplugged: no fix from the moment the status says it.
+  receiver.Unplug();
+  ASSERT_TRUE(WaitFor([&] { return gps.worker->state.status == -1; }));
+  EXPECT_FALSE(gps.Snapshot(fix));
+}
+
 TEST(ReceiverWorker, AWorkerGoneLeavesNoFileOrThreadBehind) {
   PtyReceiver receiver;
   const size_t files = OpenFiles();

@@ -426,11 +426,11 @@ TEST_F(Frames, AStoppedTrackFromItsKeptLayerIsTheFrameDrawnEachTime) {
 
 TEST_F(Frames, GoldenStatusModeFrame) {
   const std::string log =
-      "$GPGGA,123519,3540.1234,N,13945.5000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
+      "$GPGGA,123519,3540.1234,N,13945.5000,E,1,08,0.9,545.4,M,46.9,M,,*4C\r\n"
       "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39\r\n"
-      "$GPGSV,2,1,08,04,75,045,42,05,40,120,35,09,20,200,12,12,05,300,00*70\r\n"
-      "$GPGSV,2,2,08,24,60,270,48,25,10,010,28,29,30,150,55,31,85,330,20*7A\r\n"
-      "$GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,30.0,230304,,*1A\r\n";
+      "$GPGSV,2,1,08,04,75,045,42,05,40,120,35,09,20,200,12,12,05,300,00*78\r\n"
+      "$GPGSV,2,2,08,24,60,270,48,25,10,010,28,29,30,150,55,31,85,330,20*74\r\n"
+      "$GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,30.0,230304,,*36\r\n";
   MemoryByteSource source(log);
   receiver.FillText(source);
   for (int i = 0; i < 5; ++i) receiver.DecodeNextSentence();

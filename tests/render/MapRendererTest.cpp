@@ -171,6 +171,7 @@ TEST_F(MapLayers, TimeLabelsWhileStopped) {
 TEST_F(MapLayers, CurrentPositionJoinsTheTrackWithTheCourseArrow) {
   AddPoints(3);
   running = true;
+  receiver.status = 0;
   receiver.rmcValid = true;
   receiver.fixMode = 3;
   receiver.latDeg = 35;  // 128400 - 100.5 = 35°38'19.5"

@@ -379,8 +379,8 @@ TEST_F(Panels, StatusLinesOfEachMode) {
 
 TEST_F(Panels, LastSentencesAtTheBottom) {
   std::string log =
-      "$GPGGA,123519,3540.1234,N,13945.5000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
-      "$GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,*1A\r\n";
+      "$GPGGA,123519,3540.1234,N,13945.5000,E,1,08,0.9,545.4,M,46.9,M,,*4C\r\n"
+      "$GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,*00\r\n";
   MemoryByteSource source(log);
   receiver.FillText(source);
   receiver.DecodeNextSentence();
@@ -389,9 +389,43 @@ TEST_F(Panels, LastSentencesAtTheBottom) {
   DrawStatusText(view);
   ASSERT_NE(TextAt(0, 268 - 2 * kLine), nullptr);
   EXPECT_EQ(TextAt(0, 268 - 2 * kLine)->text,
-            u"$GPGGA,123519,3540.1234,N,13945.5000,E,1,08,0.9,545.4,M,46.9,M,,*47");
+            u"$GPGGA,123519,3540.1234,N,13945.5000,E,1,08,0.9,545.4,M,46.9,M,,*4C");
   ASSERT_NE(TextAt(0, 268 - kLine), nullptr);
   EXPECT_EQ(TextAt(0, 268 - kLine)->text.substr(0, 16), u"$GPRMC,123519.00");
+}
+
+// With the raw data the panel says how many damaged sentences were dropped, once there are
+// any; the other modes and a clean line show nothing of it.
+TEST_F(Panels, DroppedSentencesAreCountedWithTheRawData) {
+  std::string log =
+      "$GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,*01\r\n"
+      "$GPGGA,123519,3540.1234,N,13945.5000,E,1,08,0.9,545.4,M,46.9,M,,*4C\r\n";
+  MemoryByteSource source(log);
+  receiver.FillText(source);
+  receiver.DecodeNextSentence();
+  receiver.DecodeNextSentence();
+  receiver.status = 0;
+  for (int32_t mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    calls.clear();
+    statusMode = mode;
+    framePainted = true;
+    StatusPanelView view = View(&receiver);
+    DrawStatusText(view);
+    const auto* line = TextAt(0, 268 - 3 * kLine);
+    if (mode == 2) {
+      ASSERT_NE(line, nullptr);
+      EXPECT_EQ(line->text, u"不正な文を破棄: 1");
+    } else {
+      EXPECT_EQ(line, nullptr);
+    }
+  }
+  receiver.droppedSentences = 0;
+  calls.clear();
+  framePainted = true;
+  StatusPanelView clean = View(&receiver);
+  DrawStatusText(clean);
+  EXPECT_EQ(TextAt(0, 268 - 3 * kLine), nullptr);
 }
 
 TEST_F(Panels, FrameNotYetShownGetsOnlyTheNorthArrow) {

@@ -74,6 +74,7 @@ class CycleHarness : public ViewHarness {
     state.fixTime = time;
     state.rmcValid = true;
     state.fixMode = 3;
+    state.status = 0;  // and it talks
   }
   static void ClearFix(ReceiverState& state) { state.rmcValid = false; }
 

@@ -14,6 +14,7 @@
 #include "gps/MemoryByteSource.h"
 #include "gps/ReceiverReplay.h"
 #include "gps/ReceiverState.h"
+#include "support/NmeaText.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -126,7 +127,10 @@ TEST(DemoLogTest, MultiGnssLogGivesTheSnapshotsOfTheGpsOnlyLog) {
   for (std::string line : lines) {
     if (line.compare(0, 3, "$GP") != 0) {
       ++talkers;
-      line.replace(1, 2, "GP");  // the checksum goes wrong, which the decoder never minds
+      line.replace(1, 2, "GP");
+      // Its checksum made again, as a GPS-only receiver would have sent it.
+      const std::string sentence = Sentence(line.substr(1, line.find('*') - 1));
+      line = sentence.substr(0, sentence.size() - 1);  // the "\n" comes below
     }
     rewritten += line + "\n";
   }

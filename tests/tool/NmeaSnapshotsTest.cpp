@@ -41,7 +41,7 @@ TEST(NmeaSnapshotsTest, PrintsOneLinePerAcceptedRmc) {
       Sentence("GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,") +
       Sentence("GPRMC,000000.000,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,") +  // dropped
       Sentence("GPRMC,123520,A,3540.1234,N,13945.5000,E,1.0,1.0,,,") +               // no date
-      "$GPRMC,123521,A,3330.6,S,07040.2,W,0.25,359.9,240304,,*00\r\n" +              // bad checksum
+      "$GPRMC,123521,A,3330.6,S,07040.2,W,0.25,359.9,240304,,*00\r\n" +              // dropped
       Sentence("GNRMC,123522,A,3540.1234,N,13945.5000,E,1,1,240304,,") +             // other talker
       Sentence("PGRMC,123523,A,3540.1234,N,13945.5000,E,1,1,240304,,");              // proprietary
   WriteFileText(dir.File("walk.nmea"), log);
@@ -55,9 +55,6 @@ TEST(NmeaSnapshotsTest, PrintsOneLinePerAcceptedRmc) {
             "{\"utc\":\"2004-03-23T12:35:19\",\"rmcValid\":true,\"fixMode\":3,"
             "\"snapshot\":true,\"lat\":128407.404,\"lon\":503130,\"alt\":545.4,"
             "\"speedKnots\":10.5,\"course\":270}\n"
-            "{\"utc\":\"2004-03-24T12:35:21\",\"rmcValid\":true,\"fixMode\":3,"
-            "\"snapshot\":true,\"lat\":-120636,\"lon\":-254412,\"alt\":545.4,"
-            "\"speedKnots\":0.25,\"course\":359.9}\n"
             "{\"utc\":\"2004-03-24T12:35:22\",\"rmcValid\":true,\"fixMode\":3,"
             "\"snapshot\":true,\"lat\":128407.404,\"lon\":503130,\"alt\":545.4,"
             "\"speedKnots\":1,\"course\":1}\n");
@@ -107,3 +104,24 @@ TEST(NmeaSnapshotsTest, UnreadableFileAndWrongUsage) {
 }
 
 }  // namespace
+
+// A cold boot as a serial line brings it (tests/fixtures/gps/make-cold-boot.py writes it):
+// half a sentence, noise of a wrong baud rate, searching RMCs, then a fix a second with ten
+// sentences the line garbled. Only the sixteen whole ones the receiver gave become fixes.
+TEST(NmeaSnapshotsTest, AColdBootGivesOnlyTheReceiversOwnFixes) {
+  TempDir dir;
+  ToolRun run = RunTool(
+      dir, "nmea-snapshots '" + std::string(PK_SOURCE_DIR) + "/tests/fixtures/gps/cold-boot.nmea'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::string expected;
+  for (int second : {5, 11, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "{\"utc\":\"2024-06-15T01:02:%02d\",\"rmcValid\":true,\"fixMode\":3,"
+                  "\"snapshot\":true,\"lat\":128407.404,\"lon\":503130,\"alt\":545.4,"
+                  "\"speedKnots\":1.5,\"course\":90}\n",
+                  second);
+    expected += line;
+  }
+  EXPECT_EQ(run.out, expected);
+}

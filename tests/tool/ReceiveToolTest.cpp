@@ -98,7 +98,7 @@ std::string Log(int seconds) {
 
 const std::string kFix =
     ",\"status\":0,\"rmcValid\":true,\"fixMode\":3,\"satsInView\":2,\"snapshot\":true,"
-    "\"lat\":128407.404,\"lon\":503130}";
+    "\"lat\":128407.404,\"lon\":503130,\"dropped\":0}";
 
 }  // namespace
 
@@ -132,7 +132,7 @@ TEST(ReceiveTool, NoReceiverIsStatusMinusOne) {
   Tool tool({"receive", "--device", dir.File("nothing"), "--seconds", "1"}, dir.path());
   EXPECT_EQ(tool.Line(),
             "{\"t\":1,\"status\":-1,\"rmcValid\":false,\"fixMode\":0,\"satsInView\":0,"
-            "\"snapshot\":false,\"lat\":null,\"lon\":null}");
+            "\"snapshot\":false,\"lat\":null,\"lon\":null,\"dropped\":0}");
   EXPECT_EQ(tool.Wait(), 0);
 }
 
@@ -167,4 +167,23 @@ TEST(ReceiveTool, RefusesWrongUsage) {
   }
   Tool missing({"receive", "--replay", dir.File("none.nmea")}, dir.path());
   EXPECT_EQ(missing.Wait(), 1);
+}
+
+// Whatever the receiver sent, every line is JSON: no nan or inf where a number stands.
+TEST(ReceiveTool, NumbersNoReceiverGivesPrintAsNull) {
+  TempDir dir;
+  std::string log;
+  for (int s = 0; s < 5; ++s) {
+    log += Sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
+    log += Sentence("GPRMC,12351" + std::to_string(s) + ".00,A,nan,N,inf,E,1e30,nan,230304,,");
+  }
+  WriteFileText(dir.File("log.nmea"), log);
+  Tool tool({"receive", "--replay", dir.File("log.nmea") + "@0", "--seconds", "1"}, dir.path());
+  const std::string line = tool.Line();
+  EXPECT_EQ(line,
+            "{\"t\":1,\"status\":-1,\"rmcValid\":false,\"fixMode\":3,\"satsInView\":0,"
+            "\"snapshot\":false,\"lat\":null,\"lon\":null,\"dropped\":0}");
+  EXPECT_EQ(line.find("nan"), std::string::npos) << line;
+  EXPECT_EQ(line.find("inf"), std::string::npos) << line;
+  EXPECT_EQ(tool.Wait(), 0);
 }

@@ -2,6 +2,7 @@
 // build time: the events it prints, the track it saves, and its answers to bad input.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "data/RecordingJournal.h"
 #include "data/TrackFile.h"
 #include "data/TrackStore.h"
+#include "support/NmeaText.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -201,3 +203,32 @@ TEST(SimulateTool, BadInputIsAClearError) {
 }
 
 }  // namespace
+
+// The simulated clock follows the log's fix times, so a date the line corrupted (2024, then
+// "99") must not have it tick through 75 years: the walk ends at the jump, with a message.
+TEST(SimulateTool, AJumpInTheLogsTimeEndsTheWalk) {
+  TempDir temp;
+  std::string log;
+  auto epoch = [&log](int second, const char* date) {
+    char time[16];
+    std::snprintf(time, sizeof time, "0102%02d.00", second);
+    log += Sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
+    log += Sentence(std::string("GPRMC,") + time + ",A,3540.1234,N,13945.5000,E,1.5,90.0," + date +
+                    ",,");
+  };
+  for (int s = 0; s < 30; ++s) epoch(s, "150624");
+  for (int s = 30; s < 40; ++s) epoch(s, "150699");
+  WriteFileText(temp.File("jump.nmea"), log);
+  // `timeout` ends a walk that would run for ever (exit 124).
+  const ProgramResult run = RunProgram(
+      "/usr/bin/timeout",
+      {"60", PK_TOOL, "simulate", temp.File("jump.nmea"), "--map", kDemo + "demo-area.bmp"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("jump.nmea: the fix time jumps from 2024-06-15T01:02:29 to "
+                         "2099-06-15T01:02:30 at epoch 31; the walk ends there"),
+            std::string::npos)
+      << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  EXPECT_EQ(Count(lines, "point"), 3u);  // at 0, 10 and 20 s of the 30 s before the jump
+  EXPECT_LT(lines.size(), 20u);
+}

@@ -639,6 +639,7 @@ TEST_F(MapSearch, TheRunningReceiversFixComesFirst) {
   view->OnInitialUpdate();
   view->commands().Execute(command::kStartReceiver);
   ReceiverState& state = view->receiver->state;
+  state.status = 0;
   state.rmcValid = true;
   state.fixMode = 3;
   state.latDeg = 27;  // 99990" N, 400010" E: only the map far away holds it

@@ -142,6 +142,7 @@ TEST_F(ReferencePoints, TheDialogProposesTheFixElseThePlaceUnderTheTap) {
     if (c.receiver) {
       view->receiver = std::make_unique<ReceiverWorker>(settings);
       ReceiverState& s = view->receiver->state;
+      s.status = 0;
       s.rmcValid = c.fix;
       s.fixMode = 3;
       s.latDeg = 36;

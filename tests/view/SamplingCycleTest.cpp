@@ -268,6 +268,50 @@ TEST_F(SamplingCycle, RecordingNeedsAFixButNoMap) {
   EXPECT_EQ(power.calls, (std::vector<std::string>{"awake", "cancel"}));
 }
 
+// The receiver went silent (unplugged, or quiet on an open line): the last fix it gave is
+// history, and neither the recording step nor the sampling cycle takes it again.
+TEST_F(SamplingCycle, NothingIsStoredWhileTheReceiverIsSilent) {
+  LoadMap();
+  FixAtPixel(10, 10);
+  view->OnTimer(view_timer::kTrack);
+  EXPECT_EQ(document.track.trackCount, 1);
+  state().SetStatus(-1);
+  for (int i = 0; i < 3; ++i) {
+    view->OnTimer(view_timer::kTrack);
+    view->OnTimer(view_timer::kSample);
+  }
+  EXPECT_EQ(document.track.trackCount, 1);
+  EXPECT_EQ(events.log, (std::vector<std::string>{"point 0"}));
+  state().SetStatus(0);  // talking again
+  view->OnTimer(view_timer::kTrack);
+  EXPECT_EQ(document.track.trackCount, 2);
+}
+
+// A position so far off that its pixel saturates near the int32 limits is still followed
+// the right way: to the map's near edge, never wrapped round to the far one.
+TEST_F(SamplingCycle, FarOffPositionsScrollTowardsThemWithoutWrapping) {
+  LoadMap();
+  struct Case {
+    const char* name;
+    double latitude, longitude;
+    Point scroll;
+  };
+  const Case cases[] = {
+      {"far north", kTop + 1e12, kLeft + 100, {0, 0}},
+      {"far west", kTop - 100, kLeft - 1e12, {0, 0}},
+      {"far north-west", kTop + 1e15, kLeft - 1e15, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->ScrollTo(Point{200, 100});  // away from the top left
+    view->run.followCounter = 9;
+    SetFix(state(), c.latitude, c.longitude, 1000);
+    Tick();
+    EXPECT_EQ(view->run.followCounter, 0);  // followed
+    EXPECT_EQ(view->UnzoomedScrollPosition(), c.scroll);
+  }
+}
+
 TEST_F(SamplingCycle, FullTrackStillRedrawsAndStaysAt2999) {
   LoadMap();
   document.track.trackCount = 2999;
