@@ -135,8 +135,16 @@ std::optional<uint8_t> LinuxPowerControl::BatteryFlag() {
 void LinuxPowerControl::KeepAwake() {
   if (!canInhibit_) return;
   const auto now = std::chrono::steady_clock::now();
-  if (inhibitor_ && inhibitor_->IsRunning() && now - inhibitorStarted_ < kInhibitorRenewal) {
-    return;
+  if (inhibitor_) {
+    if (inhibitor_->IsRunning()) {  // reaps it when it has ended
+      if (now - inhibitorStarted_ < kInhibitorRenewal) return;
+    } else if (inhibitor_->exitStatus() != 0) {
+      // It could not take the inhibitor (no session bus, no logind): every later try would
+      // fail the same way and print the same complaint, so it is not tried again.
+      inhibitor_.reset();
+      canInhibit_ = false;
+      return;
+    }
   }
   const std::string life =
       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kInhibitorLife).count());

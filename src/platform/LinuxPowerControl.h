@@ -16,7 +16,8 @@
 //    device's critical flag, a charging battery adds the charging flag); without any battery
 //    the status reads as "no battery", without the power supply folder it cannot be read;
 //  - keeping the machine on: a logind inhibitor of idle and sleep, held by a systemd-inhibit
-//    child that lasts a minute and is renewed while the view keeps asking;
+//    child that lasts a minute and is renewed while the view keeps asking; one that fails
+//    (no session bus) is reaped at the next request and not tried again;
 //  - the restart: a per-user systemd timer of one fixed unit name that starts this program
 //    at the given local time; cancelling stops that timer.
 // Each piece is left out quietly where its program or the user's systemd is missing. The

@@ -1,10 +1,15 @@
 // The Linux power control against a power supply folder made by the test and stand-ins for
 // systemd-inhibit, systemd-run and systemctl that note how they were called.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "platform/LinuxPowerControl.h"
@@ -50,6 +55,27 @@ class LinuxPower : public ::testing::Test {
   TempDir temp;
   LinuxPowerControl::Options options;
 };
+
+// The processes whose parent is this one and that have ended but were not reaped.
+std::vector<pid_t> ZombieChildren() {
+  std::vector<pid_t> zombies;
+  DIR* proc = ::opendir("/proc");
+  while (const dirent* item = proc ? ::readdir(proc) : nullptr) {
+    const pid_t pid = static_cast<pid_t>(std::atol(item->d_name));
+    if (pid <= 0) continue;
+    std::ifstream in("/proc/" + std::string(item->d_name) + "/stat");
+    std::string line;
+    if (!std::getline(in, line) || line.rfind(')') == std::string::npos) continue;
+    char state = 0;
+    long parent = 0;
+    if (std::sscanf(line.c_str() + line.rfind(')') + 1, " %c %ld", &state, &parent) == 2 &&
+        state == 'Z' && parent == ::getpid()) {
+      zombies.push_back(pid);
+    }
+  }
+  if (proc) ::closedir(proc);
+  return zombies;
+}
 
 TEST_F(LinuxPower, BatteryFlagFromThePowerSupplies) {
   {
@@ -143,6 +169,35 @@ TEST_F(LinuxPower, InhibitorIsHeldOnceAndEndsWithTheControl) {
   LinuxPowerControl without(options);
   EXPECT_FALSE(without.CanInhibit());
   without.KeepAwake();
+}
+
+// Without a session bus systemd-inhibit ends at once with an error: it is tried once, reaped,
+// and not started again at every tick.
+TEST_F(LinuxPower, AnInhibitorThatFailsIsTriedOnceAndReaped) {
+  options.inhibit =
+      FakeProgram("systemd-inhibit", "echo $$ > '" + temp.File("inhibitor.pid") +
+                                         "'; echo 'Failed to connect to bus' >&2; exit 1");
+  LinuxPowerControl power(options);
+  power.KeepAwake();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((ReadFileText(temp.File("inhibitor.pid")).empty() || ZombieChildren().empty()) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(ReadFileText(temp.File("inhibitor.pid")).empty());
+  const auto failed = static_cast<pid_t>(std::stol(ReadFileText(temp.File("inhibitor.pid"))));
+  for (int tick = 0; tick < 4; ++tick) {
+    power.KeepAwake();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(Calls(),
+            "systemd-inhibit\n--what=idle:sleep\n--who=pKurevo\n--why=GPS receiver running\n"
+            "--mode=block\nsleep\n60\n\n");
+  EXPECT_FALSE(power.CanInhibit());
+  EXPECT_EQ(ZombieChildren(), std::vector<pid_t>{});
+  errno = 0;
+  EXPECT_EQ(::waitpid(failed, nullptr, WNOHANG), -1);  // reaped already
+  EXPECT_EQ(errno, ECHILD);
 }
 
 }  // namespace
