@@ -109,6 +109,18 @@ TEST_F(LinuxPower, BatteryFlagFromThePowerSupplies) {
   EXPECT_EQ(power.BatteryFlag(), std::nullopt);
 }
 
+// The unit names systemd-run was given, in order, each replaced in the text by "--unit=*".
+std::vector<std::string> TakeUnits(std::string& calls) {
+  std::vector<std::string> units;
+  for (size_t at = calls.find("--unit="); at != std::string::npos; at = calls.find("--unit=", at)) {
+    const size_t end = calls.find('\n', at);
+    units.push_back(calls.substr(at + 7, end - at - 7));
+    calls.replace(at, end - at, "--unit=*");
+    ++at;
+  }
+  return units;
+}
+
 TEST_F(LinuxPower, RestartIsOneUserTimerMovedAndStopped) {
   setenv("TZ", "Asia/Tokyo", 1);
   tzset();
@@ -122,13 +134,67 @@ TEST_F(LinuxPower, RestartIsOneUserTimerMovedAndStopped) {
   power.WaitForRequests();
   power.CancelStart();  // nothing scheduled since: no call
   power.WaitForRequests();
-  EXPECT_EQ(Calls(),
-            "systemctl\n--user\nstop\npkurevo-restart.timer\n\n"
-            "systemctl\n--user\nstop\npkurevo-restart.timer\n\n"
-            "systemd-run\n--user\n--collect\n--unit=pkurevo-restart\n"
+  std::string calls = Calls();
+  const std::vector<std::string> units = TakeUnits(calls);
+  ASSERT_EQ(units.size(), 1u);
+  EXPECT_EQ(units[0].rfind("pkurevo-restart-", 0), 0u) << units[0];
+  EXPECT_EQ(calls,
+            "systemctl\n--user\nstop\npkurevo-restart*.timer\n\n"
+            "systemctl\n--user\nstop\npkurevo-restart*.timer\n\n"
+            "systemd-run\n--user\n--collect\n--unit=*\n"
             "--on-calendar=2024-05-12 10:10:00\n--timer-property=AccuracySec=1s\n--\n"
             "/opt/pkurevo/bin/pkurevo\n\n"
-            "systemctl\n--user\nstop\npkurevo-restart.timer\n\n");
+            "systemctl\n--user\nstop\npkurevo-restart*.timer\n\n");
+  EXPECT_FALSE(power.StartFailed());
+}
+
+// A program the timer started runs as the timer's service, and systemd refuses a unit name
+// that is still loaded: every timer has a name of its own, so the start is moved at every
+// tick, and a timer systemd-run refuses is reported.
+TEST_F(LinuxPower, EveryRestartTimerHasANameOfItsOwnAndARefusalIsReported) {
+  const std::string seen = temp.File("units.seen");
+  const std::string refuse = temp.File("refuse");
+  options.run =
+      FakeProgram("systemd-run", "unit=${3#--unit=}; [ -e '" + refuse +
+                                     "' ] && exit 1; grep -qx \"$unit\" '" + seen +
+                                     "' 2>/dev/null && { echo \"Unit $unit.service "
+                                     "already exists.\" >&2; exit 1; }; echo \"$unit\" >> '" +
+                                     seen + "'; exit 0");
+  LinuxPowerControl power(options);
+  for (int tick = 0; tick < 3; ++tick) {
+    SCOPED_TRACE(tick);
+    power.ScheduleStart(1715476200 + tick * 10);
+    power.WaitForRequests();
+    EXPECT_FALSE(power.StartFailed());
+  }
+  std::string calls = Calls();
+  const std::vector<std::string> units = TakeUnits(calls);
+  ASSERT_EQ(units.size(), 3u);
+  EXPECT_EQ(ReadFileText(seen), units[0] + "\n" + units[1] + "\n" + units[2] + "\n");
+
+  WriteFileText(refuse, "");
+  power.ScheduleStart(1715476300);
+  power.WaitForRequests();
+  EXPECT_TRUE(power.StartFailed());
+  power.CancelStart();  // no start wanted: nothing to report
+  power.WaitForRequests();
+  EXPECT_FALSE(power.StartFailed());
+  power.ScheduleStart(1715476310);
+  power.WaitForRequests();
+  EXPECT_TRUE(power.StartFailed());
+  ::unlink(refuse.c_str());
+  power.ScheduleStart(1715476320);
+  power.WaitForRequests();
+  EXPECT_FALSE(power.StartFailed());
+
+  options.run = temp.File("systemd-run-gone");  // found at first, then removed
+  WriteFileText(options.run, "#!/bin/sh\n");
+  ::chmod(options.run.c_str(), 0755);
+  LinuxPowerControl gone(options);
+  ::unlink(options.run.c_str());
+  gone.ScheduleStart(1715476200);
+  gone.WaitForRequests();
+  EXPECT_TRUE(gone.StartFailed());
 }
 
 TEST_F(LinuxPower, WithoutTheUsersSystemdNothingIsScheduled) {
