@@ -20,6 +20,7 @@ using bmpwriter::Image;
 using picturewriter::JpegOptions;
 using picturewriter::PngKind;
 using picturewriter::PngOptions;
+using picturewriter::WithPngImageData;
 
 constexpr Colour kFill = Rgb(1, 2, 3);
 
@@ -287,37 +288,12 @@ TEST(PictureReader, CheckPassesPngsWhoseAncillaryChunksTheDecoderSkips) {
   }
 }
 
-// A PNG's chunks as they stand but its image data: the chunks before the first IDAT, then
-// the given zlib data in IDAT chunks of at most `piece` bytes each, then the end marker;
-// every chunk's checksum right.
-std::vector<uint8_t> WithImageData(const std::vector<uint8_t>& png, const std::vector<uint8_t>& z,
-                                   size_t piece = SIZE_MAX) {
-  std::vector<uint8_t> out(png.begin(),
-                           png.begin() + static_cast<long>(ChunkData(png, "IDAT") - 8));
-  auto chunk = [&out](const char* type, const uint8_t* data, size_t size) {
-    for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<uint8_t>(size >> shift));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data, data + size);
-    const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(size + 4));
-    for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<uint8_t>(crc >> shift));
-  };
-  for (size_t at = 0; at < z.size(); at += piece) {
-    chunk("IDAT", z.data() + at, std::min(piece, z.size() - at));
-  }
-  chunk("IEND", nullptr, 0);
-  return out;
-}
-
-// The image data of a PNG written as one IDAT chunk, inflated: filter type and pixels of
-// every row of every pass.
+// The image data of a PNG, inflated: filter type and pixels of every row of every pass.
 std::vector<uint8_t> Inflated(const std::vector<uint8_t>& png) {
-  const size_t at = ChunkData(png, "IDAT");
-  const size_t length = size_t{png[at - 8]} << 24 | size_t{png[at - 7]} << 16 |
-                        size_t{png[at - 6]} << 8 | png[at - 5];
+  const std::vector<uint8_t> z = picturewriter::PngImageData(png);
   std::vector<uint8_t> raw(1 << 20);
   uLongf size = raw.size();
-  EXPECT_EQ(uncompress(raw.data(), &size, png.data() + at, length), Z_OK);
+  EXPECT_EQ(uncompress(raw.data(), &size, z.data(), z.size()), Z_OK);
   raw.resize(size);
   return raw;
 }
@@ -354,24 +330,24 @@ TEST(PictureReader, CheckRefusesTheImageDataTheDecoderRefusesWhateverItsChunkChe
     bool decodes;
   };
   const Case cases[] = {
-      {"the stream made again", WithImageData(png, z), true},
-      {"the stream in IDAT chunks of 7 bytes", WithImageData(png, z, 7), true},
-      {"the stream cut halfway", WithImageData(png, Cut(z, z.size() / 2)), false},
-      {"the stream without its checksum", WithImageData(png, Cut(z, z.size() - 4)), false},
-      {"the stream's checksum wrong", WithImageData(png, Flipped(z, z.size() - 1)), false},
-      {"the stream's data changed", WithImageData(png, Flipped(z, z.size() / 2)), false},
-      {"the last row missing", WithImageData(png, Deflated(Cut(raw, raw.size() - row))), false},
+      {"the stream made again", WithPngImageData(png, z), true},
+      {"the stream in IDAT chunks of 7 bytes", WithPngImageData(png, z, 7), true},
+      {"the stream cut halfway", WithPngImageData(png, Cut(z, z.size() / 2)), false},
+      {"the stream without its checksum", WithPngImageData(png, Cut(z, z.size() - 4)), false},
+      {"the stream's checksum wrong", WithPngImageData(png, Flipped(z, z.size() - 1)), false},
+      {"the stream's data changed", WithPngImageData(png, Flipped(z, z.size() / 2)), false},
+      {"the last row missing", WithPngImageData(png, Deflated(Cut(raw, raw.size() - row))), false},
       {"a row of an unknown filter type",
-       WithImageData(png, Deflated(Changed(raw, [&](auto& b) { b[row * 5] = 5; }))), false},
+       WithPngImageData(png, Deflated(Changed(raw, [&](auto& b) { b[row * 5] = 5; }))), false},
       {"interlaced, an unknown filter type in the last row of the last pass",
-       WithImageData(interlaced,
-                     Deflated(Changed(rawInterlaced, [&](auto& b) { b[b.size() - row] = 9; }))),
+       WithPngImageData(interlaced,
+                        Deflated(Changed(rawInterlaced, [&](auto& b) { b[b.size() - row] = 9; }))),
        false},
       {"interlaced, the last pass missing",
-       WithImageData(interlaced, Deflated(Cut(rawInterlaced, rawInterlaced.size() - row * 10))),
+       WithPngImageData(interlaced, Deflated(Cut(rawInterlaced, rawInterlaced.size() - row * 10))),
        false},
       {"data after the last row",
-       WithImageData(png, Deflated(Changed(raw, [](auto& b) { b.resize(b.size() + 300, 7); }))),
+       WithPngImageData(png, Deflated(Changed(raw, [](auto& b) { b.resize(b.size() + 300, 7); }))),
        true},
   };
   for (const Case& c : cases) {
