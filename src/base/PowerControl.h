@@ -29,6 +29,9 @@ class PowerControl {
   virtual void ScheduleStart(CalendarTime localTime) = 0;
   // Cancels a scheduled start; harmless when none is scheduled.
   virtual void CancelStart() = 0;
+  // True when the start asked for last could not be scheduled (the view says so); false
+  // once one is scheduled or cancelled. The answer may come a moment after the request.
+  virtual bool StartFailed() const { return false; }
 };
 
 // A machine without any of it: the status cannot be read, nothing is kept awake or

@@ -68,7 +68,7 @@ class PictureReader {
   // Whether the whole picture decodes, without making a surface for it (the catalogue's
   // test that a map it offers can be loaded). Bitmaps go into a one-pixel surface, JPEG
   // pictures are decoded at an eighth of their size, PNG pictures have their chunks'
-  // checksums checked.
+  // checksums checked and their image data inflated.
   static bool Check(const std::string& path, std::string* error = nullptr);
 
   // The same in the format given, on a file (PictureInput::File) or on bytes in memory (fuzz

@@ -27,8 +27,9 @@ struct Job {
   std::span<const uint8_t> bytes;  // a picture in memory
   size_t position = 0;             // read position in bytes
   PictureSize size;
-  unsigned char* scratch = nullptr;  // one row, malloc'ed; freed by the Job
-  unsigned char* wide = nullptr;     // whole rows of an interlaced picture cut to a surface
+  int depth = 0, colourType = 0, interlace = 0;  // from the header, for Check
+  unsigned char* scratch = nullptr;              // one row, malloc'ed; freed by the Job
+  unsigned char* wide = nullptr;  // whole rows of an interlaced picture cut to a surface
   char message[200] = "";
 
   ~Job() {
@@ -91,6 +92,9 @@ bool Run(const PictureFile& picture, Job& job) {
     return false;
   }
   job.size = PictureSize{static_cast<int32_t>(width), static_cast<int32_t>(height)};
+  job.depth = depth;
+  job.colourType = colourType;
+  job.interlace = interlace;
   if (job.mode == Mode::Header) {
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
@@ -163,11 +167,124 @@ bool Read(const PictureInput& input, Job& job, std::string* error) {
   return picture.IsOpen() && (Run(picture, job) || picture.Fail(job.message, error));
 }
 
+// The image data as libpng takes it: one zlib stream over the run of IDAT chunks, inflating
+// to at least every row of every pass (more is passed over), each row led by a filter type
+// the decoder knows, and ending, checksum and all, before the run ends. Each of these the
+// decoder refuses; checksums of the chunks alone miss a writer's broken stream. Inflates
+// into a small buffer, unfiltering nothing.
+class ImageDataCheck {
+ public:
+  ImageDataCheck(const PictureSize& size, int depth, int colourType, bool interlaced) {
+    int channels = 1;
+    if (colourType == PNG_COLOR_TYPE_RGB) channels = 3;
+    if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA) channels = 2;
+    if (colourType == PNG_COLOR_TYPE_RGB_ALPHA) channels = 4;
+    const uint64_t bits = uint64_t(channels) * uint64_t(depth);
+    const auto width = uint64_t(size.width);
+    const auto height = uint64_t(size.height);
+    auto add = [&](uint64_t columns, uint64_t rows) {
+      if (columns > 0 && rows > 0) passes_.push_back({1 + (columns * bits + 7) / 8, rows});
+    };
+    if (!interlaced) {
+      add(width, height);
+    } else {
+      // Adam7: the first column and row of each pass, and its steps.
+      constexpr int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+      for (const auto& [x0, y0, dx, dy] : kPass) {
+        add(width > uint64_t(x0) ? (width - x0 + dx - 1) / dx : 0,
+            height > uint64_t(y0) ? (height - y0 + dy - 1) / dy : 0);
+      }
+    }
+    ready_ = inflateInit(&stream_) == Z_OK;
+    if (!ready_) failed_ = true;
+  }
+  ImageDataCheck(const ImageDataCheck&) = delete;
+  ImageDataCheck& operator=(const ImageDataCheck&) = delete;
+  ~ImageDataCheck() {
+    if (ready_) inflateEnd(&stream_);
+  }
+
+  // False as soon as the data cannot decode. Bytes after the stream's end are passed over.
+  bool Feed(const uint8_t* data, size_t size) {
+    if (failed_ || ended_) return !failed_;
+    stream_.next_in = const_cast<Bytef*>(data);
+    stream_.avail_in = static_cast<uInt>(size);
+    do {
+      stream_.next_out = buffer_;
+      stream_.avail_out = sizeof buffer_;
+      const int result = inflate(&stream_, Z_NO_FLUSH);
+      Scan(buffer_, sizeof buffer_ - stream_.avail_out);
+      if (failed_) return false;
+      if (result == Z_STREAM_END) {
+        ended_ = true;
+        break;
+      }
+      if (result != Z_OK && result != Z_BUF_ERROR) return Fail("damaged PNG data (compressed)");
+      if (result == Z_BUF_ERROR) break;  // all input taken
+    } while (stream_.avail_in > 0 || stream_.avail_out == 0);
+    return true;
+  }
+  // True when the stream fed was whole and held every row.
+  bool Finish() {
+    if (failed_) return false;
+    if (pass_ < passes_.size()) return Fail("the image data ends early");
+    if (!ended_) return Fail("the image data's compressed stream ends early");
+    return true;
+  }
+  const char* message() const { return message_; }
+
+ private:
+  struct Pass {
+    uint64_t rowBytes;  // filter type and pixels
+    uint64_t rows;
+  };
+
+  bool Fail(const char* text) {
+    if (!failed_) message_ = text;
+    failed_ = true;
+    return false;
+  }
+  // Steps through the rows, checking the filter type at the start of each.
+  void Scan(const uint8_t* data, size_t size) {
+    size_t i = 0;
+    while (i < size && pass_ < passes_.size()) {
+      if (rowLeft_ == 0) {
+        if (data[i] > PNG_FILTER_VALUE_PAETH) {
+          Fail("damaged PNG data (filter type)");
+          return;
+        }
+        rowLeft_ = passes_[pass_].rowBytes;
+      }
+      const auto n = static_cast<size_t>(std::min<uint64_t>(rowLeft_, size - i));
+      rowLeft_ -= n;
+      i += n;
+      if (rowLeft_ == 0 && ++row_ == passes_[pass_].rows) {
+        ++pass_;
+        row_ = 0;
+      }
+    }
+  }
+
+  std::vector<Pass> passes_;
+  size_t pass_ = 0;
+  uint64_t row_ = 0;
+  uint64_t rowLeft_ = 0;
+  z_stream stream_{};
+  bool ready_ = false;
+  bool ended_ = false;
+  bool failed_ = false;
+  const char* message_ = "";
+  uint8_t buffer_[1 << 16];
+};
+
 // The file as a chain of chunks (length, type, data, CRC-32 of type and data): the signature,
 // IHDR first, at least one IDAT, IEND last, every checksum right. Bytes are fed by the
-// caller in pieces of any size.
+// caller in pieces of any size. The first run of IDAT chunks goes to the image data check.
 class ChunkWalk {
  public:
+  explicit ChunkWalk(ImageDataCheck& image) : image_(image) {}
+
   // False as soon as the bytes cannot be a whole PNG file.
   bool Feed(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size;) {
@@ -186,6 +303,7 @@ class ChunkWalk {
       if (dataLeft_ > 0) {  // chunk data, into the checksum
         const size_t n = static_cast<size_t>(std::min<uint64_t>(dataLeft_, size - i));
         crc_ = crc32(crc_, data + i, static_cast<uInt>(n));
+        if (inImage_ && !image_.Feed(data + i, n)) return Fail(image_.message());
         dataLeft_ -= n;
         i += n;
         continue;
@@ -228,6 +346,13 @@ class ChunkWalk {
       return;
     }
     if (Is("IHDR")) sawHeader_ = true;
+    // The decoder reads image data from the first run of IDAT chunks only.
+    const bool firstRun = Is("IDAT") && (!sawData_ || inImage_);
+    if (inImage_ && !firstRun && !image_.Finish()) {
+      Fail(image_.message());
+      return;
+    }
+    inImage_ = firstRun;
     if (Is("IDAT")) sawData_ = true;
     dataLeft_ = length;
     crc_ = crc32(crc32(0L, Z_NULL, 0), header_ + 4, 4);
@@ -259,6 +384,8 @@ class ChunkWalk {
   bool sawData_ = false;
   bool ended_ = false;
   bool failed_ = false;
+  bool inImage_ = false;
+  ImageDataCheck& image_;
   const char* message_ = "";
 };
 
@@ -283,15 +410,17 @@ bool PngReader::ReadSize(const PictureInput& input, PictureSize& size, std::stri
   return true;
 }
 
-// Decoding a large PNG costs a quarter of a second; the catalogue checks every picture of
-// the folder, so it walks the chunks instead: a file cut short or changed anywhere fails its
-// structure or a checksum, at the cost of reading it once.
+// The catalogue checks every picture of the folder, so it walks the chunks and inflates the
+// image data without unfiltering or converting a pixel: a file cut short or changed anywhere
+// fails its structure, a checksum or the stream, at the cost of reading it once.
 bool PngReader::Check(const PictureInput& input, std::string* error) {
-  PictureSize size;
-  if (!ReadSize(input, size, error)) return false;
+  Job header;
+  if (!Read(input, header, error)) return false;
   const PictureFile picture(input, error);
   if (!picture.IsOpen()) return false;
-  ChunkWalk walk;
+  ImageDataCheck image(header.size, header.depth, header.colourType,
+                       header.interlace != PNG_INTERLACE_NONE);
+  ChunkWalk walk(image);
   if (!picture.stream()) {
     walk.Feed(picture.bytes().data(), picture.bytes().size());
   } else if (!WalkFile(picture.stream(), walk)) {

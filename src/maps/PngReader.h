@@ -17,10 +17,10 @@ class PngReader {
   // Reads only the chunks before the image data: the picture's size without decoding it.
   static bool ReadSize(const PictureInput& input, PictureSize& size, std::string* error);
 
-  // Whether the file is whole: its headers read, and its chunks follow one another to the
-  // end marker with every checksum right. Reads every byte but decodes nothing, so it is
-  // far cheaper than a load; a file it passes decodes unless its writer itself made
-  // broken compressed data with right checksums.
+  // Whether the file decodes: its headers read, its chunks follow one another to the end
+  // marker with every checksum right, and the image data inflates to every row, each with a
+  // filter type the decoder knows. Reads every byte and inflates the data but converts no
+  // pixel, so it costs less than a load and needs no surface.
   static bool Check(const PictureInput& input, std::string* error);
 
   // Decodes into a surface made beforehand, of any size: the picture's top-left part that

@@ -135,8 +135,16 @@ std::optional<uint8_t> LinuxPowerControl::BatteryFlag() {
 void LinuxPowerControl::KeepAwake() {
   if (!canInhibit_) return;
   const auto now = std::chrono::steady_clock::now();
-  if (inhibitor_ && inhibitor_->IsRunning() && now - inhibitorStarted_ < kInhibitorRenewal) {
-    return;
+  if (inhibitor_) {
+    if (inhibitor_->IsRunning()) {  // reaps it when it has ended
+      if (now - inhibitorStarted_ < kInhibitorRenewal) return;
+    } else if (inhibitor_->exitStatus() != 0) {
+      // It could not take the inhibitor (no session bus, no logind): every later try would
+      // fail the same way and print the same complaint, so it is not tried again.
+      inhibitor_.reset();
+      canInhibit_ = false;
+      return;
+    }
   }
   const std::string life =
       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kInhibitorLife).count());
@@ -190,16 +198,31 @@ void LinuxPowerControl::RunRequests() {
 }
 
 void LinuxPowerControl::Carry(const Request& request) {
-  const std::string timer = std::string(kRestartUnit) + ".timer";
-  // Only this thread touches the flag.
-  if (!request.schedule && !mayBeScheduled_) return;  // nothing to cancel: spare the call
-  RunToEnd({options_.control, "--user", "stop", timer});
+  // Only this thread touches the flags and the count.
+  if (!request.schedule && !mayBeScheduled_) {  // nothing to cancel: spare the call
+    startFailed_ = false;
+    return;
+  }
+  // The old fixed name and every numbered one; stopping a timer leaves the service it started
+  // (perhaps this very program) running.
+  RunToEnd({options_.control, "--user", "stop", std::string(kRestartUnit) + "*.timer"});
   mayBeScheduled_ = false;
-  if (!request.schedule) return;
-  RunToEnd({options_.run, "--user", "--collect", "--unit=" + std::string(kRestartUnit),
-            "--on-calendar=" + CalendarText(request.localTime), "--timer-property=AccuracySec=1s",
-            "--", program_});
-  mayBeScheduled_ = true;
+  if (!request.schedule) {
+    startFailed_ = false;
+    return;
+  }
+  // The process number and the wall-clock time keep the name apart from the timer that
+  // started this program, whose service is still loaded while it runs.
+  const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  const std::string unit = std::string(kRestartUnit) + "-" + std::to_string(::getpid()) + "-" +
+                           std::to_string(now) + "-" + std::to_string(++timersMade_);
+  const int status = RunToEnd({options_.run, "--user", "--collect", "--unit=" + unit,
+                               "--on-calendar=" + CalendarText(request.localTime),
+                               "--timer-property=AccuracySec=1s", "--", program_});
+  mayBeScheduled_ = true;  // even a refused run may have left a unit behind
+  startFailed_ = status != 0;
 }
 
 int LinuxPowerControl::RunToEnd(const std::vector<std::string>& argv) {

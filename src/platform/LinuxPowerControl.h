@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -16,14 +17,20 @@
 //    device's critical flag, a charging battery adds the charging flag); without any battery
 //    the status reads as "no battery", without the power supply folder it cannot be read;
 //  - keeping the machine on: a logind inhibitor of idle and sleep, held by a systemd-inhibit
-//    child that lasts a minute and is renewed while the view keeps asking;
-//  - the restart: a per-user systemd timer of one fixed unit name that starts this program
-//    at the given local time; cancelling stops that timer.
+//    child that lasts a minute and is renewed while the view keeps asking; one that fails
+//    (no session bus) is reaped at the next request and not tried again;
+//  - the restart: a per-user systemd timer that starts this program at the given local time.
+//    Each timer has a unit name of its own ("pkurevo-restart-" and a number): a program the
+//    timer started runs as the timer's service, so a name used again would be refused while
+//    it runs. Moving or cancelling the start stops every such timer, never a service. A
+//    timer systemd-run refuses is reported by StartFailed. A user timer cannot wake a
+//    suspended machine: it starts the program once the machine is awake again.
 // Each piece is left out quietly where its program or the user's systemd is missing. The
 // systemd commands run on a thread of their own, the newest request replacing any still
 // waiting, so the view never waits for them.
 class LinuxPowerControl final : public PowerControl {
  public:
+  // Every restart timer's unit name starts with this.
   static constexpr char kRestartUnit[] = "pkurevo-restart";
 
   struct Options {
@@ -48,6 +55,7 @@ class LinuxPowerControl final : public PowerControl {
   void KeepAwake() override;
   void ScheduleStart(CalendarTime localTime) override;
   void CancelStart() override;
+  bool StartFailed() const override { return startFailed_.load(); }
 
   bool CanInhibit() const { return canInhibit_; }
   bool CanSchedule() const { return canSchedule_; }
@@ -80,5 +88,7 @@ class LinuxPowerControl final : public PowerControl {
   bool stopping_ = false;
   // A start may be scheduled: by an earlier run of the program, or since the last cancel.
   bool mayBeScheduled_ = true;
+  uint64_t timersMade_ = 0;  // for the unit names (the thread only)
+  std::atomic<bool> startFailed_{false};
   std::thread thread_;
 };

@@ -143,6 +143,7 @@ void DrawStatusText(StatusPanelView& view) {
   dc.TextOut(0, h, TimeLine(r, view.clock));
   dc.TextOut(0, 2 * h, AngleLine(u"緯度 ", r.latDeg.load(), r.latMin.load(), r.latSec.load()));
   dc.TextOut(0, 3 * h, AngleLine(u"経度 ", r.lonDeg.load(), r.lonMin.load(), r.lonSec.load()));
+  if (view.restartUnscheduled) dc.TextOut(0, 4 * h, u"再起動を予約できません");
   if (view.statusMode > 0) dc.TextOut(0, 5 * h, MotionLine(r));
   if (view.statusMode > 1) {
     dc.TextOut(0, 6 * h, FixModeLine(r));

@@ -22,6 +22,7 @@ struct StatusPanelView {
   const Picture& satelliteIcon;     // with signal
   const Picture& satelliteIconDim;  // without
   const Clock& clock;
+  bool restartUnscheduled = false;  // the restart after a power-off could not be scheduled
 };
 
 // The whole status frame, into a cleared back buffer.

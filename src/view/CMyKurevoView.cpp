@@ -271,7 +271,8 @@ void CMyKurevoView::Refresh(bool clear) {
                          display.blinkPhase,
                          icons.satelliteIcon,
                          icons.satelliteIconDim,
-                         clock_};
+                         clock_,
+                         power_.StartFailed()};
   DrawStatusPanels(panels);
   window_.Invalidate(receiver == nullptr);
 }

@@ -356,6 +356,11 @@ std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t keep) {
   return bytes;
 }
 
+std::vector<uint8_t> StreamCut(const std::vector<uint8_t>& png) {
+  const std::vector<uint8_t> z = picturewriter::PngImageData(png);
+  return picturewriter::WithPngImageData(png, Cut(z, z.size() / 2));
+}
+
 }  // namespace
 
 TEST(MapCatalog, TakesPngAndJpegMapsAndLeavesOutPicturesWhoseDataDoesNotDecode) {
@@ -382,6 +387,8 @@ TEST(MapCatalog, TakesPngAndJpegMapsAndLeavesOutPicturesWhoseDataDoesNotDecode) 
       {"e-cut.jpg", Cut(jpeg, jpeg.size() / 2), false, 0},
       {"f-cut.bmp", Cut(rle, rle.size() - 6), false, 0},
       {"g-not-a-png.png", jpeg, false, 0},
+      // Whole chunks, but a compressed stream cut short: only the decoder would find it.
+      {"h-stream-cut.png", StreamCut(png), false, 0},
   };
   for (const Picture& p : pictures) {
     WriteBytes(dir.File(p.name), p.bytes);

@@ -1,6 +1,7 @@
 // PNG and JPEG maps, and the one reader that picks the decoder by the file's extension.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,6 +20,7 @@ using bmpwriter::Image;
 using picturewriter::JpegOptions;
 using picturewriter::PngKind;
 using picturewriter::PngOptions;
+using picturewriter::WithPngImageData;
 
 constexpr Colour kFill = Rgb(1, 2, 3);
 
@@ -283,6 +285,81 @@ TEST(PictureReader, CheckPassesPngsWhoseAncillaryChunksTheDecoderSkips) {
     std::string error;
     ASSERT_TRUE(PictureReader::Decode(PictureFormat::Png, bytes, surface, &error)) << error;
     EXPECT_TRUE(PictureReader::Check(PictureFormat::Png, bytes, &error)) << error;
+  }
+}
+
+// The image data of a PNG, inflated: filter type and pixels of every row of every pass.
+std::vector<uint8_t> Inflated(const std::vector<uint8_t>& png) {
+  const std::vector<uint8_t> z = picturewriter::PngImageData(png);
+  std::vector<uint8_t> raw(1 << 20);
+  uLongf size = raw.size();
+  EXPECT_EQ(uncompress(raw.data(), &size, z.data(), z.size()), Z_OK);
+  raw.resize(size);
+  return raw;
+}
+
+std::vector<uint8_t> Deflated(const std::vector<uint8_t>& raw) {
+  std::vector<uint8_t> z(compressBound(raw.size()));
+  uLongf size = z.size();
+  EXPECT_EQ(compress(z.data(), &size, raw.data(), raw.size()), Z_OK);
+  z.resize(size);
+  return z;
+}
+
+template <typename Change>
+std::vector<uint8_t> Changed(std::vector<uint8_t> bytes, Change change) {
+  change(bytes);
+  return bytes;
+}
+
+// Image data whose chunks are whole but whose compressed stream the decoder refuses must
+// fail the catalogue's check too, or the catalogue offers a map that then loads black; data
+// the decoder takes must pass it.
+TEST(PictureReader, CheckRefusesTheImageDataTheDecoderRefusesWhateverItsChunkChecksums) {
+  const Image image = ColourImage();
+  const auto png = picturewriter::Png(image);
+  const auto interlaced = picturewriter::Png(image, {PngKind::Rgb, 8, true});
+  const auto raw = Inflated(png);
+  const auto rawInterlaced = Inflated(interlaced);
+  const size_t row = 1 + 37 * 3;
+  ASSERT_EQ(raw.size(), row * 21);
+  const auto z = Deflated(raw);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool decodes;
+  };
+  const Case cases[] = {
+      {"the stream made again", WithPngImageData(png, z), true},
+      {"the stream in IDAT chunks of 7 bytes", WithPngImageData(png, z, 7), true},
+      {"the stream cut halfway", WithPngImageData(png, Cut(z, z.size() / 2)), false},
+      {"the stream without its checksum", WithPngImageData(png, Cut(z, z.size() - 4)), false},
+      {"the stream's checksum wrong", WithPngImageData(png, Flipped(z, z.size() - 1)), false},
+      {"the stream's data changed", WithPngImageData(png, Flipped(z, z.size() / 2)), false},
+      {"the last row missing", WithPngImageData(png, Deflated(Cut(raw, raw.size() - row))), false},
+      {"a row of an unknown filter type",
+       WithPngImageData(png, Deflated(Changed(raw, [&](auto& b) { b[row * 5] = 5; }))), false},
+      {"interlaced, an unknown filter type in the last row of the last pass",
+       WithPngImageData(interlaced,
+                        Deflated(Changed(rawInterlaced, [&](auto& b) { b[b.size() - row] = 9; }))),
+       false},
+      {"interlaced, the last pass missing",
+       WithPngImageData(interlaced, Deflated(Cut(rawInterlaced, rawInterlaced.size() - row * 10))),
+       false},
+      {"data after the last row",
+       WithPngImageData(png, Deflated(Changed(raw, [](auto& b) { b.resize(b.size() + 300, 7); }))),
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DibSurface surface;
+    std::string error;
+    ASSERT_EQ(PictureReader::Decode(PictureFormat::Png, c.bytes, surface, &error), c.decodes)
+        << error;
+    if (c.decodes) ExpectPicture(surface, image, c.name);
+    error.clear();
+    EXPECT_EQ(PictureReader::Check(PictureFormat::Png, c.bytes, &error), c.decodes) << error;
+    EXPECT_EQ(error.empty(), c.decodes) << error;
   }
 }
 

@@ -49,10 +49,12 @@ class PulseSoundPlayerTest : public ::testing::Test {
     const std::string home = dir.File("home");
     mkdir(home.c_str(), 0700);
     // Its own HOME and runtime folder, so the user's sound server and files stay untouched.
+    // It ends with the test even when the test ends abruptly (a sanitizer's report): a
+    // server left running holds the test's output open, and ctest waits for it.
     server = ChildProcess::Spawn(
-        {"env", "HOME=" + home, "XDG_RUNTIME_DIR=" + home, "pulseaudio", "-n", "--daemonize=no",
-         "--exit-idle-time=-1", "--use-pid-file=no", "--log-level=error",
-         "--load=module-null-sink sink_name=null",
+        {"env", "HOME=" + home, "XDG_RUNTIME_DIR=" + home, "setpriv", "--pdeathsig", "TERM",
+         "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+         "--log-level=error", "--load=module-null-sink sink_name=null",
          "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket});
     ASSERT_TRUE(server);
     const auto deadline = SteadyClock::now() + 20s;

@@ -377,6 +377,23 @@ TEST_F(Panels, StatusLinesOfEachMode) {
   }
 }
 
+// The free row under the position says when the restart after a power-off could not be
+// scheduled, in every mode.
+TEST_F(Panels, StatusLinesSayWhenTheRestartCannotBeScheduled) {
+  for (int32_t mode = 0; mode <= 2; ++mode) {
+    SCOPED_TRACE(mode);
+    calls.clear();
+    statusMode = mode;
+    framePainted = true;
+    StatusPanelView view = View(&receiver);
+    view.restartUnscheduled = true;
+    DrawStatusText(view);
+    const DrawCall* text = TextAt(0, 4 * kLine);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, u"再起動を予約できません");
+  }
+}
+
 TEST_F(Panels, LastSentencesAtTheBottom) {
   std::string log =
       "$GPGGA,123519,3540.1234,N,13945.5000,E,1,08,0.9,545.4,M,46.9,M,,*4C\r\n"

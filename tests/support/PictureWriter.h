@@ -2,7 +2,9 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -132,6 +134,48 @@ inline std::vector<uint8_t> Png(const bmpwriter::Image& image, const PngOptions&
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;
+}
+
+// The PNG with other image data: its chunks before the first IDAT as they stand, then the
+// given zlib data in IDAT chunks of at most `piece` bytes each, then the end marker; every
+// chunk's checksum right, so only a decoder (or an inflate) finds damage in the data.
+inline std::vector<uint8_t> WithPngImageData(const std::vector<uint8_t>& png,
+                                             const std::vector<uint8_t>& z,
+                                             size_t piece = SIZE_MAX) {
+  size_t at = 8;
+  while (at + 8 <= png.size() && std::memcmp(png.data() + at + 4, "IDAT", 4) != 0) {
+    at += 12 + (size_t{png[at]} << 24 | size_t{png[at + 1]} << 16 | size_t{png[at + 2]} << 8 |
+                png[at + 3]);
+  }
+  std::vector<uint8_t> out(png.begin(), png.begin() + static_cast<long>(std::min(at, png.size())));
+  auto chunk = [&out](const char* type, const uint8_t* data, size_t size) {
+    for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<uint8_t>(size >> shift));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(size + 4));
+    for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<uint8_t>(crc >> shift));
+  };
+  for (size_t from = 0; from < z.size(); from += piece) {
+    chunk("IDAT", z.data() + from, std::min(piece, z.size() - from));
+  }
+  chunk("IEND", nullptr, 0);
+  return out;
+}
+
+// The zlib data of a PNG's image data (its IDAT chunks joined).
+inline std::vector<uint8_t> PngImageData(const std::vector<uint8_t>& png) {
+  std::vector<uint8_t> z;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const size_t length =
+        size_t{png[at]} << 24 | size_t{png[at + 1]} << 16 | size_t{png[at + 2]} << 8 | png[at + 3];
+    if (std::memcmp(png.data() + at + 4, "IDAT", 4) == 0) {
+      z.insert(z.end(), png.begin() + static_cast<long>(at + 8),
+               png.begin() + static_cast<long>(at + 8 + length));
+    }
+    at += 12 + length;
+  }
+  return z;
 }
 
 struct JpegOptions {
