@@ -34,10 +34,7 @@ void CMyKurevoDoc::KeepLandmarkChanges() {
 
 bool CMyKurevoDoc::OnNewDocument() {
   KeepLandmarkChanges();
-  if (ReadLandmarkFile() == LandmarkReadResult::Damaged) {
-    ui_.MessageBox(DamagedLandmarkFileMessage(), kMessageCaption, MessageButtons::Ok,
-                   MessageIcon::Warning);
-  }
+  LoadLandmarkTable();
   track.trackCount = 0;
   EndJournal();
   return true;
@@ -89,6 +86,13 @@ bool CMyKurevoDoc::CanCloseFrame() {
   return true;
 }
 
+void CMyKurevoDoc::LoadLandmarkTable() {
+  if (ReadLandmarkFile() == LandmarkReadResult::Damaged) {
+    ui_.MessageBox(DamagedLandmarkFileMessage(), kMessageCaption, MessageButtons::Ok,
+                   MessageIcon::Warning);
+  }
+}
+
 LandmarkReadResult CMyKurevoDoc::ReadLandmarkFile() {
   lastError_.clear();
   return ReadLandmarkFileAt(LandmarkFilePath(), landmarkCount, landmarks, &lastError_);
@@ -112,7 +116,16 @@ bool CMyKurevoDoc::ExportLandmarks(const std::string& path) {
 }
 
 ImportResult CMyKurevoDoc::ImportLandmarks(const std::string& path) {
-  return ::ImportLandmarks(path, landmarkCount, landmarks, ui_);
+  const ImportResult result = ::ImportLandmarks(path, landmarkCount, landmarks, ui_);
+  KeepImportedLandmarks(result);
+  return result;
+}
+
+void CMyKurevoDoc::KeepImportedLandmarks(const ImportResult& result) {
+  if (result.added <= 0) return;
+  // Nothing else would write them: the import sets no flag of its own, and a cancelled
+  // or full import keeps what it added too. A failed write leaves the flag for the close.
+  if (!WriteLandmarkFile(landmarkCount)) SetModifiedFlag();
 }
 
 bool CMyKurevoDoc::AppendPassLog(const Landmark& landmark, CalendarTime now) const {

@@ -51,14 +51,20 @@ class CMyKurevoDoc {
 
   // Reads the landmark file into the table (nothing changes when it is missing or damaged).
   LandmarkReadResult ReadLandmarkFile();
+  // The same for the program's start and a new document: a damaged file is also reported.
+  void LoadLandmarkTable();
   // Sets landmarkCount to count (kept inside 0..120), replaces the landmark file with the
   // table (making the documents folder when missing) and clears the modified flag, even when
   // the file cannot be written.
   bool WriteLandmarkFile(int32_t count);
 
-  // "書き出し" and "読み込み" of the landmark menu. The import changes the table only.
+  // "書き出し" and "読み込み" of the landmark menu. An import that added landmarks writes
+  // the landmark file, as passes do.
   bool ExportLandmarks(const std::string& path);
   ImportResult ImportLandmarks(const std::string& path);
+  // After any import into the table (the exchange file, GPX): the landmark file is written
+  // when it added landmarks; a failed write leaves the table marked modified.
+  void KeepImportedLandmarks(const ImportResult& result);
 
   // The pass log line of landmark at now (see PassLog.h).
   bool AppendPassLog(const Landmark& landmark, CalendarTime now) const;

@@ -75,7 +75,7 @@ ImportResult ImportLandmarksGpx(CMyKurevoDoc& document, Ui& ui) {
   }
   const ImportResult result =
       AddGpxLandmarks(*landmarks, document.landmarkCount, document.landmarks, ui);
-  if (result.added > 0) document.SetModifiedFlag();
+  document.KeepImportedLandmarks(result);
   return result;
 }
 

@@ -27,8 +27,8 @@ bool ImportTrackGpx(CMyKurevoDoc& document, Ui& ui);
 // The landmark table as a GPX file; "書き出しました" when written.
 bool ExportLandmarksGpx(CMyKurevoDoc& document, Ui& ui);
 // A GPX file's waypoints are added to the table as the exchange file's landmarks are (the
-// same duplicate question, the limit of 120, "%d件追加しました"). Unlike the exchange file
-// the import marks the table modified, so the added landmarks reach the landmark file.
+// same duplicate question, the limit of 120, "%d件追加しました"); as after
+// the exchange file, the landmark file is written when landmarks were added.
 ImportResult ImportLandmarksGpx(CMyKurevoDoc& document, Ui& ui);
 
 // The adding part of the landmark import, for the tool as well.

@@ -92,6 +92,9 @@ bool DocumentCommands::StartDocument(const std::string& commandLineFile) {
     NewDocument();
     return true;
   }
+  // The table is read whatever the program starts with: a track file given by a file
+  // manager would otherwise leave it empty, and its next write would empty the file too.
+  view_.document().LoadLandmarkTable();
   return OpenDocumentFile(commandLineFile);
 }
 
