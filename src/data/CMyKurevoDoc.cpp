@@ -41,7 +41,8 @@ bool CMyKurevoDoc::OnNewDocument() {
 }
 
 bool CMyKurevoDoc::OnOpenDocument(const std::string& path) {
-  if (!OpenTrackFile(path, track, &lastError_)) return false;
+  lastError_.clear();
+  if (!OpenCheckedTrackFile(path, track, &lastError_)) return false;
   EndJournal();
   KeepLandmarkChanges();
   return true;

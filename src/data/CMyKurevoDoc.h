@@ -35,7 +35,8 @@ class CMyKurevoDoc {
   // as it is; a damaged one is reported and changes nothing either.
   bool OnNewDocument();
   // Open ("開く..."): the track file replaces the track; the landmark table is not touched.
-  // False, with nothing changed, when the file cannot be read.
+  // False, with nothing changed and lastError() saying why, when the file cannot be read or
+  // is no track (see TrackFileDoubt).
   bool OnOpenDocument(const std::string& path);
   // Save and save-as of the track.
   bool OnSaveDocument(const std::string& path);

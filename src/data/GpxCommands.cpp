@@ -45,8 +45,12 @@ bool ExportTrackGpx(CMyKurevoDoc& document, Ui& ui) {
 bool ImportTrackGpx(CMyKurevoDoc& document, Ui& ui) {
   const auto path = ChooseGpx(document, ui, false);
   if (!path) return false;
+  return ImportTrackGpxFrom(document, ui, *path);
+}
+
+bool ImportTrackGpxFrom(CMyKurevoDoc& document, Ui& ui, const std::string& path) {
   std::string error;
-  const auto track = ReadGpxTrack(*path, &error);
+  const auto track = ReadGpxTrack(path, &error);
   if (!track) {
     ShowReadFailure(ui, error);
     return false;

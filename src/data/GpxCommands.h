@@ -24,6 +24,8 @@ bool ExportTrackGpx(CMyKurevoDoc& document, Ui& ui);
 // message saying so). A file that cannot be read, or is no GPX, is reported and changes
 // nothing. True when the track changed.
 bool ImportTrackGpx(CMyKurevoDoc& document, Ui& ui);
+// The same for a file already chosen (a GPX file opened as a track).
+bool ImportTrackGpxFrom(CMyKurevoDoc& document, Ui& ui, const std::string& path);
 // The landmark table as a GPX file; "書き出しました" when written.
 bool ExportLandmarksGpx(CMyKurevoDoc& document, Ui& ui);
 // A GPX file's waypoints are added to the table as the exchange file's landmarks are (the

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cmath>
 #include <filesystem>
 
 #include "AppTestSupport.h"
@@ -15,11 +16,13 @@
 #include "app/LandmarkEditorWidget.h"
 #include "app/MenuBuilder.h"
 #include "base/CommandIds.h"
+#include "base/LittleEndian.h"
 #include "base/Text.h"
 #include "data/LandmarkExchange.h"
 #include "data/LandmarkFile.h"
 #include "data/TrackFile.h"
 #include "support/TempDir.h"
+#include "view/DocumentCommands.h"
 
 namespace {
 
@@ -80,6 +83,20 @@ class UserData : public ::testing::Test, public AppFixture {
     const std::string path = Documents() + "/" + name;
     EXPECT_TRUE(EncodeLandmarkExchange(n, table).SaveAs(path));
     return path;
+  }
+
+  // Opens path through "開く..." and its file chooser, then answers the message box that
+  // follows with button, keeping its text in said.
+  void OpenThroughTheChooser(CMyKurevoApp& app, const std::string& path, const char16_t* button,
+                             QString* said) {
+    OnNextModal([this, path, button, said](QWidget* modal) {
+      auto* chooser = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(chooser, nullptr);
+      AnswerNextBox(button, said);
+      AcceptChooser(chooser, path);
+    });
+    MenuAction(app, command::kFileOpen)->trigger();
+    ProcessUntil([said] { return !said->isEmpty(); });
   }
 
   // Clicks the button of the next message box with this text and keeps what it said.
@@ -171,6 +188,118 @@ TEST_F(UserData, ImportedGpxLandmarksAreWrittenAtOnce) {
   EXPECT_EQ(app.document().landmarkCount, 3);
   EXPECT_EQ(LandmarksInFile(), 3);
   EXPECT_FALSE(app.document().IsModified());
+}
+
+std::string Bytes(size_t size, uint8_t fill) { return std::string(size, static_cast<char>(fill)); }
+
+// A 96004-byte file whose count is 5 and whose point 3 has the real at offset in its record
+// set to value.
+std::string TrackWithField(size_t offset, double value) {
+  auto points = std::vector<TrackPoint>(5);
+  for (auto& p : points) {
+    p.time = 1715475600;
+    p.latitude = 128400.0;
+    p.longitude = 503100.0;
+  }
+  auto bytes = TrackFileBytes(5, points);
+  LittleEndianWriter w;
+  w.F64(value);
+  const std::vector<uint8_t> field = w.Take();
+  std::copy(field.begin(), field.end(),
+            bytes.begin() + 4 + 2 * 32 + static_cast<ptrdiff_t>(offset));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A file that is no track, opened through "開く...", is refused with a message naming it and
+// the reason: the open track stays, its name stays the document's, the file never enters the
+// recent list, and "上書保存" writes the track where it came from, not over the file.
+TEST_F(UserData, AFileThatIsNoTrackIsRefusedAndNeverOverwritten) {
+  std::string png = "\x89PNG\r\n\x1a\n";
+  png += Bytes(600, 0x42);
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char16_t* reason;
+  } cases[] = {
+      {"seven random bytes", "\x9c\x3e\xf1\x07\xaa\x51\x10", u"点の数が"},
+      {"a picture", png, u"点の数が"},
+      {"longer than a track", Bytes(200000, 0), u"200000バイトあります"},
+      {"shorter than a count", "\x01\x02", u"2バイトしかありません"},
+      {"a latitude beyond the pole", TrackWithField(8, 400000.0), u"3点目の緯度"},
+      {"a longitude that is no number", TrackWithField(16, std::nan("")), u"3点目の経度"},
+  };
+  const std::string walk = TrackFileOf("walk.mmm", 12);
+  CMyKurevoApp& app = Start(walk);
+  ASSERT_TRUE(app.InitInstance());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = temp.File(std::string(c.name) + ".mmm");
+    WriteFileText(path, c.bytes);
+    QString said;
+    OpenThroughTheChooser(app, path, u"OK", &said);
+    EXPECT_TRUE(said.contains(QString::fromStdString(path))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::fromUtf16(c.reason))) << said.toStdString();
+    EXPECT_EQ(app.document().track.trackCount, 12);
+    EXPECT_EQ(app.frame().windowTitle(), "walk.mmm - Kurevo");
+    for (const std::u16string& entry : app.documentCommands().recentFiles().entries()) {
+      EXPECT_NE(entry, Utf16FromUtf8(path));
+    }
+    MenuAction(app, command::kFileSave)->trigger();
+    EXPECT_EQ(ReadFileText(path), c.bytes);
+  }
+}
+
+// A GPX file is told by its content, whatever its name: its import is offered, and taken it
+// gives an untitled track, so "上書保存" asks for a name instead of writing over the GPX file.
+TEST_F(UserData, AGpxFileOpenedAsATrackOffersItsImport) {
+  const std::string gpx = temp.File("from-phone.mmm");
+  const std::string text =
+      "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- exported -->\n"
+      "<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>"
+      "<trkpt lat=\"35.5\" lon=\"139.5\"><time>2024-05-12T01:00:00Z</time></trkpt>"
+      "<trkpt lat=\"35.6\" lon=\"139.6\"><time>2024-05-12T01:00:10Z</time></trkpt>"
+      "</trkseg></trk></gpx>";
+  WriteFileText(gpx, text);
+  const std::string walk = TrackFileOf("walk.mmm", 12);
+  CMyKurevoApp& app = Start(walk);
+  ASSERT_TRUE(app.InitInstance());
+
+  QString asked;
+  OpenThroughTheChooser(app, gpx, u"いいえ", &asked);
+  EXPECT_TRUE(asked.contains(QString::fromStdString(gpx)));
+  EXPECT_TRUE(asked.contains(QString::fromUtf16(u"GPXファイル")));
+  EXPECT_EQ(app.document().track.trackCount, 12);
+
+  asked.clear();
+  OpenThroughTheChooser(app, gpx, u"はい", &asked);
+  EXPECT_EQ(app.document().track.trackCount, 2);
+  EXPECT_EQ(app.frame().windowTitle(), "Kurevo");
+  for (const std::u16string& entry : app.documentCommands().recentFiles().entries()) {
+    EXPECT_NE(entry, Utf16FromUtf8(gpx));
+  }
+  bool chooserShown = false;
+  OnNextModal([&](QWidget* modal) {
+    chooserShown = qobject_cast<QFileDialog*>(modal) != nullptr;
+    static_cast<QDialog*>(modal)->reject();
+  });
+  MenuAction(app, command::kFileSave)->trigger();
+  EXPECT_TRUE(chooserShown);
+  EXPECT_EQ(ReadFileText(gpx), text);
+}
+
+// Started by a file manager on a GPX file, the program offers the import and starts either way.
+TEST_F(UserData, StartedWithAGpxFileTheProgramOffersItsImportAndStarts) {
+  WriteUserLandmarks(2);
+  const std::string gpx = temp.File("walk.gpx");
+  WriteFileText(gpx,
+                "<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>"
+                "<trkpt lat=\"35.5\" lon=\"139.5\"/></trkseg></trk></gpx>");
+  CMyKurevoApp& app = Start(gpx);
+  AnswerNextBox(u"はい");
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(app.document().track.trackCount, 1);
+  EXPECT_EQ(app.document().landmarkCount, 2);
+  EXPECT_TRUE(app.frame().isVisible());
 }
 
 }  // namespace

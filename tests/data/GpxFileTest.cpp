@@ -402,6 +402,10 @@ TEST(GpxFile, RefusesWhatIsNotAGpxFileOrHoldsBrokenValues) {
       {"a track without points", head + "<trk><trkseg/></trk></gpx>", "no track points", true},
       {"a point without lat", head + "<trk><trkseg><trkpt lon=\"1\"/></trkseg></trk></gpx>",
        "track point 1 has no valid lat", true},
+      {"a point off the earth",
+       head + "<trk><trkseg><trkpt lat=\"1\" lon=\"1\"/><trkpt lat=\"1\" lon=\"180.5\"/>"
+              "</trkseg></trk></gpx>",
+       "track point 2 has a lat or lon off the earth", true},
       {"a bad ele",
        head + "<trk><trkseg><trkpt lat=\"1\" lon=\"1\"/><trkpt lat=\"1\" lon=\"1\"><ele>high</ele>"
               "</trkpt></trkseg></trk></gpx>",
