@@ -100,13 +100,19 @@ void CMyKurevoApp::AddCommands() {
 
 bool CMyKurevoApp::InitInstance() {
   // The view's first update comes before the window has a client area; its back buffer
-  // follows with the first size, when the window shows.
+  // follows with the first size, when the window shows. What it posts (the receiver's start)
+  // waits for the start-up questions: run inside a question's event loop, the receiver would
+  // record onto a track that answering Yes then replaces.
+  MapWidget* window = frame_->mapWidget();
+  window->HoldPostedCommands();
+  // A failed start ends the program: what was posted stays held.
   if (!documentCommands_->StartDocument(options_.trackFile)) return false;
   frame_->show();
-  // Asked over the window, before the receiver (started by a posted command) records.
+  // Asked over the window, before the receiver records.
   if (journal_) {
     JournalRecovery::OfferLeftJournals(options_.journalFolder, *documentCommands_, ui_, clock_);
   }
+  window->ReleasePostedCommands();
   frame_->RefreshCommandBar();
   return true;
 }
