@@ -93,6 +93,6 @@ ImportResult AddGpxLandmarks(const std::vector<Landmark>& landmarks, int32_t& co
     if (!AddImportedLandmark(landmark, count, slots, ui, result)) return result;
   }
   ui.MessageBox(AddedMessage(result.added), kMessageCaption, MessageButtons::Ok,
-                MessageIcon::Warning);
+                MessageIcon::Information);
   return result;
 }

@@ -178,7 +178,12 @@ bool LooksLikeGpx(std::span<const uint8_t> head) {
 
 bool OpenCheckedTrackFile(const std::string& path, TrackStore& store, std::string* error) {
   auto head = ReadFilePrefix(path, kTrackFileSize + 1, error);
-  if (!head) return false;
+  if (!head) {
+    // Said as the program's messages say it, not in the system's own words.
+    const std::u16string problem = FileReadProblem(path);
+    if (error) *error = Utf8FromUtf16(problem.empty() ? u"読み取れません" : problem);
+    return false;
+  }
   std::error_code failed;
   uint64_t size = std::filesystem::file_size(path, failed);
   if (failed) size = head->size();

@@ -5,11 +5,13 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "AppTestSupport.h"
 #include "app/CMainFrame.h"
@@ -21,6 +23,7 @@
 #include "data/LandmarkExchange.h"
 #include "data/LandmarkFile.h"
 #include "data/TrackFile.h"
+#include "settings/Settings.h"
 #include "support/TempDir.h"
 #include "view/DocumentCommands.h"
 
@@ -40,7 +43,7 @@ Landmark MarkAt(const std::u16string& name, double latitude, double longitude) {
 QAction* MenuAction(CMyKurevoApp& app, int id) { return app.frame().actions()->Find(id); }
 
 class UserData : public ::testing::Test, public AppFixture {
- protected:
+ public:
   std::string LandmarkFile() const { return Documents() + "/" + kLandmarkFileName; }
 
   // The user's landmark file with n landmarks.
@@ -300,6 +303,138 @@ TEST_F(UserData, StartedWithAGpxFileTheProgramOffersItsImportAndStarts) {
   EXPECT_EQ(app.document().track.trackCount, 1);
   EXPECT_EQ(app.document().landmarkCount, 2);
   EXPECT_TRUE(app.frame().isVisible());
+}
+
+// What a start-up message showed: its text, icon, and whether it stood over the shown main
+// window.
+struct Seen {
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  bool overTheWindow = false;
+};
+
+// Clicks the first of buttons that the next box has.
+void ClickOnNextBox(CMainFrame& frame, std::vector<const char16_t*> buttons, Seen& seen) {
+  OnNextModal([&frame, buttons, &seen](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    seen.text = box->text();
+    seen.icon = box->icon();
+    const QRect window = frame.frameGeometry();
+    seen.overTheWindow = frame.isVisible() && box->parentWidget() == &frame &&
+                         window.contains(box->frameGeometry().center());
+    for (const char16_t* button : buttons) {
+      for (QAbstractButton* b : box->buttons()) {
+        if (b->text() == QString::fromUtf16(button)) return b->click();
+      }
+    }
+  });
+}
+
+// No words of the system's own (English errno texts) in a message.
+bool SaysItInJapanese(const QString& text, const std::string& path) {
+  QString rest = text;
+  rest.remove(QString::fromStdString(path));
+  for (QChar c : rest) {
+    if (c.isLetter() && c.unicode() < 0x80) return false;
+  }
+  return true;
+}
+
+// Each start-up message stands over the main window, names the file and says why in Japanese.
+TEST_F(UserData, StartUpMessagesStandOverTheWindowAndSayWhichFileAndWhy) {
+  const std::string damaged = temp.File("damaged.bmp");
+  WriteFileText(damaged, "BM this is no picture");
+  const struct {
+    const char* name;
+    std::function<void(UserData&)> arrange;
+    std::string trackFile;
+    std::string file;  // named in the message
+    const char16_t* reason;
+  } cases[] = {
+      {"a damaged landmark file",
+       [](UserData& t) { WriteFileText(t.LandmarkFile(), std::string("\x05\0\0\0", 4)); }, "",
+       kLandmarkFileName, u"壊れている"},
+      {"a missing track file", [](UserData&) {}, temp.File("gone.mmm"), temp.File("gone.mmm"),
+       u"ファイルがありません"},
+      {"a folder as the track file", [](UserData&) {}, temp.path(), temp.path(),
+       u"ファイルではなくフォルダです"},
+      {"a damaged last map",
+       [&](UserData& t) {
+         WriteText(*t.settings, setting::kBmpLast, Utf16FromUtf8(damaged));
+         WriteInt(*t.settings, setting::kRestoreBmp, 1);
+       },
+       "", damaged, u"地図の画像として読み取れません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(LandmarkFile());
+    WriteText(*settings, setting::kBmpLast, u"");
+    c.arrange(*this);
+    CMyKurevoApp& app = Start(c.trackFile);
+    Seen seen;
+    ClickOnNextBox(app.frame(), {u"いいえ", u"OK"}, seen);
+    app.InitInstance();
+    ProcessUntil([&] { return !seen.text.isEmpty(); });
+    EXPECT_TRUE(seen.overTheWindow);
+    EXPECT_TRUE(seen.text.contains(QString::fromStdString(c.file))) << seen.text.toStdString();
+    EXPECT_TRUE(seen.text.contains(QString::fromUtf16(c.reason))) << seen.text.toStdString();
+    EXPECT_TRUE(SaysItInJapanese(seen.text, c.file)) << seen.text.toStdString();
+    app.frame().canClose = nullptr;
+    this->app.reset();
+  }
+}
+
+// A last map that cannot be read is asked about, once: Yes, and the next start is quiet.
+TEST_F(UserData, ADamagedLastMapIsAskedAboutOnce) {
+  const std::string damaged = temp.File("damaged.bmp");
+  WriteFileText(damaged, "BM this is no picture");
+  WriteText(*settings, setting::kBmpLast, Utf16FromUtf8(damaged));
+  WriteInt(*settings, setting::kRestoreBmp, 1);
+  Seen seen;
+  ClickOnNextBox(Start().frame(), {u"はい", u"OK"}, seen);
+  ASSERT_TRUE(app->InitInstance());
+  EXPECT_EQ(seen.text,
+            QString::fromUtf16(u"前回の地図 ") + QString::fromStdString(damaged) +
+                QString::fromUtf16(u" を読み取れません（地図の画像として読み取れません）。\n"
+                                   u"次回から読み込みませんか?"));
+  EXPECT_EQ(seen.icon, QMessageBox::Question);
+  app->frame().canClose = nullptr;
+  app.reset();
+
+  CMyKurevoApp& again = Start();
+  QString shown = "none";
+  QTimer::singleShot(0, [&shown] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      shown = modal->windowTitle();
+      modal->close();
+    }
+  });
+  ASSERT_TRUE(again.InitInstance());
+  ProcessUntil([] { return false; }, 100);
+  EXPECT_EQ(shown, "none");
+  EXPECT_TRUE(again.frame().isVisible());
+}
+
+// "書き出しました" is news, shown with the information icon.
+TEST_F(UserData, ASuccessfulExportSaysSoWithTheInformationIcon) {
+  WriteUserLandmarks(2);
+  CMyKurevoApp& app = Start();
+  ASSERT_TRUE(app.InitInstance());
+  Seen seen;
+  OnNextModal([&](QWidget* modal) {
+    auto* name = modal->findChild<QLineEdit*>("name");
+    ASSERT_NE(name, nullptr);
+    name->setText("shared");
+    emit name->textEdited("shared");
+    ClickOnNextBox(app.frame(), {u"OK"}, seen);
+    modal->findChild<QPushButton*>("confirm")->click();
+  });
+  MenuAction(app, command::kExportLandmarks)->trigger();
+  ProcessUntil([&] { return !seen.text.isEmpty(); });
+  EXPECT_EQ(seen.text, QString::fromUtf16(u"書き出しました"));
+  EXPECT_EQ(seen.icon, QMessageBox::Information);
+  EXPECT_TRUE(std::filesystem::exists(Documents() + "/shared.mm5"));
 }
 
 }  // namespace
