@@ -10,6 +10,11 @@
 #include "geo/Angles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // What opening checks first: whether it is a GPX file, then whether it can be a track.
+  volatile bool gpx = LooksLikeGpx(std::span(data, size));
+  (void)gpx;
+  const bool doubted = !TrackFileDoubt(std::span(data, size), size).empty();
+  if (!doubted && size > kTrackFileSize) std::abort();
   auto image = ParseTrackFile(std::span(data, size));
   if (!image) return 0;
   if (image->count < 0 || static_cast<size_t>(image->count) > image->records.size()) std::abort();

@@ -99,14 +99,23 @@ void CMyKurevoApp::AddCommands() {
 }
 
 bool CMyKurevoApp::InitInstance() {
-  // The view's first update comes before the window has a client area; its back buffer
-  // follows with the first size, when the window shows.
-  if (!documentCommands_->StartDocument(options_.trackFile)) return false;
+  // The window shows first, so that every start-up message (a damaged landmark file, a track
+  // file that cannot be opened, a last map that cannot be read, the recovery question) stands
+  // over it rather than alone in a corner of the screen. What the view's first update posts
+  // (the receiver's start) waits for those questions: run inside a question's event loop, the
+  // receiver would record onto a track that answering Yes then replaces.
+  MapWidget* window = frame_->mapWidget();
+  window->HoldPostedCommands();
   frame_->show();
-  // Asked over the window, before the receiver (started by a posted command) records.
+  // A failed start ends the program: what was posted stays held.
+  if (!documentCommands_->StartDocument(options_.trackFile)) {
+    frame_->hide();
+    return false;
+  }
   if (journal_) {
     JournalRecovery::OfferLeftJournals(options_.journalFolder, *documentCommands_, ui_, clock_);
   }
+  window->ReleasePostedCommands();
   frame_->RefreshCommandBar();
   return true;
 }

@@ -113,8 +113,21 @@ void MapWidget::Invalidate(bool) {
 
 void MapWidget::PostCommand(int id) {
   QTimer::singleShot(0, this, [this, id] {
-    if (onPostedCommand) onPostedCommand(id);
+    if (holding_) {
+      held_.push_back(id);
+    } else if (onPostedCommand) {
+      onPostedCommand(id);
+    }
   });
+}
+
+void MapWidget::HoldPostedCommands() { holding_ = true; }
+
+void MapWidget::ReleasePostedCommands() {
+  holding_ = false;
+  std::vector<int> held;
+  held.swap(held_);
+  for (int id : held) PostCommand(id);
 }
 
 void MapWidget::ScrollStateChanged() {

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <functional>
+#include <vector>
 
 #include "view/ViewWindow.h"
 
@@ -33,6 +34,10 @@ class MapWidget final : public QAbstractScrollArea, public ViewWindow {
 
   // Where posted commands go (the frame's router).
   std::function<void(int)> onPostedCommand;
+  // While held, posted commands wait, in order, until released: a start-up question's own
+  // event loop must not run what the view posted meanwhile (the receiver's start).
+  void HoldPostedCommands();
+  void ReleasePostedCommands();
   // Told after input that may have changed what the command bar shows.
   std::function<void()> afterInput;
 
@@ -58,4 +63,6 @@ class MapWidget final : public QAbstractScrollArea, public ViewWindow {
   CMyKurevoView* view_ = nullptr;
   QImage band_;             // rows of the back buffer on their way to the screen, as 32-bit pixels
   bool mirroring_ = false;  // the scroll bars are being set from the view
+  bool holding_ = false;
+  std::vector<int> held_;
 };

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/Text.h"
+
 namespace {
 
 // Only regular files are read. Non-blocking, so that a FIFO chosen by mistake cannot hold the
@@ -359,4 +361,17 @@ bool MakeDirectories(const std::string& path) {
   }
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::u16string FileReadProblem(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return u"ファイルがありません";
+    if (errno == EACCES) return u"ファイルのあるフォルダを開く権限がありません";
+    return u"ファイルの情報を読み取れません";
+  }
+  if (S_ISDIR(info.st_mode)) return u"ファイルではなくフォルダです";
+  if (!S_ISREG(info.st_mode)) return u"普通のファイルではありません";
+  if (::access(path.c_str(), R_OK) != 0) return u"ファイルを読む権限がありません";
+  return {};
 }

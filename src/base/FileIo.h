@@ -48,4 +48,7 @@ bool AppendToFile(const std::string& path, std::span<const uint8_t> bytes,
 std::u16string FileErrorReason(int errnum);
 
 bool FileExists(const std::string& path);
+// Why path cannot be opened for reading, in the words of the program's messages (no file, a
+// folder, no permission, ...); empty when it can.
+std::u16string FileReadProblem(const std::string& path);
 bool MakeDirectories(const std::string& path);

@@ -37,17 +37,15 @@ bool CMyKurevoDoc::KeepLandmarkChanges() {
 
 bool CMyKurevoDoc::OnNewDocument() {
   // The file would bring back the table as it was before the changes it could not take.
-  if (KeepLandmarkChanges() && ReadLandmarkFile() == LandmarkReadResult::Damaged) {
-    ui_.MessageBox(DamagedLandmarkFileMessage(), kMessageCaption, MessageButtons::Ok,
-                   MessageIcon::Warning);
-  }
+  if (KeepLandmarkChanges()) LoadLandmarkTable();
   track.trackCount = 0;
   EndJournal();
   return true;
 }
 
 bool CMyKurevoDoc::OnOpenDocument(const std::string& path) {
-  if (!OpenTrackFile(path, track, &lastError_)) return false;
+  lastError_.clear();
+  if (!OpenCheckedTrackFile(path, track, &lastError_)) return false;
   EndJournal();
   KeepLandmarkChanges();
   return true;
@@ -105,6 +103,13 @@ bool CMyKurevoDoc::CanCloseFrame() {
   return writeFailures_.AskBeforeClosing();
 }
 
+void CMyKurevoDoc::LoadLandmarkTable() {
+  if (ReadLandmarkFile() == LandmarkReadResult::Damaged) {
+    ui_.MessageBox(DamagedLandmarkFileMessage(), kMessageCaption, MessageButtons::Ok,
+                   MessageIcon::Warning);
+  }
+}
+
 LandmarkReadResult CMyKurevoDoc::ReadLandmarkFile() {
   lastError_.clear();
   return ReadLandmarkFileAt(LandmarkFilePath(), landmarkCount, landmarks, &lastError_);
@@ -139,7 +144,16 @@ bool CMyKurevoDoc::ExportLandmarks(const std::string& path) {
 }
 
 ImportResult CMyKurevoDoc::ImportLandmarks(const std::string& path) {
-  return ::ImportLandmarks(path, landmarkCount, landmarks, ui_);
+  const ImportResult result = ::ImportLandmarks(path, landmarkCount, landmarks, ui_);
+  KeepImportedLandmarks(result);
+  return result;
+}
+
+void CMyKurevoDoc::KeepImportedLandmarks(const ImportResult& result) {
+  if (result.added <= 0) return;
+  // Nothing else would write them: the import sets no flag of its own, and a cancelled
+  // or full import keeps what it added too. A failed write leaves the flag for the close.
+  if (!WriteLandmarkFile(landmarkCount)) SetModifiedFlag();
 }
 
 bool CMyKurevoDoc::AppendPassLog(const Landmark& landmark, CalendarTime now) {

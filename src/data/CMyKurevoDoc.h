@@ -37,7 +37,8 @@ class CMyKurevoDoc {
   // as it is; a damaged one is reported and changes nothing either.
   bool OnNewDocument();
   // Open ("開く..."): the track file replaces the track; the landmark table is not touched.
-  // False, with nothing changed, when the file cannot be read.
+  // False, with nothing changed and lastError() saying why, when the file cannot be read or
+  // is no track (see TrackFileDoubt).
   bool OnOpenDocument(const std::string& path);
   // Save and save-as of the track.
   bool OnSaveDocument(const std::string& path);
@@ -54,6 +55,8 @@ class CMyKurevoDoc {
 
   // Reads the landmark file into the table (nothing changes when it is missing or damaged).
   LandmarkReadResult ReadLandmarkFile();
+  // The same for the program's start and a new document: a damaged file is also reported.
+  void LoadLandmarkTable();
   // Sets landmarkCount to count (kept inside 0..120), replaces the landmark file with the
   // table (making the documents folder when missing) and clears the modified flag, even when
   // the file cannot be written. A write that fails is told to the user once (writeFailures())
@@ -65,9 +68,13 @@ class CMyKurevoDoc {
   // write failed.
   bool LandmarksUnwritten() const { return modified_ || landmarkWriteFailed_; }
 
-  // "書き出し" and "読み込み" of the landmark menu. The import changes the table only.
+  // "書き出し" and "読み込み" of the landmark menu. An import that added landmarks writes
+  // the landmark file, as passes do.
   bool ExportLandmarks(const std::string& path);
   ImportResult ImportLandmarks(const std::string& path);
+  // After any import into the table (the exchange file, GPX): the landmark file is written
+  // when it added landmarks; a failed write leaves the table marked modified.
+  void KeepImportedLandmarks(const ImportResult& result);
 
   // The pass log line of landmark at now (see PassLog.h). A line that cannot be written is
   // told to the user once and kept, in order, for the next try; false then. A landmark that

@@ -45,8 +45,12 @@ bool ExportTrackGpx(CMyKurevoDoc& document, Ui& ui) {
 bool ImportTrackGpx(CMyKurevoDoc& document, Ui& ui) {
   const auto path = ChooseGpx(document, ui, false);
   if (!path) return false;
+  return ImportTrackGpxFrom(document, ui, *path);
+}
+
+bool ImportTrackGpxFrom(CMyKurevoDoc& document, Ui& ui, const std::string& path) {
   std::string error;
-  const auto track = ReadGpxTrack(*path, &error);
+  const auto track = ReadGpxTrack(path, &error);
   if (!track) {
     ShowReadFailure(ui, error);
     return false;
@@ -75,7 +79,7 @@ ImportResult ImportLandmarksGpx(CMyKurevoDoc& document, Ui& ui) {
   }
   const ImportResult result =
       AddGpxLandmarks(*landmarks, document.landmarkCount, document.landmarks, ui);
-  if (result.added > 0) document.SetModifiedFlag();
+  document.KeepImportedLandmarks(result);
   return result;
 }
 
@@ -89,6 +93,6 @@ ImportResult AddGpxLandmarks(const std::vector<Landmark>& landmarks, int32_t& co
     if (!AddImportedLandmark(landmark, count, slots, ui, result)) return result;
   }
   ui.MessageBox(AddedMessage(result.added), kMessageCaption, MessageButtons::Ok,
-                MessageIcon::Warning);
+                MessageIcon::Information);
   return result;
 }

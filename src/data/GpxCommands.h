@@ -24,11 +24,13 @@ bool ExportTrackGpx(CMyKurevoDoc& document, Ui& ui);
 // message saying so). A file that cannot be read, or is no GPX, is reported and changes
 // nothing. True when the track changed.
 bool ImportTrackGpx(CMyKurevoDoc& document, Ui& ui);
+// The same for a file already chosen (a GPX file opened as a track).
+bool ImportTrackGpxFrom(CMyKurevoDoc& document, Ui& ui, const std::string& path);
 // The landmark table as a GPX file; "書き出しました" when written.
 bool ExportLandmarksGpx(CMyKurevoDoc& document, Ui& ui);
 // A GPX file's waypoints are added to the table as the exchange file's landmarks are (the
-// same duplicate question, the limit of 120, "%d件追加しました"). Unlike the exchange file
-// the import marks the table modified, so the added landmarks reach the landmark file.
+// same duplicate question, the limit of 120, "%d件追加しました"); as after
+// the exchange file, the landmark file is written when landmarks were added.
 ImportResult ImportLandmarksGpx(CMyKurevoDoc& document, Ui& ui);
 
 // The adding part of the landmark import, for the tool as well.

@@ -1,6 +1,7 @@
 #include "data/GpxFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <pugixml.hpp>
@@ -177,6 +178,11 @@ std::optional<GpxTrack> DecodeGpxTrack(std::string_view text, std::string* error
         const std::string what = "track point " + std::to_string(points.size() + 1);
         TrackPoint p;
         if (!ReadPosition(point, p.latitude, p.longitude, error, what)) return std::nullopt;
+        // GPX bounds them so; a track file holding a point off the earth would not open again.
+        if (std::fabs(p.latitude) > 90.0 * 3600.0 || std::fabs(p.longitude) > 180.0 * 3600.0) {
+          Fail(error, what + " has a lat or lon off the earth");
+          return std::nullopt;
+        }
         if (pugi::xml_node ele = Child(point, "ele")) {
           const auto altitude = gpx::ParseReal(ele.text().get());
           if (!altitude) {

@@ -101,8 +101,9 @@ bool SamePosition(const Landmark& a, const Landmark& b) {
   return std::fabs(a.latitude - b.latitude) < 0.01 && std::fabs(a.longitude - b.longitude) < 0.01;
 }
 
-void Show(Ui& ui, const std::u16string& text) {
-  ui.MessageBox(text, kMessageCaption, MessageButtons::Ok, MessageIcon::Warning);
+// A success ("書き出しました", "%d件追加しました") is news, not a warning.
+void Show(Ui& ui, const std::u16string& text, MessageIcon icon = MessageIcon::Warning) {
+  ui.MessageBox(text, kMessageCaption, MessageButtons::Ok, icon);
 }
 
 }  // namespace
@@ -143,7 +144,7 @@ TextFile EncodeLandmarkExchange(int32_t count, const LandmarkSlots& slots) {
 bool ExportLandmarks(const std::string& path, int32_t count, const LandmarkSlots& slots, Ui& ui,
                      std::string* error) {
   if (!EncodeLandmarkExchange(count, slots).SaveAs(path, error)) return false;
-  Show(ui, kExportedMessage);
+  Show(ui, kExportedMessage, MessageIcon::Information);
   return true;
 }
 
@@ -211,7 +212,7 @@ ImportResult ImportLandmarks(TextFile& file, int32_t& count, LandmarkSlots& slot
 
     if (!AddImportedLandmark(std::move(l), count, slots, ui, result)) return result;
   }
-  Show(ui, AddedMessage(result.added));
+  Show(ui, AddedMessage(result.added), MessageIcon::Information);
   return result;
 }
 

@@ -1,9 +1,13 @@
 #include "data/TrackFile.h"
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string_view>
 
 #include "base/FileIo.h"
 #include "base/LittleEndian.h"
+#include "base/Text.h"
 #include "data/TrackStore.h"
 
 static_assert(kTrackSlots == TrackStore::kCapacity);
@@ -105,5 +109,92 @@ bool AppendTrackFile(const std::string& path, TrackStore& store, std::string* er
   auto image = ReadTrackFile(path, error);
   if (!image) return false;
   AppendTrackImage(*image, store);
+  return true;
+}
+
+namespace {
+
+constexpr double kMaxLatitudeArcsec = 90.0 * 3600.0;
+constexpr double kMaxLongitudeArcsec = 180.0 * 3600.0;
+
+std::u16string PointDoubt(const TrackPoint& p, int32_t index) {
+  const std::u16string which = FormatInt(int64_t{index} + 1) + u"点目の";
+  if (!std::isfinite(p.latitude) || std::fabs(p.latitude) > kMaxLatitudeArcsec) {
+    return which + u"緯度が地球上の値ではありません";
+  }
+  if (!std::isfinite(p.longitude) || std::fabs(p.longitude) > kMaxLongitudeArcsec) {
+    return which + u"経度が地球上の値ではありません";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::u16string TrackFileDoubt(std::span<const uint8_t> head, uint64_t fileSize) {
+  const std::u16string size =
+      FormatInt(static_cast<int64_t>(std::min<uint64_t>(fileSize, INT64_MAX)));
+  if (fileSize > kTrackFileSize) {
+    return u"大きさが" + size + u"バイトあります (軌跡データは96004バイト)";
+  }
+  if (fileSize < 4 || head.size() < 4) {
+    return u"大きさが" + size + u"バイトしかありません (軌跡データは96004バイト)";
+  }
+  const auto image = ParseTrackFile(head.first(std::min(head.size(), kTrackFileSize)));
+  if (!image) return u"読み取れません";
+  if (image->storedCount < 0 || image->storedCount > static_cast<int32_t>(kTrackSlots)) {
+    return u"点の数が" + FormatInt(image->storedCount) + u"で、0から3000の間にありません";
+  }
+  for (int32_t i = 0; i < image->count; ++i) {
+    std::u16string doubt = PointDoubt(image->records[static_cast<size_t>(i)], i);
+    if (!doubt.empty()) return doubt;
+  }
+  return {};
+}
+
+bool LooksLikeGpx(std::span<const uint8_t> head) {
+  std::string_view text(reinterpret_cast<const char*>(head.data()),
+                        std::min(head.size(), kGpxSniffBytes));
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos || text[start] != '<') return false;
+  // The root element, after the XML declaration, comments and a doctype; a prefix such as
+  // <gpx:gpx> counts too.
+  size_t at = start;
+  while ((at = text.find('<', at)) != std::string_view::npos) {
+    const std::string_view tag = text.substr(at + 1);
+    if (tag.starts_with("?") || tag.starts_with("!")) {
+      ++at;
+      continue;
+    }
+    const size_t end = tag.find_first_of(" \t\r\n>/");
+    std::string_view name = tag.substr(0, end);
+    if (const size_t colon = name.find(':'); colon != std::string_view::npos) {
+      name.remove_prefix(colon + 1);
+    }
+    return name == "gpx";
+  }
+  return false;
+}
+
+bool OpenCheckedTrackFile(const std::string& path, TrackStore& store, std::string* error) {
+  auto head = ReadFilePrefix(path, kTrackFileSize + 1, error);
+  if (!head) {
+    // Said as the program's messages say it, not in the system's own words.
+    const std::u16string problem = FileReadProblem(path);
+    if (error) *error = Utf8FromUtf16(problem.empty() ? u"読み取れません" : problem);
+    return false;
+  }
+  std::error_code failed;
+  uint64_t size = std::filesystem::file_size(path, failed);
+  if (failed) size = head->size();
+  const std::u16string doubt = TrackFileDoubt(*head, size);
+  if (!doubt.empty()) {
+    if (error) *error = Utf8FromUtf16(u"軌跡データではありません: " + doubt);
+    return false;
+  }
+  head->resize(std::min(head->size(), kTrackFileSize));
+  auto image = ParseTrackFile(*head, error);
+  if (!image) return false;
+  LoadTrackImage(*image, store);
   return true;
 }

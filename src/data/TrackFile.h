@@ -53,6 +53,19 @@ bool WriteTrackFile(const std::string& path, int32_t count, std::span<const Trac
 // cannot be opened or is shorter than 4 bytes.
 std::optional<TrackFileImage> ReadTrackFile(const std::string& path, std::string* error = nullptr);
 
+// Opening checks what it reads. The reason, in the words of the message, why a file whose
+// first bytes are head (up to kTrackFileSize + 1 of them; fileSize bytes in all) cannot be a
+// track the device or this program wrote; empty when it may be one. A track file is 96004
+// bytes, or shorter when cut (at least its count); its count is 0..3000; its points hold
+// latitudes and longitudes on the earth. Times are not judged: a GPX track brings any time
+// from 1970 on, and a file saved from it must open again.
+std::u16string TrackFileDoubt(std::span<const uint8_t> head, uint64_t fileSize);
+// Whether the first bytes of a file are a GPX document (an XML text whose root is <gpx>),
+// whatever its name.
+bool LooksLikeGpx(std::span<const uint8_t> head);
+// How many first bytes LooksLikeGpx wants.
+inline constexpr size_t kGpxSniffBytes = 4096;
+
 // The document's operations on its track store.
 
 // Save and save-as: the store's count and all 3000 slots, replaced atomically.
@@ -64,6 +77,9 @@ bool SaveTrackFile(const std::string& path, const TrackStore& store, std::string
 void LoadTrackImage(const TrackFileImage& image, TrackStore& store);
 // False, with the track untouched, when the file cannot be read or is shorter than 4 bytes.
 bool OpenTrackFile(const std::string& path, TrackStore& store, std::string* error = nullptr);
+// The same for the document's "開く...": a file TrackFileDoubt refuses changes nothing either,
+// and error then holds its reason.
+bool OpenCheckedTrackFile(const std::string& path, TrackStore& store, std::string* error = nullptr);
 
 // "追加で開く...": the file's points go onto the end of the track with AppendPoint (a full
 // track keeps 3000 points, each further one replacing the last). Time and position only.

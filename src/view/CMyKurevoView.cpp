@@ -155,7 +155,7 @@ void CMyKurevoView::FirstUpdate() {
 void CMyKurevoView::StartRun() {
   speechWorker.Start();
   // Before any map was ever loaded there is nothing to restore, and nothing to complain of.
-  if (options.restoreMap != 0 && !map.mapPath.empty()) LoadMapBitmap();
+  if (options.restoreMap != 0 && !map.mapPath.empty()) LoadMapBitmap(true);
   if (options.startReceiver != 0) window_.PostCommand(command::kStartReceiver);
   map.catalogue.Start();
   map.catalogue.SetFolder(map.mapFolder);

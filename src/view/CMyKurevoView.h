@@ -202,6 +202,10 @@ class CMyKurevoView {
   // The first initial update's steps after the back buffer: workers, last map, receiver
   // start, catalogue scan and view_timer::kScroll.
   void StartRun();
+  // LoadMapBitmap; lastOfTheRun: the last map restored at start-up, whose failure asks
+  // whether to forget it.
+  void LoadMapBitmap(bool lastOfTheRun);
+  void AskAboutTheLastMap(const std::string& path);
   // Makes the back buffer's drawing context and selects the view's font into it.
   void AttachBackBuffer();
   // The back buffer could not be made: the program cannot show anything and ends.

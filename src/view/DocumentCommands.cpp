@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/CommandIds.h"
+#include "base/FileIo.h"
 #include "base/Text.h"
 #include "data/GpxCommands.h"
 #include "data/RecordingJournal.h"
@@ -80,6 +81,28 @@ void DocumentCommands::AddCommands() {
 void DocumentCommands::ImportGpxTrack() {
   if (!SaveModified()) return;
   if (!ImportTrackGpx(view_.document(), ui_)) return;
+  TookGpxTrack();
+}
+
+bool DocumentCommands::IsGpxFile(const std::string& path) {
+  const auto head = ReadFilePrefix(path, kGpxSniffBytes);
+  return head && LooksLikeGpx(*head);
+}
+
+// A GPX file chosen as a track (by a file manager, the recent list, "開く..."): its import is
+// offered, since read as a track it would be refused, and saved over it would be lost.
+bool DocumentCommands::OfferGpxImport(const std::string& path) {
+  const MessageResult answer =
+      ui_.MessageBox(u"ファイル " + Utf16FromUtf8(path) +
+                         u" は軌跡データ(.mmm)ではなくGPXファイルです。\nGPXとして読み込みますか?",
+                     kTitle, MessageButtons::YesNo, MessageIcon::Question);
+  if (answer != MessageResult::Yes) return false;
+  if (!ImportTrackGpxFrom(view_.document(), ui_, path)) return false;
+  TookGpxTrack();
+  return true;
+}
+
+void DocumentCommands::TookGpxTrack() {
   // The track comes from a file again (the receiver's next point journals it anew).
   view_.document().EndJournal();
   SetPath(std::string());
@@ -92,6 +115,15 @@ bool DocumentCommands::StartDocument(const std::string& commandLineFile) {
     NewDocument();
     return true;
   }
+  if (IsGpxFile(commandLineFile)) {
+    // Declined or unreadable, the program still starts, on a new document.
+    NewDocument();
+    OfferGpxImport(commandLineFile);
+    return true;
+  }
+  // The table is read whatever the program starts with: a track file given by a file
+  // manager would otherwise leave it empty, and its next write would empty the file too.
+  view_.document().LoadLandmarkTable();
   return OpenDocumentFile(commandLineFile);
 }
 
@@ -104,6 +136,7 @@ void DocumentCommands::NewDocument() {
 }
 
 bool DocumentCommands::OpenDocumentFile(const std::string& path) {
+  if (IsGpxFile(path)) return OfferGpxImport(path);
   CMyKurevoDoc& document = view_.document();
   if (!document.OnOpenDocument(path)) {
     ui_.MessageBox(

@@ -40,7 +40,8 @@ class DocumentCommands {
 
   // A new document without asking (start-up, after the question).
   void NewDocument();
-  // Opens a track file as the document; on failure a message and false, nothing changed.
+  // Opens a track file as the document; on failure a message and false, nothing changed. A
+  // GPX file offers its import instead (true when taken).
   bool OpenDocumentFile(const std::string& path);
   // A track restored from the journal a run left: it becomes the document, under its track
   // file's path (empty: untitled), changed since that file was saved. True when this run's
@@ -71,6 +72,11 @@ class DocumentCommands {
   void OpenRecent(size_t index);
   void AppendTrack();
   void ImportGpxTrack();
+  static bool IsGpxFile(const std::string& path);
+  // True when the user took the import and the track was read.
+  bool OfferGpxImport(const std::string& path);
+  // After a GPX track replaced the track: an untitled, changed document.
+  void TookGpxTrack();
   std::u16string DocumentName() const;
   void MarkSaved();
   void SetPath(const std::string& path);

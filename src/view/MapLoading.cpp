@@ -46,7 +46,22 @@ std::u16string Number(int32_t value) { return Utf16FromUtf8(std::to_string(value
 
 }  // namespace
 
-void CMyKurevoView::LoadMapBitmap() {
+// The last map restored at start-up cannot be read: asked, not told, since the same message
+// at every start would help nobody. Yes forgets it, so the next start restores nothing.
+void CMyKurevoView::AskAboutTheLastMap(const std::string& path) {
+  std::u16string reason = FileReadProblem(path);
+  if (reason.empty()) reason = u"地図の画像として読み取れません";
+  if (ui_.MessageBox(u"前回の地図 " + map.mapPath + u" を読み取れません（" + reason +
+                         u"）。\n次回から読み込みませんか?",
+                     kMessageCaption, MessageButtons::YesNo,
+                     MessageIcon::Question) == MessageResult::Yes) {
+    WriteText(settings_, setting::kBmpLast, u"");
+  }
+}
+
+void CMyKurevoView::LoadMapBitmap() { LoadMapBitmap(false); }
+
+void CMyKurevoView::LoadMapBitmap(bool lastOfTheRun) {
   mapLoading_ = true;
   struct Done {
     bool& loading;
@@ -56,7 +71,11 @@ void CMyKurevoView::LoadMapBitmap() {
   int32_t width = 0, height = 0;
   if (!ReadMapSize(path, width, height) || !CheckMapData(path)) {
     // The previous map, its calibration and its paths stay as they were.
-    ui_.MessageBox(u"読取に失敗しました", kMessageCaption, MessageButtons::Ok, MessageIcon::None);
+    if (lastOfTheRun) {
+      AskAboutTheLastMap(path);
+    } else {
+      ui_.MessageBox(u"読取に失敗しました", kMessageCaption, MessageButtons::Ok, MessageIcon::None);
+    }
     return;
   }
   // Only now, with the new picture known to read, is the previous map given up: the

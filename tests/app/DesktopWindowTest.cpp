@@ -147,6 +147,11 @@ TEST_F(DesktopWindow, AHeldArrowKeyScrollsThePicture) {
   // Nor the reference marks.
   view.map.calibration = Calibration::Unset();
   view.Refresh(true);
+  // The window shows before the map is loaded: its scroll bars come with the map's range.
+  ASSERT_TRUE(ProcessUntil([&] {
+    return Map().verticalScrollBar()->isVisible() &&
+           view.backBuffer.width() == Map().viewport()->width();
+  }));
   const int width = Map().viewport()->width();
   ASSERT_GT(width, 300);
   // Rows below the corner text of the empty track.

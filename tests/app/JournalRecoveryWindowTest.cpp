@@ -8,10 +8,14 @@
 
 #include "AppTestSupport.h"
 #include "app/CMainFrame.h"
+#include "base/Text.h"
 #include "data/RecordingJournal.h"
 #include "data/TrackFile.h"
 #include "data/TrackStore.h"
+#include "settings/Settings.h"
 #include "support/FakeClock.h"
+#include "support/PtyReceiver.h"
+#include "view/CMyKurevoView.h"
 #include "view/DocumentCommands.h"
 
 namespace {
@@ -85,6 +89,29 @@ TEST_F(RecoveryWindow, NoKeepsTheLeftTrackAsAFileAndSaysWhere) {
   ASSERT_TRUE(image);
   EXPECT_EQ(image->count, 5);
   EXPECT_FALSE(std::filesystem::exists(left));
+}
+
+// With the receiver started at start-up, nothing records while the question is open (its
+// event loop would otherwise run the posted start): Yes restores the left track, and only then
+// does the receiver start, recording onto it.
+TEST_F(RecoveryWindow, TheReceiverStartsOnlyAfterTheQuestion) {
+  PtyReceiver pty;
+  ASSERT_TRUE(pty.ok());
+  WriteText(*settings, setting::kCommDevice[3], Utf16FromUtf8(pty.SlavePath()));
+  WriteInt(*settings, setting::kStartGps, 1);
+  Leave(Documents() + "/walk.mmm", 40);
+  CMyKurevoApp& app = Start();
+  QString question;
+  bool recordingDuringTheQuestion = false;
+  Answer(u"はい", question, nullptr, [&] {
+    recordingDuringTheQuestion = ProcessUntil([&] { return app.view().receiver != nullptr; }, 500);
+  });
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_FALSE(question.isEmpty());
+  EXPECT_FALSE(recordingDuringTheQuestion);
+  EXPECT_EQ(app.document().track.trackCount, 40);
+  EXPECT_TRUE(ProcessUntil([&] { return app.view().receiver != nullptr; }));
+  EXPECT_EQ(app.document().track.trackCount, 40);
 }
 
 }  // namespace

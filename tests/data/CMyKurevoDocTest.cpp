@@ -254,8 +254,12 @@ TEST_F(DocTest, ExchangeAndPassLogGoThroughTheDocumentsFolder) {
   ImportResult result = doc->ImportLandmarks(docs.File("x.mm5"));
   EXPECT_EQ(result.added, 1);
   EXPECT_EQ(doc->landmarkCount, 2);
-  EXPECT_FALSE(doc->IsModified());  // the import does not mark the table
-  EXPECT_FALSE(FileExists(LandmarkFile()));
+  // The added landmark is written at once, and nothing is left for the close to write.
+  EXPECT_FALSE(doc->IsModified());
+  int32_t stored = 0;
+  auto slots = std::make_unique<LandmarkSlots>();
+  ASSERT_EQ(ReadLandmarkFileAt(LandmarkFile(), stored, *slots), LandmarkReadResult::Read);
+  EXPECT_EQ(stored, 2);
 
   ASSERT_TRUE(doc->AppendPassLog(doc->landmarks[0], LocalTime(2005, 3, 1, 8, 5, 9)));
   EXPECT_TRUE(FileExists(docs.File("Kurevo/目印ログ.txt")));

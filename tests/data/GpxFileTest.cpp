@@ -402,6 +402,10 @@ TEST(GpxFile, RefusesWhatIsNotAGpxFileOrHoldsBrokenValues) {
       {"a track without points", head + "<trk><trkseg/></trk></gpx>", "no track points", true},
       {"a point without lat", head + "<trk><trkseg><trkpt lon=\"1\"/></trkseg></trk></gpx>",
        "track point 1 has no valid lat", true},
+      {"a point off the earth",
+       head + "<trk><trkseg><trkpt lat=\"1\" lon=\"1\"/><trkpt lat=\"1\" lon=\"180.5\"/>"
+              "</trkseg></trk></gpx>",
+       "track point 2 has a lat or lon off the earth", true},
       {"a bad ele",
        head + "<trk><trkseg><trkpt lat=\"1\" lon=\"1\"/><trkpt lat=\"1\" lon=\"1\"><ele>high</ele>"
               "</trkpt></trkseg></trk></gpx>",
@@ -483,7 +487,7 @@ TEST_F(GpxCommandsTest, ALongTrackIsCutWithAMessage) {
   EXPECT_EQ(ui.shown[0].text, u"軌跡の点が3000を超えるため、最後の3000点を読み込みました");
 }
 
-TEST_F(GpxCommandsTest, LandmarkImportAsksAboutDuplicatesAndMarksTheTableModified) {
+TEST_F(GpxCommandsTest, LandmarkImportAsksAboutDuplicatesAndWritesTheLandmarkFile) {
   LandmarkSlots slots;
   for (int i = 0; i < 3; ++i) {
     slots[static_cast<size_t>(i)] = Tricky(i);
@@ -497,7 +501,13 @@ TEST_F(GpxCommandsTest, LandmarkImportAsksAboutDuplicatesAndMarksTheTableModifie
   const ImportResult result = ImportLandmarksGpx(*document, ui);
   EXPECT_EQ(result.added, 2);
   EXPECT_EQ(document->landmarkCount, 3);
-  EXPECT_TRUE(document->IsModified());
+  // In the landmark file at once (nothing left for the close to write).
+  int32_t stored = 0;
+  auto inFile = std::make_unique<LandmarkSlots>();
+  ASSERT_EQ(ReadLandmarkFileAt(document->LandmarkFilePath(), stored, *inFile),
+            LandmarkReadResult::Read);
+  EXPECT_EQ(stored, 3);
+  EXPECT_FALSE(document->IsModified());
   ASSERT_EQ(ui.shown.size(), 2u);
   EXPECT_EQ(ui.shown[0].buttons, MessageButtons::YesNoCancel);
   EXPECT_EQ(ui.shown[1].text, u"2件追加しました");

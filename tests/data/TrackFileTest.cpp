@@ -5,13 +5,17 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "base/FileIo.h"
+#include "base/Text.h"
 #include "data/TrackFile.h"
 #include "data/TrackStore.h"
 #include "support/TempDir.h"
@@ -304,6 +308,83 @@ TEST(TrackDocument, HandMadeImagesCannotReachPastTheStore) {
   EXPECT_EQ(store->trackCount, 10);
   AppendTrackImage(image, *store);
   EXPECT_EQ(store->trackCount, 20);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> TrackBytes(int32_t count, const std::function<void(TrackPoint&)>& change,
+                                size_t changed = 1) {
+  std::vector<TrackPoint> points(kTrackSlots);
+  for (auto& p : points) p = Point(1715475600, 128400.0, 503100.0, 12.0);
+  change(points[changed]);
+  return TrackFileBytes(count, points);
+}
+
+TEST(TrackFileCheck, RefusesWhatNoTrackHolds) {
+  auto cut = TrackBytes(3, [](TrackPoint&) {});
+  cut.resize(4 + 32 + 5);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    uint64_t size;          // 0: the bytes' own
+    const char16_t* doubt;  // empty: may be a track
+  } cases[] = {
+      {"a saved track", TrackBytes(3, [](TrackPoint&) {}), 0, u""},
+      {"3000 points", TrackBytes(3000, [](TrackPoint&) {}), 0, u""},
+      {"no points", TrackBytes(0, [](TrackPoint&) {}), 0, u""},
+      {"a cut file", cut, 0, u""},
+      {"only a count", {0, 0, 0, 0}, 0, u""},
+      {"a point without a time", TrackBytes(3, [](TrackPoint& p) { p.time = 0; }), 0, u""},
+      {"a time of 1970, as a GPX track may bring",
+       TrackBytes(3, [](TrackPoint& p) { p.time = 1000; }), 0, u""},
+      {"the poles and the date line",
+       TrackBytes(3, [](TrackPoint& p) { p.latitude = -324000.0, p.longitude = 648000.0; }), 0,
+       u""},
+      {"stale slots are not points", TrackBytes(1, [](TrackPoint& p) { p.latitude = 1e300; }), 0,
+       u""},
+      {"longer than a track", std::vector<uint8_t>(kTrackFileSize + 1), 500000,
+       u"大きさが500000バイトあります (軌跡データは96004バイト)"},
+      {"shorter than a count",
+       {1, 2, 3},
+       0,
+       u"大きさが3バイトしかありません (軌跡データは96004バイト)"},
+      {"count 3001", TrackBytes(3001, [](TrackPoint&) {}), 0,
+       u"点の数が3001で、0から3000の間にありません"},
+      {"a negative count", TrackBytes(-1, [](TrackPoint&) {}), 0,
+       u"点の数が-1で、0から3000の間にありません"},
+      {"a latitude past the pole", TrackBytes(3, [](TrackPoint& p) { p.latitude = 324000.5; }), 0,
+       u"2点目の緯度が地球上の値ではありません"},
+      {"an infinite longitude", TrackBytes(3, [](TrackPoint& p) { p.longitude = -INFINITY; }), 0,
+       u"2点目の経度が地球上の値ではありません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ToUtf8(TrackFileDoubt(c.bytes, c.size ? c.size : c.bytes.size())), ToUtf8(c.doubt));
+  }
+}
+
+TEST(TrackFileCheck, TellsGpxByItsContent) {
+  const struct {
+    const char* text;
+    bool gpx;
+  } cases[] = {
+      {"<gpx version=\"1.1\">", true},
+      {"\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!-- a --><!DOCTYPE gpx>\n<gpx>", true},
+      {"  \n<g:gpx xmlns:g=\"http://www.topografix.com/GPX/1/1\">", true},
+      {"<?xml version=\"1.0\"?><kml><Document/></kml>", false},
+      {"<gpxdata>", false},
+      {"GPX 1.1", false},
+      {"", false},
+      {"\x03\x00\x00\x00<gpx>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string_view text(c.text);
+    EXPECT_EQ(LooksLikeGpx(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())),
+              c.gpx);
+  }
 }
 
 }  // namespace
