@@ -1,13 +1,17 @@
 #include "AppTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QThread>
 #include <filesystem>
+#include <vector>
 
 #include "app/CMainFrame.h"
 #include "app/MapWidget.h"
+#include "data/TrackFile.h"
 #include "view/CMyKurevoView.h"
 
 QApplication& TestApplication() {
@@ -65,6 +69,19 @@ AppFixture::AppFixture() {
 AppFixture::~AppFixture() {
   if (app) app->frame().canClose = nullptr;
   app.reset();
+}
+
+std::string AppFixture::TrackFileOf(const std::string& name, int32_t n) {
+  std::vector<TrackPoint> points(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    auto& p = points[static_cast<size_t>(i)];
+    p.time = 1715475600 + 10 * i;
+    p.latitude = 128400.0 + 3 * i;
+    p.longitude = 503100.0 + 5 * i;
+  }
+  const std::string path = temp.File(name);
+  EXPECT_TRUE(WriteTrackFile(path, n, points));
+  return path;
 }
 
 CMyKurevoApp& AppFixture::Start(const std::string& trackFile) {

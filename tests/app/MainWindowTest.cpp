@@ -85,18 +85,6 @@ QAction* MenuAction(CMyKurevoApp& app, int id) { return app.frame().actions()->F
 
 class MainWindow : public ::testing::Test, public AppFixture {
  protected:
-  std::string TrackFileOf(const std::string& name, int32_t n) {
-    std::vector<TrackPoint> points(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-      auto& p = points[static_cast<size_t>(i)];
-      p.time = 1715475600 + 10 * i;
-      p.latitude = 128400.0 + 3 * i;
-      p.longitude = 503100.0 + 5 * i;
-    }
-    const std::string path = temp.File(name);
-    EXPECT_TRUE(WriteTrackFile(path, n, points));
-    return path;
-  }
   void ExpectViewportShowsBackBuffer(CMyKurevoApp& app) {
     EXPECT_EQ(PixelsUnlikeTheBackBuffer(app), 0);
   }

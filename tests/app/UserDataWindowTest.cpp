@@ -63,19 +63,6 @@ class UserData : public ::testing::Test, public AppFixture {
     return count;
   }
 
-  std::string TrackFileOf(const std::string& name, int32_t n) {
-    std::vector<TrackPoint> points(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-      auto& p = points[static_cast<size_t>(i)];
-      p.time = 1715475600 + 10 * i;
-      p.latitude = 128400.0 + 3 * i;
-      p.longitude = 503100.0 + 5 * i;
-    }
-    const std::string path = temp.File(name);
-    EXPECT_TRUE(WriteTrackFile(path, n, points));
-    return path;
-  }
-
   // An exchange file of n landmarks far from the user's.
   std::string ExchangeFileOf(const std::string& name, int32_t n) {
     LandmarkSlots table;
