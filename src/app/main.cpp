@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/DemoSetup.h"
 #include "app/ProgramData.h"
+#include "app/QtTranslations.h"
 #include "app/SingleInstance.h"
 #include "gps/GpsdSource.h"
 #include "gps/ReplaySource.h"
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("pKurevo");
   QApplication::setApplicationDisplayName("Kurevo");
   QGuiApplication::setDesktopFileName("pkurevo");
+  // Before any window, so every one of Qt's dialogs reads in it.
+  InstallQtTranslations(application);
 
   const QString data = ProgramDataFolder();
   // The lead sounds of a program run from its build tree or installed under any prefix.
