@@ -46,21 +46,44 @@ void CMainFrame::BuildMenus(const CommandRouter& router) {
     commandBar_->addAction(action);
   }
 
-  // The device's accelerators that name commands of this program.
+  // The device's accelerators that name commands of this program, then the keys a desktop
+  // user tries beside them.
   struct Shortcut {
     int id;
-    QKeySequence keys;
+    QList<QKeySequence> keys;
   };
-  const Shortcut shortcuts[] = {{command::kFileNew, QKeySequence(Qt::CTRL | Qt::Key_N)},
-                                {command::kFileOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
-                                {command::kFileSave, QKeySequence(Qt::CTRL | Qt::Key_S)}};
+  const Shortcut shortcuts[] = {
+      {command::kFileNew, {QKeySequence(Qt::CTRL | Qt::Key_N)}},
+      {command::kFileOpen, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
+      {command::kFileSave, {QKeySequence(Qt::CTRL | Qt::Key_S)}},
+      {command::kAppExit, {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
+      {command::kZoomIn,
+       {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}},
+      {command::kZoomOut, {QKeySequence(Qt::CTRL | Qt::Key_Minus)}},
+      {command::kSearchMap, {QKeySequence(Qt::CTRL | Qt::Key_F)}}};
   for (const Shortcut& shortcut : shortcuts) {
-    if (QAction* action = actions_->Find(shortcut.id)) {
-      action->setShortcut(shortcut.keys);
-      // The shortcut works whether or not its menu was opened once.
-      addAction(action);
-    }
+    // "地図の検索" is on the map's menus only, which are made afresh each time: its key has
+    // an action of its own.
+    QAction* action = actions_->Find(shortcut.id);
+    if (!action)
+      action = actions_->Action(shortcut.id, QString::fromStdU16String(MenuText(shortcut.id)));
+    action->setShortcuts(shortcut.keys);
+    // The shortcut works whether or not its menu was opened once.
+    addAction(action);
   }
+
+  auto* fullScreen = new QAction(this);
+  fullScreen->setObjectName("fullScreen");
+  fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
+  connect(fullScreen, &QAction::triggered, this,
+          [this] { setWindowState(windowState() ^ Qt::WindowFullScreen); });
+  addAction(fullScreen);
+  // Escape from the command bar or anything else of the window gives the keys back to the map.
+  auto* toMap = new QAction(this);
+  toMap->setObjectName("focusMap");
+  toMap->setShortcut(QKeySequence(Qt::Key_Escape));
+  connect(toMap, &QAction::triggered, this, [this] { map_->setFocus(Qt::ShortcutFocusReason); });
+  addAction(toMap);
   RefreshCommandBar();
 }
 
@@ -69,7 +92,11 @@ void CMainFrame::RefreshCommandBar() {
   for (int id : CommandBarButtons()) {
     if (id != 0) actions_->Update(id);
   }
-  for (int id : {command::kFileNew, command::kFileOpen, command::kFileSave}) actions_->Update(id);
+  // The keys' commands are enabled or not as their menus would show them.
+  for (int id : {command::kFileNew, command::kFileOpen, command::kFileSave, command::kAppExit,
+                 command::kZoomIn, command::kZoomOut, command::kSearchMap}) {
+    actions_->Update(id);
+  }
 }
 
 void CMainFrame::BringToFront() {

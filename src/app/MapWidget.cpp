@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTapAndHoldGesture>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstring>
 
@@ -17,6 +18,7 @@
 #include <immintrin.h>
 #endif
 
+#include "base/CommandIds.h"
 #include "view/CMyKurevoView.h"
 #include "view/VirtualKeys.h"
 
@@ -157,6 +159,27 @@ void MapWidget::scrollContentsBy(int, int) {
   if (mirroring_ || !view_) return;
   view_->OnScrollTo(Point{horizontalScrollBar()->value(), verticalScrollBar()->value()});
   viewport()->update();
+}
+
+void MapWidget::wheelEvent(QWheelEvent* event) {
+  // The plain wheel scrolls, as the scroll area does; with Ctrl it zooms a step a notch, as
+  // "拡大" and "縮小" do (a touchpad's small turns add up to notches).
+  if (!(event->modifiers() & Qt::ControlModifier)) {
+    wheelZoom_ = 0;
+    QAbstractScrollArea::wheelEvent(event);
+    return;
+  }
+  event->accept();
+  constexpr int kNotch = QWheelEvent::DefaultDeltasPerStep;
+  wheelZoom_ += event->angleDelta().y();
+  while (wheelZoom_ >= kNotch) {
+    wheelZoom_ -= kNotch;
+    PostCommand(command::kZoomIn);
+  }
+  while (wheelZoom_ <= -kNotch) {
+    wheelZoom_ += kNotch;
+    PostCommand(command::kZoomOut);
+  }
 }
 
 bool MapWidget::viewportEvent(QEvent* event) {

@@ -55,6 +55,7 @@ class MapWidget final : public QAbstractScrollArea, public ViewWindow {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void GestureEvent(QGestureEvent* event);
@@ -64,5 +65,6 @@ class MapWidget final : public QAbstractScrollArea, public ViewWindow {
   QImage band_;             // rows of the back buffer on their way to the screen, as 32-bit pixels
   bool mirroring_ = false;  // the scroll bars are being set from the view
   bool holding_ = false;
+  int wheelZoom_ = 0;  // the Ctrl wheel's turn not yet a zoom step, in eighths of a degree
   std::vector<int> held_;
 };

@@ -19,7 +19,8 @@ class QtTranslationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const QString qm = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ja.qm";
-    if (!QFile::exists(qm)) GTEST_SKIP() << qm.toStdString() << " is absent (qt6-translations-l10n)";
+    if (!QFile::exists(qm))
+      GTEST_SKIP() << qm.toStdString() << " is absent (qt6-translations-l10n)";
     translator_ = InstallQtTranslations(*QCoreApplication::instance());
   }
   // The other window tests run in the untranslated Qt.
