@@ -1,7 +1,5 @@
 // Files dropped onto the window: each kind, by its name, runs what its command runs after the
 // chooser.
-#include "view/DroppedFile.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +14,7 @@
 #include "support/BmpWriter.h"
 #include "support/ViewHarness.h"
 #include "view/DocumentCommands.h"
+#include "view/DroppedFile.h"
 
 namespace {
 
@@ -67,15 +66,22 @@ TEST(DroppedFileKind, ByTheNamesExtensionInAnyCase) {
     const char* name;
     Kind kind;
   } cases[] = {
-      {"/a/walk.mmm", Kind::Track},       {"/a/WALK.MMM", Kind::Track},
-      {"/a/walk.gpx", Kind::Gpx},         {"/a/x.Gpx", Kind::Gpx},
+      {"/a/walk.mmm", Kind::Track},
+      {"/a/WALK.MMM", Kind::Track},
+      {"/a/walk.gpx", Kind::Gpx},
+      {"/a/x.Gpx", Kind::Gpx},
       {"/a/marks.mm5", Kind::LandmarkExchange},
       {"/a/Kurevo_LM.mm4", Kind::LandmarkFile},
-      {"/a/map.bmp", Kind::Map},          {"/a/map.PNG", Kind::Map},
-      {"/a/map.jpg", Kind::Map},          {"/a/map.jpeg", Kind::Map},
-      {"/a/.mmm", Kind::None},            {"/a/walk.mmm.txt", Kind::None},
-      {"/a/walk.mmm/", Kind::None},       {"/a/notes.txt", Kind::None},
-      {"/a/walk", Kind::None},            {"", Kind::None},
+      {"/a/map.bmp", Kind::Map},
+      {"/a/map.PNG", Kind::Map},
+      {"/a/map.jpg", Kind::Map},
+      {"/a/map.jpeg", Kind::Map},
+      {"/a/.mmm", Kind::None},
+      {"/a/walk.mmm.txt", Kind::None},
+      {"/a/walk.mmm/", Kind::None},
+      {"/a/notes.txt", Kind::None},
+      {"/a/walk", Kind::None},
+      {"", Kind::None},
   };
   for (const auto& c : cases) EXPECT_EQ(DroppedFile::KindOf(c.name), c.kind) << c.name;
 }
@@ -131,7 +137,8 @@ TEST_F(DroppedFiles, EachKindRunsItsCommand) {
   // The table's own file has them: a drop writes it as an import does.
   int32_t stored = 0;
   std::unique_ptr<LandmarkSlots> read = std::make_unique<LandmarkSlots>();
-  ASSERT_EQ(ReadLandmarkFileAt(temp.File("Kurevo_LM.mm4"), stored, *read), LandmarkReadResult::Read);
+  ASSERT_EQ(ReadLandmarkFileAt(temp.File("Kurevo_LM.mm4"), stored, *read),
+            LandmarkReadResult::Read);
   EXPECT_EQ(stored, before + 3);
 
   // A map picture: the map and BMP/LAST, as after "地図 読取"'s chooser.
