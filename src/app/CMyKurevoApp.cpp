@@ -16,6 +16,7 @@
 #include "platform/SpeechProgram.h"
 #include "view/CMyKurevoView.h"
 #include "view/DocumentCommands.h"
+#include "view/DroppedFile.h"
 #include "view/JournalRecovery.h"
 
 namespace {
@@ -73,6 +74,10 @@ CMyKurevoApp::CMyKurevoApp(AppOptions options)
   ui_.commandRan = [this] { AfterCommand(); };
   window->onPostedCommand = [this](int id) { ExecuteCommand(id); };
   window->afterInput = [this] { frame_->RefreshCommandBar(); };
+  droppedFile_ = std::make_unique<DroppedFile>(*view_, *documentCommands_, ui_);
+  window->onDroppedFile = [this](const std::string& path) {
+    if (droppedFile_->Open(path)) AfterCommand();
+  };
   documentCommands_->documentChanged = [this] {
     frame_->setWindowTitle(QString::fromStdU16String(documentCommands_->WindowTitle()));
   };
@@ -87,6 +92,8 @@ CMyKurevoApp::~CMyKurevoApp() {
   // last and stores the set time.
   frame_->mapWidget()->Detach();
   ui_.Attach(nullptr, nullptr, nullptr);
+  frame_->mapWidget()->onDroppedFile = nullptr;
+  droppedFile_.reset();
   documentCommands_.reset();
   view_.reset();
   recorder_.reset();

@@ -25,6 +25,7 @@ class CMainFrame;
 class RecordingJournal;
 class CMyKurevoView;
 class DocumentCommands;
+class DroppedFile;
 
 // What one run of the program works on.
 struct AppOptions {
@@ -93,6 +94,7 @@ class CMyKurevoApp {
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<CMyKurevoView> view_;
   std::unique_ptr<DocumentCommands> documentCommands_;
+  std::unique_ptr<DroppedFile> droppedFile_;
   CommandTable commands_;
   CommandRouter router_;
 };

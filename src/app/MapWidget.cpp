@@ -1,8 +1,12 @@
 #include "app/MapWidget.h"
 
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QGestureEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -10,6 +14,7 @@
 #include <QScrollBar>
 #include <QTapAndHoldGesture>
 #include <QTimer>
+#include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstring>
@@ -20,6 +25,7 @@
 
 #include "base/CommandIds.h"
 #include "view/CMyKurevoView.h"
+#include "view/DroppedFile.h"
 #include "view/VirtualKeys.h"
 
 namespace {
@@ -79,6 +85,47 @@ MapWidget::MapWidget(QWidget* parent) : QAbstractScrollArea(parent) {
   // The back buffer covers the whole viewport: nothing to erase before a paint.
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->grabGesture(Qt::TapAndHoldGesture);
+  viewport()->setAcceptDrops(true);
+}
+
+std::string MapWidget::DroppedPath(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return {};
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) return QFile::encodeName(url.toLocalFile()).toStdString();
+  }
+  return {};
+}
+
+namespace {
+
+// Files of no kind the program takes are refused at once (the desktop shows it).
+bool Takes(const QMimeData* data) {
+  const std::string path = MapWidget::DroppedPath(data);
+  return !path.empty() && DroppedFile::KindOf(path) != DroppedFile::Kind::None;
+}
+
+}  // namespace
+
+void MapWidget::dragEnterEvent(QDragEnterEvent* event) {
+  if (Takes(event->mimeData())) event->acceptProposedAction();
+}
+
+void MapWidget::dragMoveEvent(QDragMoveEvent* event) {
+  if (Takes(event->mimeData())) event->acceptProposedAction();
+}
+
+void MapWidget::dropEvent(QDropEvent* event) {
+  if (!Takes(event->mimeData())) return;
+  const std::string path = DroppedPath(event->mimeData());
+  event->acceptProposedAction();
+  // The questions and messages of opening come after the drop has ended, so the program the
+  // file came from is not held in its drag meanwhile.
+  QMetaObject::invokeMethod(
+      this,
+      [this, path] {
+        if (onDroppedFile) onDroppedFile(path);
+      },
+      Qt::QueuedConnection);
 }
 
 void MapWidget::Attach(CMyKurevoView* view) { view_ = view; }

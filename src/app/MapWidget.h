@@ -3,12 +3,14 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "view/ViewWindow.h"
 
 class CMyKurevoView;
 class QGestureEvent;
+class QMimeData;
 
 // The map view's window: a scroll area whose viewport shows the view's back buffer. Paint,
 // size, keys, pen (mouse or touch), the tap-and-hold gesture (right button, context-menu key
@@ -40,6 +42,11 @@ class MapWidget final : public QAbstractScrollArea, public ViewWindow {
   void ReleasePostedCommands();
   // Told after input that may have changed what the command bar shows.
   std::function<void()> afterInput;
+  // A local file dropped onto the window, by its path, after the drop has ended. Only the
+  // first file of a drop of several is passed.
+  std::function<void(const std::string&)> onDroppedFile;
+  // The local file path a drop's data gives: its first local file URL; empty for none.
+  static std::string DroppedPath(const QMimeData* data);
 
   // Virtual-key code of a Qt key, 0 for keys the view does not take.
   static int VirtualKey(int qtKey);
@@ -54,6 +61,9 @@ class MapWidget final : public QAbstractScrollArea, public ViewWindow {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void wheelEvent(QWheelEvent* event) override;
 

@@ -1,6 +1,7 @@
 #include "base/DeviceFolders.h"
 
 #include <cstdlib>
+#include <fstream>
 
 #include "base/Text.h"
 
@@ -31,13 +32,73 @@ std::string WithoutTrailingSlash(std::string folder) {
   return folder;
 }
 
+// The folder a key of user-dirs.dirs names, read as xdg-user-dirs reads it: a line
+// KEY="$HOME/..." or KEY="/...", backslash escaping the next character; comments, other keys
+// and lines of any other shape are skipped. The last valid line for the key wins. Empty when
+// the file is missing or names none.
+std::string UserDirsFolder(const std::string& file, std::string_view key, const std::string& home) {
+  std::ifstream in(file);
+  std::string line, found;
+  while (std::getline(in, line)) {
+    std::string_view rest = line;
+    auto skipBlanks = [&rest] {
+      while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    };
+    skipBlanks();
+    if (rest.substr(0, key.size()) != key) continue;
+    rest.remove_prefix(key.size());
+    skipBlanks();
+    if (rest.empty() || rest.front() != '=') continue;
+    rest.remove_prefix(1);
+    skipBlanks();
+    if (rest.empty() || rest.front() != '"') continue;
+    rest.remove_prefix(1);
+    std::string folder;
+    if (rest.substr(0, 5) == "$HOME") {
+      rest.remove_prefix(5);
+      if (!rest.empty() && rest.front() != '/' && rest.front() != '"') continue;
+      folder = home;
+    } else if (rest.empty() || rest.front() != '/') {
+      continue;
+    }
+    bool closed = false;
+    while (!rest.empty()) {
+      char c = rest.front();
+      rest.remove_prefix(1);
+      if (c == '"') {
+        closed = true;
+        break;
+      }
+      if (c == '\\' && !rest.empty()) {
+        c = rest.front();
+        rest.remove_prefix(1);
+      }
+      folder += c;
+    }
+    if (closed && !folder.empty()) found = folder;
+  }
+  return found;
+}
+
+// The desktop's documents folder: $XDG_DOCUMENTS_DIR, else what user-dirs.dirs in
+// $XDG_CONFIG_HOME (else ~/.config) names, else ~/Documents.
+std::string XdgDocumentsFolder() {
+  std::string folder = Env("XDG_DOCUMENTS_DIR");
+  if (!folder.empty()) return folder;
+  const std::string home = WithoutTrailingSlash(Env("HOME"));
+  std::string config = Env("XDG_CONFIG_HOME");
+  if (config.empty() || config.front() != '/') config = home + "/.config";
+  folder =
+      UserDirsFolder(WithoutTrailingSlash(config) + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR", home);
+  return folder.empty() ? home + "/Documents" : folder;
+}
+
 }  // namespace
 
 DeviceFolders DeviceFolders::FromEnvironment() {
   DeviceFolders folders;
   folders.documents = Env("KUREVO_DOCUMENTS");
-  if (folders.documents.empty()) folders.documents = Env("XDG_DOCUMENTS_DIR");
-  if (folders.documents.empty()) folders.documents = Env("HOME") + "/Documents";
+  if (folders.documents.empty()) folders.documents = XdgDocumentsFolder();
   folders.sounds = Env("KUREVO_SOUNDS");
   if (folders.sounds.empty()) folders.sounds = PK_SOUNDS_DIR;
   folders.documents = WithoutTrailingSlash(folders.documents);

@@ -9,8 +9,9 @@ struct DeviceFolders {
   std::string documents;  // "\My Documents"
   std::string sounds;     // "\Windows" (sound files)
 
-  // $KUREVO_DOCUMENTS, else $XDG_DOCUMENTS_DIR, else ~/Documents; $KUREVO_SOUNDS, else the
-  // installed share/pkurevo/sounds.
+  // $KUREVO_DOCUMENTS, else $XDG_DOCUMENTS_DIR, else the documents folder the desktop's
+  // user-dirs.dirs names, else ~/Documents; $KUREVO_SOUNDS, else the installed
+  // share/pkurevo/sounds.
   static DeviceFolders FromEnvironment();
   // The program's own state beside the device's folders (the recording journal):
   // $XDG_STATE_HOME/pkurevo, else ~/.local/state/pkurevo.

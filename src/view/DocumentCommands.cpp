@@ -84,6 +84,12 @@ void DocumentCommands::ImportGpxTrack() {
   TookGpxTrack();
 }
 
+void DocumentCommands::ImportGpxTrackFrom(const std::string& path) {
+  if (!SaveModified()) return;
+  if (!ImportTrackGpxFrom(view_.document(), ui_, path)) return;
+  TookGpxTrack();
+}
+
 bool DocumentCommands::IsGpxFile(const std::string& path) {
   const auto head = ReadFilePrefix(path, kGpxSniffBytes);
   return head && LooksLikeGpx(*head);
@@ -156,6 +162,10 @@ void DocumentCommands::Open() {
   if (!SaveModified()) return;
   const std::u16string chosen = ChooseTrackFile(false);
   if (!chosen.empty()) OpenDocumentFile(Utf8FromUtf16(chosen));
+}
+
+void DocumentCommands::OpenAfterQuestion(const std::string& path) {
+  if (SaveModified()) OpenDocumentFile(path);
 }
 
 void DocumentCommands::OpenRecent(size_t index) {

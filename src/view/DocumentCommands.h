@@ -43,6 +43,10 @@ class DocumentCommands {
   // Opens a track file as the document; on failure a message and false, nothing changed. A
   // GPX file offers its import instead (true when taken).
   bool OpenDocumentFile(const std::string& path);
+  // A file given without the chooser (dropped onto the window): what "開く..." and the
+  // track's "GPX読み込み..." do with the chosen file, the question about a changed track first.
+  void OpenAfterQuestion(const std::string& path);
+  void ImportGpxTrackFrom(const std::string& path);
   // A track restored from the journal a run left: it becomes the document, under its track
   // file's path (empty: untitled), changed since that file was saved. True when this run's
   // journal holds it now (the old journal may go).

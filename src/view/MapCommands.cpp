@@ -1,7 +1,9 @@
 #include "view/MapCommands.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "base/CommandIds.h"
 #include "base/Text.h"
@@ -30,11 +32,32 @@ void MapCommands::ChooseAndLoadMap() {
   FileChooserRequest request;
   // The device took bitmaps only; the other picture formats are read beside them.
   request.filter = u"Bitmap (" + Utf16FromUtf8(PictureNamePatterns()) + u")";
+  request.initialPath = Utf16FromUtf8(MapChooserFolder());
   const std::optional<std::u16string> chosen = ui_.ChooseFile(request);
-  if (!chosen) return;
-  view_.map.mapPath = *chosen;
+  if (chosen) LoadMap(*chosen);
+}
+
+void MapCommands::LoadMap(const std::u16string& path) {
+  view_.map.mapPath = path;
   WriteText(settings_, setting::kBmpLast, view_.map.mapPath);
   view_.LoadMapBitmap();
+}
+
+std::string MapCommands::MapChooserFolder() const {
+  // The maps' folder, else the current map's, else the documents folder; never the working
+  // folder the program happened to be started in.
+  auto isFolder = [](std::string& path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_directory(path, error);
+  };
+  std::string folder = view_.LocalPath(view_.map.mapFolder);
+  if (isFolder(folder)) return folder;
+  if (!view_.map.mapPath.empty()) {
+    folder = std::filesystem::path(view_.LocalPath(view_.map.mapPath)).parent_path().string();
+    if (isFolder(folder)) return folder;
+  }
+  return view_.document().folders().documents;
 }
 
 void MapCommands::SearchMap() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class CMyKurevoView;
 class CommandTable;
 class SettingsStore;
@@ -16,6 +18,8 @@ class MapCommands {
 
   // A picture chosen by the user becomes the map and BMP/LAST.
   void ChooseAndLoadMap();
+  // The picture at path becomes the map and BMP/LAST, as after the chooser.
+  void LoadMap(const std::u16string& path);
   // The map is released; its paths and calibration stay.
   void DiscardMap();
   // Offers the catalogued maps holding the current or the pointed position, one after the
@@ -23,6 +27,9 @@ class MapCommands {
   void SearchMap();
 
  private:
+  // Where the chooser starts: the maps' folder, else the current map's, else the documents.
+  std::string MapChooserFolder() const;
+
   CMyKurevoView& view_;
   SettingsStore& settings_;
   Ui& ui_;

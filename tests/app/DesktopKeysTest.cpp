@@ -59,8 +59,10 @@ TEST_F(DesktopKeys, ZoomKeysAndTheCtrlWheelZoomThroughTheZoomCommands) {
     QKeyCombination key;
     int32_t zoom;
   };
-  const Case cases[] = {{Qt::CTRL | Qt::Key_Plus, 200},  {Qt::CTRL | Qt::Key_Minus, 100},
-                        {Qt::CTRL | Qt::Key_Equal, 200}, {Qt::CTRL | Qt::Key_Minus, 100},
+  const Case cases[] = {{Qt::CTRL | Qt::Key_Plus, 200},
+                        {Qt::CTRL | Qt::Key_Minus, 100},
+                        {Qt::CTRL | Qt::Key_Equal, 200},
+                        {Qt::CTRL | Qt::Key_Minus, 100},
                         {Qt::CTRL | Qt::Key_Minus, 50}};
   for (const Case& c : cases) {
     QTest::keyClick(&Map(), c.key.key(), c.key.keyboardModifiers());
@@ -147,7 +149,6 @@ TEST_F(DesktopKeys, F11TogglesFullScreenEscapeGivesTheKeysToTheMapCtrlFSearchesT
   QTest::keyClick(&Map(), Qt::Key_F, Qt::ControlModifier);
   EXPECT_TRUE(ProcessUntil([&] { return !said.isEmpty(); }));
   EXPECT_EQ(said, QString::fromUtf16(u"見つかりません"));
-
 }
 
 TEST_F(DesktopKeys, TheMenusShowTheKeys) {

@@ -10,10 +10,12 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
+#include <QUrl>
 #include <filesystem>
 
 #include "AppTestSupport.h"
@@ -192,6 +194,41 @@ TEST_F(MainWindow, OpenThroughTheFileChooserSaveAsAndTheRecentList) {
   EXPECT_FALSE(MenuAction(app, command::kRecentFirst + 2)->isVisible());
   // Stored at once, where the next run reads it.
   EXPECT_EQ(ReadText(*settings, setting::kRecentFile[1]), Utf16FromUtf8(path));
+}
+
+TEST_F(MainWindow, AFileDroppedOntoTheMapOpensAfterTheDrop) {
+  const std::string first = TrackFileOf("歩き.mmm", 12);
+  const std::string second = TrackFileOf("second.mmm", 5);
+  CMyKurevoApp& app = Start();
+  ASSERT_TRUE(app.InitInstance());
+  QWidget* viewport = app.frame().mapWidget()->viewport();
+  EXPECT_TRUE(viewport->acceptDrops());
+  auto send = [viewport](QEvent::Type type, const QMimeData& data) {
+    const QPointF at(20, 20);
+    if (type == QEvent::Drop) {
+      QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(viewport, &drop);
+      return drop.isAccepted();
+    }
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    return enter.isAccepted();
+  };
+
+  // A name of no kind the program takes is refused as the drag enters.
+  QMimeData text;
+  text.setUrls({QUrl::fromLocalFile(temp.File("notes.txt").c_str())});
+  EXPECT_FALSE(send(QEvent::DragEnter, text));
+
+  // Of several files only the first is opened, once the drop has returned.
+  QMimeData tracks;
+  tracks.setUrls({QUrl::fromLocalFile(QString::fromStdString(first)),
+                  QUrl::fromLocalFile(QString::fromStdString(second))});
+  EXPECT_TRUE(send(QEvent::DragEnter, tracks));
+  EXPECT_TRUE(send(QEvent::Drop, tracks));
+  EXPECT_EQ(app.document().track.trackCount, 0);
+  ASSERT_TRUE(ProcessUntil([&] { return app.document().track.trackCount == 12; }));
+  EXPECT_EQ(app.frame().windowTitle(), QString::fromUtf16(u"歩き.mmm - Kurevo"));
 }
 
 TEST_F(MainWindow, MapWidgetShowsTheBackBuffer) {

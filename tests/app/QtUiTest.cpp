@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "AppTestSupport.h"
@@ -112,6 +115,43 @@ TEST(QtUi, AQuestionMayNameItsDefaultButton) {
                                      MessageIcon::Question, MessageResult::No),
             MessageResult::No);
   EXPECT_EQ(byDefault, QString::fromUtf16(u"いいえ"));
+}
+
+TEST(QtUi, TheFileChooserStartsWhereTheRequestSays) {
+  TestApplication();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QString::fromUtf16(u"地図")));
+  const QString maps = dir.filePath(QString::fromUtf16(u"地図"));
+  QtUi ui;
+  struct Case {
+    const char* name;
+    QString initialPath;
+    QString directory, selected;  // selected: the name offered, empty for none
+  };
+  const Case cases[] = {
+      {"a folder", maps, maps, QString()},
+      {"a file", dir.filePath("a.mmm"), QDir(dir.path()).absolutePath(), "a.mmm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString directory, selected;
+    OnNextModal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      directory = dialog->directory().absolutePath();
+      const QStringList files = dialog->selectedFiles();
+      if (!files.isEmpty() && !QFileInfo(files.front()).isDir()) {
+        selected = QFileInfo(files.front()).fileName();
+      }
+      dialog->reject();
+    });
+    FileChooserRequest request;
+    request.initialPath = c.initialPath.toStdU16String();
+    EXPECT_FALSE(ui.ChooseFile(request).has_value());
+    EXPECT_EQ(directory, c.directory);
+    EXPECT_EQ(selected, c.selected);
+  }
 }
 
 TEST(QtUi, OneTimerPerIdUntilKilled) {

@@ -149,4 +149,57 @@ TEST(StateFolder, FollowsXdgStateHomeElseTheHomeFolder) {
   }
 }
 
+TEST(DocumentsFolder, FollowsTheDesktopsUserDirsUnlessOverridden) {
+  TempDir dir;
+  const std::string home = dir.File("home");
+  const std::string config = dir.File("config");
+  std::filesystem::create_directories(home + "/ドキュメント");
+  std::filesystem::create_directories(config);
+  const std::string japanese =
+      "# This file is written by xdg-user-dirs-update\n"
+      "XDG_DESKTOP_DIR=\"$HOME/デスクトップ\"\n"
+      "XDG_DOCUMENTS_DIR=\"$HOME/ドキュメント\"\n"
+      "XDG_MUSIC_DIR=\"$HOME/音楽\"\n";
+  struct Case {
+    const char* name;
+    const char* override;
+    const char* file;  // nullptr: no user-dirs.dirs
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a Japanese desktop", nullptr, japanese.c_str(), home + "/ドキュメント"},
+      {"the override wins", "/k/docs/", japanese.c_str(), "/k/docs"},
+      {"no file", nullptr, nullptr, home + "/Documents"},
+      {"an absolute folder, escaped quote", nullptr, "  XDG_DOCUMENTS_DIR = \"/srv/a\\\"b\"\n",
+       "/srv/a\"b"},
+      {"the last valid line wins", nullptr,
+       "XDG_DOCUMENTS_DIR=\"$HOME/one\"\nXDG_DOCUMENTS_DIR=\"$HOME/two\"\n", home + "/two"},
+      {"broken lines are skipped", nullptr,
+       "XDG_DOCUMENTS_DIR=\"$HOME/ok\"\n"
+       "XDG_DOCUMENTS_DIR=\"relative\"\n"
+       "XDG_DOCUMENTS_DIR=\"$HOMEX/x\"\n"
+       "XDG_DOCUMENTS_DIR=\"$HOME/unclosed\n"
+       "XDG_DOCUMENTS_DIRS=\"$HOME/other\"\n"
+       "#XDG_DOCUMENTS_DIR=\"$HOME/comment\"\n",
+       home + "/ok"},
+      {"a file naming no documents folder", nullptr, "garbage\n\x01\x02\n", home + "/Documents"},
+  };
+  ScopedEnv homeEnv("HOME", home.c_str());
+  ScopedEnv configEnv("XDG_CONFIG_HOME", config.c_str());
+  ScopedEnv xdgDocuments("XDG_DOCUMENTS_DIR", nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv kurevo("KUREVO_DOCUMENTS", c.override);
+    std::filesystem::remove(config + "/user-dirs.dirs");
+    if (c.file) WriteFileText(config + "/user-dirs.dirs", c.file);
+    EXPECT_EQ(DeviceFolders::FromEnvironment().documents, c.expected);
+  }
+  // Without XDG_CONFIG_HOME the file is looked for in ~/.config.
+  ScopedEnv noConfig("XDG_CONFIG_HOME", nullptr);
+  ScopedEnv kurevo("KUREVO_DOCUMENTS", nullptr);
+  std::filesystem::create_directories(home + "/.config");
+  WriteFileText(home + "/.config/user-dirs.dirs", japanese);
+  EXPECT_EQ(DeviceFolders::FromEnvironment().documents, home + "/ドキュメント");
+}
+
 }  // namespace

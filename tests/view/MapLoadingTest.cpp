@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string_view>
 #include <thread>
@@ -524,7 +525,7 @@ TEST_F(MapLoading, LoadCommandAsksForAPicture) {
   EXPECT_FALSE(ui.fileRequests[0].save);
   EXPECT_EQ(ui.fileRequests[0].filter, u"Bitmap (*.bmp *.png *.jpg *.jpeg)");
   EXPECT_EQ(ui.fileRequests[0].defaultExtension, u"");
-  EXPECT_EQ(ui.fileRequests[0].initialPath, u"");
+  EXPECT_EQ(ui.fileRequests[0].initialPath, Utf16FromUtf8(temp.path()));  // BMP/FOLDER
   EXPECT_EQ(view->map.mapPath, u"/old.bmp");
   EXPECT_EQ(ReadText(settings, setting::kBmpLast), u"/old.bmp");
   EXPECT_FALSE(view->map.mapSurface.IsValid());
@@ -535,6 +536,38 @@ TEST_F(MapLoading, LoadCommandAsksForAPicture) {
   EXPECT_EQ(view->map.mapPath, path);
   EXPECT_EQ(ReadText(settings, setting::kBmpLast), path);
   ExpectPictureShown(20, 10);
+}
+
+TEST_F(MapLoading, TheChooserStartsInTheMapsFolderElseTheMapsElseTheDocuments) {
+  const std::string maps = temp.File("maps");
+  const std::string other = temp.File("other");
+  ASSERT_TRUE(std::filesystem::create_directories(maps));
+  ASSERT_TRUE(std::filesystem::create_directories(other));
+  struct Case {
+    const char* name;
+    std::u16string mapFolder;
+    std::u16string mapPath;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the maps' folder", Utf16FromUtf8(maps + "/"), u"", maps},
+      {"in the device's form", u"\\My Documents\\maps\\", Utf16FromUtf8(other + "/a.bmp"), maps},
+      {"a missing maps' folder: the map's", u"\\My Documents\\gone\\",
+       Utf16FromUtf8(other + "/a.bmp"), other},
+      {"no maps' folder: the map's", u"", Utf16FromUtf8(other + "/a.bmp"), other},
+      {"neither: the documents", u"/nowhere/maps", u"/nowhere/a.bmp", temp.path()},
+      {"nothing set: the documents", u"", u"", temp.path()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.fileRequests.clear();
+    view->map.mapFolder = c.mapFolder;
+    view->map.mapPath = c.mapPath;
+    view->commands().Execute(command::kLoadMap);  // cancelled
+    ASSERT_EQ(ui.fileRequests.size(), 1u);
+    EXPECT_EQ(Utf8FromUtf16(ui.fileRequests[0].initialPath), c.expected);
+    EXPECT_EQ(view->map.mapPath, c.mapPath);
+  }
 }
 
 TEST_F(MapLoading, DiscardKeepsTheNamesAndDisablesItself) {
