@@ -114,14 +114,22 @@ bool CMyKurevoApp::InitInstance() {
   MapWidget* window = frame_->mapWidget();
   window->HoldPostedCommands();
   frame_->show();
+  // A file manager hands over landmark files and map pictures too: the program starts on a
+  // new document and takes them as a drop on its window would.
+  const std::string& file = options_.trackFile;
+  const DroppedFile::Kind kind = DroppedFile::KindOf(file);
+  const bool takenAsDropped = kind == DroppedFile::Kind::LandmarkExchange ||
+                              kind == DroppedFile::Kind::LandmarkFile ||
+                              kind == DroppedFile::Kind::Map;
   // A failed start ends the program: what was posted stays held.
-  if (!documentCommands_->StartDocument(options_.trackFile)) {
+  if (!documentCommands_->StartDocument(takenAsDropped ? std::string() : file)) {
     frame_->hide();
     return false;
   }
   if (journal_) {
     JournalRecovery::OfferLeftJournals(options_.journalFolder, *documentCommands_, ui_, clock_);
   }
+  if (takenAsDropped) droppedFile_->Open(file);
   window->ReleasePostedCommands();
   frame_->RefreshCommandBar();
   return true;

@@ -32,7 +32,9 @@ struct AppOptions {
   QString settingsFile;  // empty: the user's ($XDG_CONFIG_HOME/JEK/pKurevo.conf)
   DeviceFolders folders = DeviceFolders::FromEnvironment();
   ReceiverWorker::ChannelFactory receiverChannel;  // empty: the serial port of COMM/PORT
-  std::string trackFile;                           // empty: a new document
+  // The file the program starts with: a track (or a GPX file) becomes the document; a
+  // landmark file or a map picture is taken as a drop on the window; empty: a new document.
+  std::string trackFile;
   // Where the recording journal lives and what a run that died left is found; empty: no
   // journal (tests).
   std::string journalFolder;

@@ -25,6 +25,7 @@
 #include "data/TrackFile.h"
 #include "settings/Settings.h"
 #include "support/TempDir.h"
+#include "view/CMyKurevoView.h"
 #include "view/DocumentCommands.h"
 
 namespace {
@@ -152,6 +153,28 @@ TEST_F(UserData, ImportedExchangeLandmarksSurviveQuitAndNew) {
   MenuAction(app, command::kAppExit)->trigger();
   EXPECT_FALSE(app.frame().isVisible());
   EXPECT_EQ(LandmarksInFile(), 5);
+}
+
+// A file manager starts the program with whatever file the user opened: a landmark exchange
+// file's landmarks are added and written, a map picture is shown, on a new document.
+TEST_F(UserData, StartedWithALandmarkOrMapFileTheProgramTakesItOnANewDocument) {
+  WriteUserLandmarks(2);
+  const std::string exchange = ExchangeFileOf("shared.mm5", 3);
+  QString said;
+  AnswerNextBox(u"OK", &said);
+  CMyKurevoApp& first = Start(exchange);
+  ASSERT_TRUE(first.InitInstance());
+  EXPECT_EQ(said, QString::fromUtf16(u"3件追加しました"));
+  EXPECT_EQ(first.document().landmarkCount, 5);
+  EXPECT_EQ(LandmarksInFile(), 5);
+  EXPECT_EQ(first.document().track.trackCount, 0);
+  first.frame().close();
+
+  CMyKurevoApp& second = Start(PK_BINARY_DIR "/share/pkurevo/demo/demo-area.bmp");
+  ASSERT_TRUE(second.InitInstance());
+  EXPECT_TRUE(second.view().map.mapSurface.IsValid());
+  EXPECT_TRUE(second.view().map.mapMode);
+  EXPECT_EQ(second.document().landmarkCount, 5);
 }
 
 // The GPX waypoints too are in the landmark file as soon as the import added them, so a
