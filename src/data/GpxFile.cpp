@@ -256,6 +256,14 @@ std::string EncodeGpxLandmarks(int32_t count, const LandmarkSlots& slots) {
 
 namespace {
 
+// Whether a standard element still shows what this program wrote there. The reader drops
+// text of white space alone, so such a text reads back empty.
+bool ShowsWhatWasWritten(const std::string& written, const pugi::xml_node& node) {
+  const std::string read = node.text().get();
+  if (written == read) return true;
+  return read.empty() && written.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
 // The landmark of one waypoint. Where a standard element and the program's own copy of a
 // field both exist, the own copy is taken only while the standard one still shows what
 // this program wrote: a name or text changed in another program wins.
@@ -270,7 +278,7 @@ bool ReadLandmark(pugi::xml_node point, size_t index, Landmark& l, std::string* 
 
   const pugi::xml_node ownName = OwnField(own, "name");
   const std::u16string exactName = gpx::UnescapeExactText(ownName.text().get());
-  if (ownName && (!name || gpx::PlainText(exactName) == name.text().get())) {
+  if (ownName && (!name || ShowsWhatWasWritten(gpx::PlainText(exactName), name))) {
     l.name = exactName;
   } else if (name) {
     l.name = Utf16FromUtf8(name.text().get());
@@ -281,7 +289,7 @@ bool ReadLandmark(pugi::xml_node point, size_t index, Landmark& l, std::string* 
   const pugi::xml_node ownText = OwnField(own, "text");
   const std::u16string exactText = gpx::UnescapeExactText(ownText.text().get());
   const std::string descText = desc ? desc.text().get() : "";
-  if (ownText && gpx::PlainText(SpokenPart(exactText)) == descText) {
+  if (ownText && ShowsWhatWasWritten(gpx::PlainText(SpokenPart(exactText)), desc)) {
     l.text = exactText;
   } else {
     l.text = Utf16FromUtf8(descText);

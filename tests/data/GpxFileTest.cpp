@@ -223,10 +223,13 @@ Landmark Tricky(int i) {
   l.lastPass = i % 3 == 0 ? 0
                : i == 8   ? LocalTime(2040, 7, 1, 12, 0, 0)  // past 2038
                           : LocalTime(2005, 3, 1, 8, 5, 9) + i;
-  l.name = i == 1 ? std::u16string(300, u'名') : u"目印" + Utf16FromUtf8(std::to_string(i));
+  l.name = i == 1   ? std::u16string(300, u'名')
+           : i == 9 ? std::u16string(u"\n \x17 ")  // white space and a control only
+                    : u"目印" + Utf16FromUtf8(std::to_string(i));
   l.text = i == 2   ? std::u16string(u"駅|\\My Documents\\x.wav")
            : i == 3 ? std::u16string(u"右です\r\n注意 100%")
            : i == 4 ? std::u16string(u"ctl\x01") + char16_t(0xD800)
+           : i == 9 ? std::u16string(u"\n     \x17  ")
                     : std::u16string();
   l.spare = i == 5 ? u"予備" : u"";
   l.range = 0.001 * (i + 1) + 1.2;
@@ -251,7 +254,7 @@ struct AddingUi : ScriptedUi {
 
 TEST(GpxFile, LandmarkFileToGpxAndBackIsTheSameFileByteForByte) {
   LandmarkSlots slots;
-  const int32_t count = 9;
+  const int32_t count = 10;
   for (int i = 0; i < count; ++i) slots[static_cast<size_t>(i)] = Tricky(i);
   const std::vector<uint8_t> before = EncodeLandmarkFile(count, slots);
   const std::string text = EncodeGpxLandmarks(count, slots);
@@ -266,7 +269,7 @@ TEST(GpxFile, LandmarkFileToGpxAndBackIsTheSameFileByteForByte) {
   EXPECT_EQ(result.added, count);
   EXPECT_EQ(EncodeLandmarkFile(backCount, back), before);
   ASSERT_FALSE(ui.shown.empty());
-  EXPECT_EQ(ui.shown.back().text, u"9件追加しました");
+  EXPECT_EQ(ui.shown.back().text, u"10件追加しました");
 }
 
 TEST(GpxFile, WhatAnotherProgramChangedWinsOverTheProgramsOwnCopy) {
