@@ -121,3 +121,16 @@ std::u16string WidenBytes(std::string_view bytes) {
   for (char c : bytes) out += static_cast<char16_t>(static_cast<unsigned char>(c));
   return out;
 }
+
+bool HasExtension(std::string_view path, std::string_view lowerExtension) {
+  const size_t slash = path.rfind('/');
+  const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (file.size() <= lowerExtension.size()) return false;
+  const std::string_view tail = file.substr(file.size() - lowerExtension.size());
+  for (size_t i = 0; i < tail.size(); ++i) {
+    char c = tail[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lowerExtension[i]) return false;
+  }
+  return true;
+}

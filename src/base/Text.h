@@ -22,3 +22,7 @@ std::u16string FormatInt(int64_t value, int width = 0, bool zeroPad = false);
 std::u16string FormatFixed(double value, int width, int precision);
 // 8-bit text taken over one byte per character (the receiver's sentences).
 std::u16string WidenBytes(std::string_view bytes);
+
+// Whether a path's file name ends in lowerExtension (lower case, dot first) in any ASCII case,
+// with a name before it: ".png" alone is a hidden file's name, not a picture's.
+bool HasExtension(std::string_view path, std::string_view lowerExtension);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/Text.h"
 #include "maps/BmpReader.h"
 #include "maps/JpegReader.h"
 #include "maps/PngReader.h"
@@ -28,17 +29,6 @@ constexpr PictureFormatEntry kFormats[] = {
      .check = JpegReader::Check,
      .decodeInto = JpegReader::DecodeInto},
 };
-
-bool EndsWithIgnoringCase(std::string_view name, std::string_view lowerTail) {
-  if (name.size() < lowerTail.size()) return false;
-  const std::string_view tail = name.substr(name.size() - lowerTail.size());
-  for (size_t i = 0; i < tail.size(); ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lowerTail[i]) return false;
-  }
-  return true;
-}
 
 bool Fail(std::string* error, const std::string& text) {
   if (error) *error = text;
@@ -87,15 +77,9 @@ bool WriteOver(const PictureFormatEntry* entry, const PictureInput& input, DibSu
 std::span<const PictureFormatEntry> PictureFormats() { return kFormats; }
 
 PictureFormat PictureFormatOf(std::string_view name) {
-  const size_t slash = name.find_last_of('/');
-  const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
   for (const PictureFormatEntry& entry : kFormats) {
     for (std::string_view extension : entry.extensions) {
-      // A name before the extension: ".png" alone names no picture.
-      if (!extension.empty() && file.size() > extension.size() &&
-          EndsWithIgnoringCase(file, extension)) {
-        return entry.format;
-      }
+      if (!extension.empty() && HasExtension(name, extension)) return entry.format;
     }
   }
   return PictureFormat::None;

@@ -10,24 +10,6 @@
 #include "view/DocumentCommands.h"
 #include "view/MapCommands.h"
 
-namespace {
-
-bool HasExtension(std::string_view name, std::string_view extension) {
-  const size_t slash = name.rfind('/');
-  const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  // A bare ".mmm" is a hidden file's name, not a track's.
-  if (base.size() <= extension.size()) return false;
-  const std::string_view tail = base.substr(base.size() - extension.size());
-  for (size_t i = 0; i < tail.size(); ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != extension[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 DroppedFile::DroppedFile(CMyKurevoView& view, DocumentCommands& documents, Ui& ui)
     : view_(view), documents_(documents), ui_(ui) {}
 
