@@ -9,10 +9,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR JEK)
 set(CPACK_PACKAGE_CONTACT "JEK <pkurevo@jek.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "GPS track logger and map viewer with spoken landmarks")
+# One string: a CMake list would join its lines with ";". Lines stay under 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "pKurevo records GPS tracks from an NMEA receiver (serial, Bluetooth, gpsd or a recorded\n"
-    "log), draws them over calibrated map pictures (BMP, PNG, JPEG) and announces landmark\n"
-    "passes in Japanese. Tracks and landmarks are exchanged as GPX. The interface is Japanese.")
+    "pKurevo records GPS tracks from an NMEA receiver (serial, Bluetooth, gpsd or\n\
+a recorded log), draws them over calibrated map pictures (BMP, PNG, JPEG) and\n\
+announces landmark passes in Japanese. Tracks and landmarks are exchanged as\n\
+GPX. The interface is Japanese.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

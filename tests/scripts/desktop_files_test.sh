@@ -25,9 +25,19 @@ for type in "${types[@]}"; do
     "$desktop/pkurevo-mime.xml") || fail "$type has no Japanese comment"
 done
 
+# The software centre's entry validates, launches this desktop entry and provides every type
+# the entry claims.
+metainfo=$desktop/pkurevo.metainfo.xml
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$metainfo" >/dev/null || fail "appstreamcli rejects $metainfo"
+fi
+grep -qF '<launchable type="desktop-id">pkurevo.desktop</launchable>' "$metainfo" ||
+  fail "$metainfo does not launch pkurevo.desktop"
+
 entry=$desktop/pkurevo.desktop
 mimetypes=$(sed -n 's/^MimeType=//p' "$entry" | tr ';' '\n')
 for type in "${types[@]}" application/gpx+xml; do
+  grep -qF "<mediatype>$type</mediatype>" "$metainfo" || fail "$metainfo lacks $type"
   grep -qxF "$type" <<<"$mimetypes" || fail "the desktop entry's MimeType lacks $type"
 done
 if command -v desktop-file-validate >/dev/null; then

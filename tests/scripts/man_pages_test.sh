@@ -42,5 +42,14 @@ for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
   grep -qF -- "$option" <<<"$page" || fail "pkurevo-tool.1 lacks $option"
 done
 
+# The speech helper's page names every variable the script reads.
+page=$man/pkurevo-speak.1
+warnings=$(LC_ALL=C.UTF-8 groff -k -man -Tutf8 -ww -z "$page" 2>&1)
+[ -z "$warnings" ] || fail "pkurevo-speak.1 warns: $warnings"
+speak=$(dirname "$man")/../scripts/pkurevo-speak
+for name in $(grep -oE 'PKUREVO_[A-Z_]+' "$speak" | sort -u); do
+  grep -qF "$name" <<<"$(rendered "$page")" || fail "pkurevo-speak.1 lacks $name"
+done
+
 [ "$failures" = 0 ] && echo "manual pages pass" || echo "$failures failed"
 [ "$failures" = 0 ]
