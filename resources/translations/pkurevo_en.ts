@@ -197,7 +197,7 @@
     </message>
     <message>
         <source>ファイルを実行</source>
-        <translation>Run Landmark Files</translation>
+        <translation>Open Landmark Files</translation>
     </message>
     <message>
         <source>音消し</source>
@@ -517,7 +517,7 @@
     </message>
     <message>
         <source>通過リセットで非表示</source>
-        <translation>Hide when the pass is reset</translation>
+        <translation>Hide After Pass Reset</translation>
     </message>
     <message>
         <source>通過ログ</source>
@@ -525,7 +525,7 @@
     </message>
     <message>
         <source>通過時刻を表示</source>
-        <translation>Show pass time</translation>
+        <translation>Show Pass Time</translation>
     </message>
     <message>
         <source>表示詳細</source>
@@ -689,7 +689,7 @@
     </message>
     <message>
         <source>次回の起動から</source>
-        <translation>from the next start</translation>
+        <translation>(from the next start)</translation>
     </message>
     <message>
         <source>目印</source>

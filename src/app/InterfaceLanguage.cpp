@@ -4,7 +4,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QTranslator>
-#include <mutex>
+#include <span>
 
 #include "app/QtTranslations.h"
 #include "base/UiText.h"
@@ -55,7 +55,8 @@ const char* const kComposedForms[] = {
     QT_TRANSLATE_NOOP("pKurevo", "縦:%1->%2"),
     QT_TRANSLATE_NOOP("pKurevo", "保存されなかった軌跡の記録 %1 は復元できません。"),
     QT_TRANSLATE_NOOP("pKurevo", "記録は %1 に残してあります。"),
-    QT_TRANSLATE_NOOP("pKurevo", "前回保存されなかった軌跡（%1点、%2 まで）があります。復元しますか？"),
+    QT_TRANSLATE_NOOP("pKurevo",
+                      "前回保存されなかった軌跡（%1点、%2 まで）があります。復元しますか？"),
     QT_TRANSLATE_NOOP("pKurevo", "保存されなかった軌跡をファイル %1 に残しました。"),
     // The reasons files give.
     QT_TRANSLATE_NOOP("pKurevo", "%1点目の緯度が地球上の値ではありません"),
@@ -70,6 +71,31 @@ const char* const kComposedForms[] = {
     QT_TRANSLATE_NOOP("pKurevo", "%1。"),
 };
 
+// The libraries' and the system's English reasons, which the Japanese interface shows in
+// Japanese: file errors with the C library's text, and what the GPX reader found.
+const char* const kLibraryForms[] = {
+    QT_TRANSLATE_NOOP("pKurevo", "cannot open %1: %2"),
+    QT_TRANSLATE_NOOP("pKurevo", "cannot read %1: larger than %2 bytes"),
+    QT_TRANSLATE_NOOP("pKurevo", "cannot read %1: is a folder"),
+    QT_TRANSLATE_NOOP("pKurevo", "cannot read %1: not a regular file"),
+    QT_TRANSLATE_NOOP("pKurevo", "cannot read %1: %2"),
+    QT_TRANSLATE_NOOP("pKurevo", "cannot create %1: %2"),
+    QT_TRANSLATE_NOOP("pKurevo", "cannot write %1: %2"),
+    QT_TRANSLATE_NOOP("pKurevo", "cannot replace %1: %2"),
+    QT_TRANSLATE_NOOP("pKurevo", "cannot make the new file durable in its folder: %1: %2"),
+    QT_TRANSLATE_NOOP("pKurevo", "not a GPX file: the XML is damaged (%1 at byte %2)"),
+    QT_TRANSLATE_NOOP("pKurevo", "not a GPX file: its root element is <%1>"),
+    QT_TRANSLATE_NOOP("pKurevo", "track point %1 has no valid lat and lon"),
+    QT_TRANSLATE_NOOP("pKurevo", "track point %1 has a lat or lon off the earth"),
+    QT_TRANSLATE_NOOP("pKurevo", "track point %1 has an invalid <ele>"),
+    QT_TRANSLATE_NOOP("pKurevo", "track point %1 has an invalid <time>"),
+    QT_TRANSLATE_NOOP("pKurevo", "waypoint %1 has no valid lat and lon"),
+    QT_TRANSLATE_NOOP("pKurevo", "waypoint %1 has an invalid <time>"),
+    QT_TRANSLATE_NOOP("pKurevo", "waypoint %1 has an invalid %2"),
+    // A reason after the file's path.
+    QT_TRANSLATE_NOOP("pKurevo", "%1: %2"),
+};
+
 struct Form {
   QRegularExpression pattern;
   const char* source;
@@ -77,26 +103,23 @@ struct Form {
 
 // "%1" and on become lazy captures between the form's literal parts. A part never spans
 // lines: a text of several lines is matched whole or taken line by line.
-const std::vector<Form>& Forms() {
-  static const std::vector<Form> forms = [] {
-    std::vector<Form> all;
-    static const QRegularExpression marker(QStringLiteral("%\\d"));
-    for (const char* source : kComposedForms) {
-      const QString text = QString::fromUtf8(source);
-      QString pattern = QStringLiteral("^");
-      qsizetype at = 0;
-      for (auto m = marker.globalMatch(text); m.hasNext();) {
-        const QRegularExpressionMatch found = m.next();
-        pattern += QRegularExpression::escape(text.mid(at, found.capturedStart() - at));
-        pattern += QStringLiteral("(.+?)");
-        at = found.capturedEnd();
-      }
-      pattern += QRegularExpression::escape(text.mid(at)) + QStringLiteral("$");
-      all.push_back({QRegularExpression(pattern), source});
+std::vector<Form> FormsOf(std::span<const char* const> sources) {
+  std::vector<Form> all;
+  static const QRegularExpression marker(QStringLiteral("%\\d"));
+  for (const char* source : sources) {
+    const QString text = QString::fromUtf8(source);
+    QString pattern = QStringLiteral("^");
+    qsizetype at = 0;
+    for (auto m = marker.globalMatch(text); m.hasNext();) {
+      const QRegularExpressionMatch found = m.next();
+      pattern += QRegularExpression::escape(text.mid(at, found.capturedStart() - at));
+      pattern += QStringLiteral("(.+?)");
+      at = found.capturedEnd();
     }
-    return all;
-  }();
-  return forms;
+    pattern += QRegularExpression::escape(text.mid(at)) + QStringLiteral("$");
+    all.push_back({QRegularExpression(pattern), source});
+  }
+  return all;
 }
 
 struct Installed {
@@ -118,8 +141,15 @@ bool Exact(const QString& text, const char* disambiguation, QString& result) {
 
 QString Translate(const QString& text, int depth, const char* disambiguation = nullptr);
 
+// The program's Japanese forms under English, the libraries' English ones under Japanese.
+const std::vector<Form>& Forms(InterfaceLanguage language) {
+  static const std::vector<Form> japanese = FormsOf(kComposedForms);
+  static const std::vector<Form> english = FormsOf(kLibraryForms);
+  return language == InterfaceLanguage::English ? japanese : english;
+}
+
 bool Composed(const QString& text, int depth, QString& result) {
-  for (const Form& form : Forms()) {
+  for (const Form& form : Forms(Current().language)) {
     const QRegularExpressionMatch match = form.pattern.match(text);
     if (!match.hasMatch()) continue;
     const QString translation = QCoreApplication::translate(kContext, form.source);
@@ -156,6 +186,16 @@ QString Translate(const QString& text, int depth, const char* disambiguation) {
   return text;
 }
 
+QTranslator* LoadProgramTranslation(QCoreApplication& application, const char* name) {
+  auto* translator = new QTranslator(&application);
+  if (!translator->load(QStringLiteral(":/i18n/") + QLatin1String(name)) ||
+      !QCoreApplication::installTranslator(translator)) {
+    delete translator;
+    return nullptr;
+  }
+  return translator;
+}
+
 }  // namespace
 
 InterfaceLanguage ChooseInterfaceLanguage(int32_t setting, const QString& localeName) {
@@ -182,21 +222,19 @@ bool InstallInterfaceLanguage(QCoreApplication& application, InterfaceLanguage l
   Installed& installed = Current();
   if (language == InterfaceLanguage::Japanese) {
     installed.qt = InstallQtTranslations(application);
+    installed.program = LoadProgramTranslation(application, "pkurevo_ja");
     return true;
   }
-  auto* translator = new QTranslator(&application);
-  if (!translator->load(QStringLiteral(":/i18n/pkurevo_en.qm")) ||
-      !QCoreApplication::installTranslator(translator)) {
-    delete translator;
+  installed.program = LoadProgramTranslation(application, "pkurevo_en");
+  if (!installed.program) {
     installed.qt = InstallQtTranslations(application);
+    installed.program = LoadProgramTranslation(application, "pkurevo_ja");
     return false;
   }
-  installed.program = translator;
   installed.language = InterfaceLanguage::English;
-  SetUiTextTranslation(
-      [](std::u16string_view text, const char* disambiguation) {
-        return Translated(text, disambiguation).toStdU16String();
-      });
+  SetUiTextTranslation([](std::u16string_view text, const char* disambiguation) {
+    return Translated(text, disambiguation).toStdU16String();
+  });
   return true;
 }
 
@@ -214,12 +252,16 @@ void RemoveInterfaceLanguage() {
 InterfaceLanguage CurrentInterfaceLanguage() { return Current().language; }
 
 QString Translated(std::u16string_view japanese, const char* disambiguation) {
-  const QString text =
-      QString::fromUtf16(japanese.data(), static_cast<qsizetype>(japanese.size()));
-  if (Current().language == InterfaceLanguage::Japanese) return text;
+  const QString text = QString::fromUtf16(japanese.data(), static_cast<qsizetype>(japanese.size()));
+  // Without a translation every text is the program's Japanese as written.
+  if (!Current().program) return text;
   return Translate(text, 0, disambiguation);
 }
 
 std::vector<const char*> ComposedTextForms() {
   return {std::begin(kComposedForms), std::end(kComposedForms)};
+}
+
+std::vector<const char*> LibraryTextForms() {
+  return {std::begin(kLibraryForms), std::end(kLibraryForms)};
 }

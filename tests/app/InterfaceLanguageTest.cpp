@@ -25,10 +25,13 @@
 #include "app/GeneralSettingsDialogWidget.h"
 #include "app/InterfaceLanguage.h"
 #include "base/FileIo.h"
+#include "base/Text.h"
 #include "base/UiText.h"
+#include "data/GpxFile.h"
 #include "data/WriteFailures.h"
 #include "dialogs/GeneralSettingsDialog.h"
 #include "settings/MemorySettingsStore.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -52,7 +55,8 @@ class InterfaceLanguageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApplication();
-    ASSERT_TRUE(InstallInterfaceLanguage(*QCoreApplication::instance(), InterfaceLanguage::English));
+    ASSERT_TRUE(
+        InstallInterfaceLanguage(*QCoreApplication::instance(), InterfaceLanguage::English));
   }
   // The other tests run in the Japanese interface without Qt's translation.
   void TearDown() override { RemoveInterfaceLanguage(); }
@@ -116,8 +120,9 @@ std::vector<std::pair<QString, QString>> JapaneseLiterals() {
 // font's name and the palette of words for spoken texts.
 bool StaysJapanese(const QString& file, const QString& text) {
   if (file == "src/alarms/LandmarkAlarms.cpp" || file == "src/data/PassLog.cpp") return true;
-  static const QStringList kept{"設定時刻から", "経過しました", "残り", "です", "時間", "コピー～",
-                                "MS ゴシック", "です。 交差点 信号 右 左 前 後"};
+  static const QStringList kept{
+      "設定時刻から", "経過しました", "残り",        "です",
+      "時間",         "コピー～",     "MS ゴシック", "です。 交差点 信号 右 左 前 後"};
   return kept.contains(text);
 }
 
@@ -274,6 +279,54 @@ TEST_F(InterfaceLanguageTest, QtsOwnDialogsReadInEnglish) {
   auto* buttons = chooser.findChild<QDialogButtonBox*>();
   ASSERT_NE(buttons, nullptr);
   EXPECT_FALSE(HasJapanese(buttons->button(QDialogButtonBox::Cancel)->text()));
+}
+
+}  // namespace
+
+namespace {
+
+class LibraryReasons : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication();
+    ASSERT_TRUE(
+        InstallInterfaceLanguage(*QCoreApplication::instance(), InterfaceLanguage::Japanese));
+  }
+  void TearDown() override { RemoveInterfaceLanguage(); }
+  TempDir temp;
+};
+
+TEST_F(LibraryReasons, ReadInJapaneseInTheJapaneseInterface) {
+  std::string error;
+  EXPECT_FALSE(ReadWholeFile(temp.File("missing.gpx"), 1024, &error));
+  const std::u16string message = u"ファイル x.gpx を読み込めません。\n" + Utf16FromUtf8(error);
+  EXPECT_EQ(Translated(message).toStdString(),
+            "ファイル x.gpx を読み込めません。\n" + temp.File("missing.gpx") +
+                " を開けません: そのようなファイルやフォルダーはありません");
+
+  WriteFileText(temp.File("bad.gpx"), "<gpx><trk>");
+  EXPECT_FALSE(ReadGpxTrack(temp.File("bad.gpx"), &error));
+  EXPECT_FALSE(HasJapanese(Q(Utf16FromUtf8(error))));  // the reader's own English
+  const QString reason = Translated(Utf16FromUtf8(error));
+  EXPECT_TRUE(reason.startsWith(
+      QString::fromStdString(temp.File("bad.gpx") + ": GPXファイルではありません")))
+      << reason.toStdString();
+  EXPECT_FALSE(reason.contains("damaged")) << reason.toStdString();
+}
+
+TEST_F(LibraryReasons, StayEnglishInTheEnglishInterface) {
+  ASSERT_TRUE(InstallInterfaceLanguage(*QCoreApplication::instance(), InterfaceLanguage::English));
+  EXPECT_EQ(Translated(u"cannot open /x: No such file or directory"),
+            "cannot open /x: No such file or directory");
+}
+
+TEST_F(LibraryReasons, EveryFormHasItsJapanese) {
+  for (const char* form : LibraryTextForms()) {
+    const QString japanese = QCoreApplication::translate("pKurevo", form);
+    if (QString::fromUtf8(form) != "%1: %2") {
+      EXPECT_TRUE(HasJapanese(japanese)) << form;
+    }
+  }
 }
 
 }  // namespace
