@@ -3,6 +3,7 @@
 // real window's menus and dialogs with no Japanese left. The Japanese interface stays as
 // written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,16 +22,28 @@
 #include <cerrno>
 
 #include "AppTestSupport.h"
+#include "DialogWidgetTesting.h"
 #include "alarms/SoundPlayer.h"
+#include "app/AboutBoxWidget.h"
 #include "app/CMainFrame.h"
+#include "app/DetailSettingsDialogWidget.h"
+#include "app/FileBrowserDialogWidget.h"
 #include "app/GeneralSettingsDialogWidget.h"
 #include "app/InterfaceLanguage.h"
+#include "app/ReferencePointDialogWidget.h"
+#include "app/TrackRangeDialogWidget.h"
+#include "app/VoiceRecorderDialog.h"
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "base/UiText.h"
 #include "data/GpxFile.h"
 #include "data/WriteFailures.h"
+#include "dialogs/AboutBox.h"
+#include "dialogs/DetailSettingsDialog.h"
+#include "dialogs/FileBrowserDialog.h"
 #include "dialogs/GeneralSettingsDialog.h"
+#include "dialogs/ReferencePointDialog.h"
+#include "dialogs/TrackRangeDialog.h"
 #include "settings/MemorySettingsStore.h"
 #include "support/TempDir.h"
 
@@ -327,6 +341,80 @@ TEST_F(LibraryReasons, EveryFormHasItsJapanese) {
       EXPECT_TRUE(HasJapanese(japanese)) << form;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+class AnsweringUi final : public HeadlessUi {
+ public:
+  MessageResult MessageBox(const std::u16string&, const std::u16string&, MessageButtons,
+                           MessageIcon) override {
+    return MessageResult::Ok;
+  }
+};
+
+// The texts a user reads in the dialog: its title, labels, buttons, group titles, list and
+// list-box items (typed fields are the user's).
+QStringList ShownTexts(QWidget& dialog) {
+  QStringList texts{dialog.windowTitle()};
+  for (auto* w : dialog.findChildren<QAbstractButton*>()) texts << w->text();
+  for (auto* w : dialog.findChildren<QLabel*>()) texts << w->text();
+  for (auto* w : dialog.findChildren<QGroupBox*>()) texts << w->title();
+  for (auto* w : dialog.findChildren<QComboBox*>()) {
+    for (int i = 0; i < w->count(); ++i) texts << w->itemText(i);
+  }
+  for (auto* w : dialog.findChildren<QListWidget*>()) {
+    for (int i = 0; i < w->count(); ++i) texts << w->item(i)->text();
+  }
+  return texts;
+}
+
+void ExpectEnglish(QWidget& dialog, const char* name) {
+  dialog.adjustSize();
+  for (const QString& text : ShownTexts(dialog)) {
+    EXPECT_FALSE(HasJapanese(text)) << name << ": " << text.toStdString();
+  }
+  // Nothing is cut: the dialog is as large as its layout asks.
+  EXPECT_GE(dialog.width(), dialog.minimumSizeHint().width()) << name;
+  GrabForReview(dialog, (std::string("english_") + name).c_str());
+}
+
+TEST_F(InterfaceLanguageTest, EveryDialogReadsInEnglish) {
+  AnsweringUi ui;
+  MemorySettingsStore settings;
+  TempDir temp;
+  WriteFileText(temp.File("walk.txt"), "");
+  ::mkdir(temp.File("maps").c_str(), 0755);
+
+  TrackRangeDialog range(1, 10, 20);
+  TrackRangeDialogWidget rangeWidget(range);
+  ExpectEnglish(rangeWidget, "track range");
+
+  ReferencePointDialog point;
+  ReferencePointDialogWidget pointWidget(point);
+  ExpectEnglish(pointWidget, "reference point");
+
+  DetailSettingsDialog detail(ui);
+  detail.Open();
+  DetailSettingsDialogWidget detailWidget(detail);
+  ExpectEnglish(detailWidget, "detail settings");
+
+  FileBrowserDialog browser(ui);
+  browser.folder = Utf16FromUtf8(temp.path());
+  browser.saveMode = true;
+  browser.Open();
+  FileBrowserDialogWidget browserWidget(browser);
+  ExpectEnglish(browserWidget, "file browser");
+
+  QWidget owner;
+  AboutBox about(settings, [](int) {});
+  AboutBoxWidget aboutWidget(about, &owner);
+  ExpectEnglish(aboutWidget, "about");
+
+  VoiceRecorderDialog recorder(temp.File("voice.wav"));
+  ExpectEnglish(recorder, "recorder");
 }
 
 }  // namespace
