@@ -7,11 +7,12 @@
 #include <QVBoxLayout>
 
 #include "app/CommandBarImages.h"
+#include "app/InterfaceLanguage.h"
 #include "dialogs/AboutBox.h"
 
 namespace {
 
-QString Q(const char16_t* text) { return QString::fromUtf16(text); }
+QString Q(const char16_t* text) { return Translated(text); }
 
 QLabel* Centred(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -40,7 +41,7 @@ AboutBoxWidget::AboutBoxWidget(AboutBox& model, QWidget* parent)
   layout->addWidget(Centred(Q(AboutBox::kNotice1), this));
   layout->addWidget(Centred(Q(AboutBox::kNotice2), this));
   for (const std::u16string& item : model_.PortItems()) {
-    ports_->addItem(QString::fromStdU16String(item));
+    ports_->addItem(Translated(item));  // "選択" and the ports' names
   }
   layout->addWidget(ports_);
   layout->addWidget(initialise_);

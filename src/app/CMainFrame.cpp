@@ -8,6 +8,7 @@
 #include <QToolBar>
 
 #include "app/CommandBarImages.h"
+#include "app/InterfaceLanguage.h"
 #include "app/MapWidget.h"
 #include "app/MenuBuilder.h"
 #include "base/CommandIds.h"
@@ -27,7 +28,7 @@ void CMainFrame::BuildMenus(const CommandRouter& router) {
   actions_ = new ActionSet(router, this);
   actions_->afterCommand = [this](int) { RefreshCommandBar(); };
   for (const MenuEntry& popup : MainMenu()) {
-    QMenu* menu = menuBar()->addMenu(QString::fromStdU16String(popup.text));
+    QMenu* menu = menuBar()->addMenu(Translated(popup.text));
     actions_->Fill(*menu, popup.children);
     menu->installEventFilter(this);
   }
@@ -41,7 +42,7 @@ void CMainFrame::BuildMenus(const CommandRouter& router) {
       commandBar_->addSeparator();
       continue;
     }
-    QAction* action = actions_->Action(id, QString::fromStdU16String(MenuText(id)));
+    QAction* action = actions_->Action(id, Translated(MenuText(id)));
     action->setIcon(CommandBarImage(id));
     commandBar_->addAction(action);
   }
@@ -65,8 +66,7 @@ void CMainFrame::BuildMenus(const CommandRouter& router) {
     // "地図の検索" is on the map's menus only, which are made afresh each time: its key has
     // an action of its own.
     QAction* action = actions_->Find(shortcut.id);
-    if (!action)
-      action = actions_->Action(shortcut.id, QString::fromStdU16String(MenuText(shortcut.id)));
+    if (!action) action = actions_->Action(shortcut.id, Translated(MenuText(shortcut.id)));
     action->setShortcuts(shortcut.keys);
     // The shortcut works whether or not its menu was opened once.
     addAction(action);

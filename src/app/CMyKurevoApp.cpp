@@ -4,6 +4,7 @@
 #include "alarms/SilentOutputs.h"
 #include "alarms/XdgShellOpener.h"
 #include "app/CMainFrame.h"
+#include "app/InterfaceLanguage.h"
 #include "app/MapWidget.h"
 #include "app/MenuBuilder.h"
 #include "app/VoiceRecorderDialog.h"
@@ -79,7 +80,7 @@ CMyKurevoApp::CMyKurevoApp(AppOptions options)
     if (droppedFile_->Open(path)) AfterCommand();
   };
   documentCommands_->documentChanged = [this] {
-    frame_->setWindowTitle(QString::fromStdU16String(documentCommands_->WindowTitle()));
+    frame_->setWindowTitle(Translated(documentCommands_->WindowTitle()));
   };
   frame_->BuildMenus(router_);
   frame_->actions()->afterCommand = [this](int) { AfterCommand(); };

@@ -23,7 +23,7 @@ FileBrowserDialogWidget::FileBrowserDialogWidget(FileBrowserDialog& model, QWidg
   name_ = new QLineEdit(this);
   name_->setObjectName("name");
   name_->setReadOnly(!model.nameWritable);
-  confirm_ = new QPushButton(ToQString(model.confirmText), this);
+  confirm_ = new QPushButton(Translated(model.confirmText), this);
   confirm_->setObjectName("confirm");
   confirm_->setDefault(true);
   auto* cancel = new QPushButton(ToQString(u"ｷｬﾝｾﾙ"), this);
@@ -71,11 +71,11 @@ void FileBrowserDialogWidget::ShowModel() {
   if (name_->text() != ToQString(model_.nameField)) name_->setText(ToQString(model_.nameField));
   bool same = list_->count() == static_cast<int>(model_.entries.size());
   for (int i = 0; same && i < list_->count(); ++i)
-    same = list_->item(i)->text() == ToQString(model_.entries[static_cast<size_t>(i)].text);
+    same = list_->item(i)->text() == Translated(model_.entries[static_cast<size_t>(i)].text);
   if (!same) {
     list_->clear();
     for (const FileBrowserDialog::Entry& entry : model_.entries) {
-      auto* item = new QListWidgetItem(ToQString(entry.text), list_);
+      auto* item = new QListWidgetItem(Translated(entry.text), list_);
       item->setData(Qt::UserRole, static_cast<int>(entry.kind));
     }
     ++listings_;

@@ -32,7 +32,7 @@ GeneralSettingsDialogWidget::GeneralSettingsDialogWidget(GeneralSettingsDialog& 
 
   sound_ = new QComboBox(this);
   sound_->setObjectName("sound");
-  for (const std::u16string& name : model.soundNames) sound_->addItem(ToQString(name));
+  for (const std::u16string& name : model.soundNames) sound_->addItem(Translated(name));
   sound_->setCurrentIndex(model.soundIndex);
   auto* play = new QPushButton(ToQString(D::kPlayButtonText), this);
   play->setObjectName("play");
@@ -75,6 +75,16 @@ GeneralSettingsDialogWidget::GeneralSettingsDialogWidget(GeneralSettingsDialog& 
   suspendRows->addLayout(suspendRow);
   suspendRows->addWidget(unused);
 
+  language_ = new QComboBox(this);
+  language_->setObjectName("language");
+  for (const char16_t* text : D::kLanguageTexts) language_->addItem(ToQString(text));
+  language_->setCurrentIndex(model.languageIndex);
+  // A row of its own below the device's controls, as the folder's label is.
+  auto* languageRow = new QHBoxLayout;
+  languageRow->addWidget(new QLabel(ToQString(D::kLanguageLabel), this));
+  languageRow->addWidget(language_, 1);
+  languageRow->addWidget(new QLabel(ToQString(D::kLanguageNote), this));
+
   // The device confirms with the title bar's OK; a desktop dialog has its own buttons.
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -89,6 +99,7 @@ GeneralSettingsDialogWidget::GeneralSettingsDialogWidget(GeneralSettingsDialog& 
     layout->addWidget(box);
   }
   layout->addWidget(suspendGroup);
+  layout->addLayout(languageRow);
   layout->addStretch(1);
   layout->addWidget(buttons);
 }
@@ -104,6 +115,7 @@ void GeneralSettingsDialogWidget::TakeControls() {
   model_.fiveSecondTrack = fiveSecondTrack_->isChecked();
   model_.suspendAllowed = suspend_->isChecked();
   model_.restartIndex = restart_->currentIndex();
+  model_.languageIndex = language_->currentIndex();
 }
 
 void GeneralSettingsDialogWidget::accept() {

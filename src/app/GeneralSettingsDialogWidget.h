@@ -33,4 +33,5 @@ class GeneralSettingsDialogWidget final : public QDialog {
   QCheckBox* fiveSecondTrack_;
   QCheckBox* suspend_;
   QComboBox* restart_;
+  QComboBox* language_;
 };

@@ -25,7 +25,7 @@ LandmarkEditorWidget::LandmarkEditorWidget(LandmarkEditor& model, QWidget* paren
   text_->setObjectName("text");
   text_->setFixedHeight(text_->fontMetrics().lineSpacing() * 3 + 12);
   text_->installEventFilter(this);
-  visible_ = new QCheckBox(ToQString(u"表示"), this);
+  visible_ = new QCheckBox(Translated(u"表示", "shown"), this);
   visible_->setObjectName("visible");
   range_ = new QLineEdit(this);
   range_->setObjectName("range");
@@ -152,16 +152,16 @@ void LandmarkEditorWidget::ShowModel() {
   visible_->setChecked(c.visible);
   if (range_->text() != ToQString(c.range)) range_->setText(ToQString(c.range));
   tokyo_->setChecked(c.tokyo);
-  latitude_->setText(ToQString(c.latitudeLabel));
-  longitude_->setText(ToQString(c.longitudeLabel));
-  register_->setText(ToQString(c.registerText));
+  latitude_->setText(Translated(c.latitudeLabel));
+  longitude_->setText(Translated(c.longitudeLabel));
+  register_->setText(Translated(c.registerText));
   delete_->setEnabled(c.deleteEnabled);
   bool same = list_->count() == static_cast<int>(c.rows.size());
   for (int i = 0; same && i < list_->count(); ++i)
-    same = list_->item(i)->text() == ToQString(c.rows[static_cast<size_t>(i)]);
+    same = list_->item(i)->text() == Translated(c.rows[static_cast<size_t>(i)]);
   if (!same) {
     list_->clear();
-    for (const std::u16string& row : c.rows) list_->addItem(ToQString(row));
+    for (const std::u16string& row : c.rows) list_->addItem(Translated(row));
   }
   list_->setCurrentRow(c.selectedRow);
   if (c.selectedRow < 0) list_->clearSelection();

@@ -1,11 +1,13 @@
 #include "app/MenuBuilder.h"
 
+#include "app/InterfaceLanguage.h"
 #include "base/CommandIds.h"
 #include "view/CommandRouter.h"
 
 namespace {
 
-QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+// The tables' and the update handlers' texts in the interface's language.
+QString Q(const std::u16string& text) { return Translated(text); }
 
 void ShowState(QAction& action, const CommandState& state, const QString& tableText) {
   action.setEnabled(state.enabled);

@@ -8,13 +8,15 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/InterfaceLanguage.h"
 #include "app/MenuBuilder.h"
 #include "view/CommandRouter.h"
 #include "view/MenuTables.h"
 
 namespace {
 
-QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+// The core's messages, captions, filters and menu items in the interface's language.
+QString Q(const std::u16string& text) { return Translated(text); }
 
 QMessageBox::Icon QtIcon(MessageIcon icon) {
   switch (icon) {
@@ -100,7 +102,7 @@ MessageResult QtUi::MessageBoxWithDefault(const std::u16string& text, const std:
   std::map<QAbstractButton*, MessageResult> results;
   for (const ButtonRow& row : rows) {
     QPushButton* button = box.addButton(row.button);
-    button->setText(QString::fromUtf16(row.text));
+    button->setText(Translated(row.text));
     results[button] = row.result;
   }
   // The first button unless the question names another one.
@@ -124,9 +126,10 @@ std::optional<std::u16string> QtUi::ChooseFile(const FileChooserRequest& request
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!request.filter.empty()) dialog.setNameFilter(NameFilter(request.filter));
-  if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(Q(request.defaultExtension));
+  if (!request.defaultExtension.empty())
+    dialog.setDefaultSuffix(QString::fromStdU16String(request.defaultExtension));
   if (!request.initialPath.empty()) {
-    const QFileInfo initial(Q(request.initialPath));
+    const QFileInfo initial(QString::fromStdU16String(request.initialPath));
     if (initial.isDir()) {
       dialog.setDirectory(initial.absoluteFilePath());
     } else {

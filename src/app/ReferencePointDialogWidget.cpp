@@ -110,7 +110,7 @@ void ReferencePointDialogWidget::Press(int button) {
       ShowFields();
       return;
     case D::Outcome::Action::Refuse: {
-      QMessageBox::warning(this, ToQString(kMessageCaption), ToQString(outcome.message));
+      QMessageBox::warning(this, ToQString(kMessageCaption), Translated(outcome.message));
       auto it = edits_.find(outcome.field);
       if (it != edits_.end()) {
         it->second->setFocus();

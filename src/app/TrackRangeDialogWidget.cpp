@@ -26,7 +26,7 @@ TrackRangeDialogWidget::TrackRangeDialogWidget(TrackRangeDialog& model, QWidget*
   deleteAfter_->setObjectName("deleteAfter");
   deleteBefore_->setChecked(model.deleteBefore);
   deleteAfter_->setChecked(model.deleteAfter);
-  auto* count = new QLabel(ToQString(model.CountText()), this);
+  auto* count = new QLabel(Translated(model.CountText()), this);
   count->setObjectName("count");
 
   auto* fields = new QGridLayout;
@@ -55,7 +55,7 @@ void TrackRangeDialogWidget::accept() {
   const std::optional<FieldError> error =
       model_.TakeFields(FromQString(start_->text()), FromQString(end_->text()));
   if (error) {
-    QMessageBox::warning(this, ToQString(kMessageCaption), ToQString(error->message));
+    QMessageBox::warning(this, ToQString(kMessageCaption), Translated(error->message));
     QLineEdit* field = error->controlId == TrackRangeDialog::kStartField ? start_ : end_;
     field->setFocus();
     field->selectAll();

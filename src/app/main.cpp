@@ -7,11 +7,13 @@
 #include "app/CMyKurevoApp.h"
 #include "app/CommandLine.h"
 #include "app/DemoSetup.h"
+#include "app/InterfaceLanguage.h"
 #include "app/ProgramData.h"
-#include "app/QtTranslations.h"
 #include "app/SingleInstance.h"
 #include "gps/GpsdSource.h"
 #include "gps/ReplaySource.h"
+#include "platform/QtSettingsStore.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -76,9 +78,6 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("pKurevo");
   QApplication::setApplicationDisplayName("Kurevo");
   QGuiApplication::setDesktopFileName("pkurevo");
-  // Before any window, so every one of Qt's dialogs reads in it.
-  InstallQtTranslations(application);
-
   const QString data = ProgramDataFolder();
   // The lead sounds of a program run from its build tree or installed under any prefix.
   if (qEnvironmentVariableIsEmpty("KUREVO_SOUNDS")) {
@@ -92,6 +91,14 @@ int main(int argc, char** argv) {
     if (!demo.error.isEmpty()) return Fail(demo.error.toStdString());
     qputenv("KUREVO_DOCUMENTS", demo.documents.toLocal8Bit());
     options.settingsFile = demo.settingsFile;
+  }
+  // Before any window, so every window and every one of Qt's dialogs reads in it.
+  {
+    const QtSettingsStore settings =
+        options.settingsFile.isEmpty() ? QtSettingsStore() : QtSettingsStore(options.settingsFile);
+    InstallInterfaceLanguage(application,
+                             ChooseInterfaceLanguage(ReadInt(settings, setting::kDisplayLanguage),
+                                                     LocaleNameOfEnvironment()));
   }
   options.folders = DeviceFolders::FromEnvironment();
   // The demo starts fresh every time from a replayed walk: nothing of it is the user's to

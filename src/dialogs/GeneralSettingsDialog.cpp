@@ -93,6 +93,9 @@ void GeneralSettingsDialog::Open() {
   fiveSecondTrack = ReadInt(settings_, setting::kGpsTrace5) != 0;
   const bool listed = storedRestart_ >= 0 && storedRestart_ < int32_t{kRestartTexts.size()};
   restartIndex = listed ? storedRestart_ : -1;
+  storedLanguage_ = ReadInt(settings_, setting::kDisplayLanguage);
+  const bool known = storedLanguage_ >= 0 && storedLanguage_ < int32_t{kLanguageTexts.size()};
+  languageIndex = known ? storedLanguage_ : 0;
 }
 
 std::u16string GeneralSettingsDialog::SoundText() const {
@@ -116,4 +119,8 @@ void GeneralSettingsDialog::Confirm() {
   WriteInt(settings_, setting::kPowerOn, listed ? restartIndex : storedRestart_);
   WriteInt(settings_, setting::kPowerSuspend, suspendAllowed);
   WriteInt(settings_, setting::kGpsTrace5, fiveSecondTrack);
+  const bool chosen = languageIndex >= 0 && languageIndex < int32_t{kLanguageTexts.size()};
+  if (chosen && languageIndex != storedLanguage_) {
+    WriteInt(settings_, setting::kDisplayLanguage, languageIndex);
+  }
 }

@@ -33,6 +33,11 @@ class GeneralSettingsDialog {
   static constexpr std::array<const char16_t*, 10> kRestartTexts{
       u"再起動しない", u"1分後再起動",  u"2分後再起動",  u"3分後再起動",  u"4分後再起動",
       u"5分後再起動",  u"10分後再起動", u"20分後再起動", u"30分後再起動", u"1時間後再起動"};
+  // The interface's language, in the order of UI/LANGUAGE's values; it applies from the
+  // next start, when the windows are made.
+  static constexpr char16_t kLanguageLabel[] = u"表示言語";
+  static constexpr char16_t kLanguageNote[] = u"次回の起動から";
+  static constexpr std::array<const char16_t*, 3> kLanguageTexts{u"自動", u"日本語", u"English"};
 
   // The store, the player of "♪" and the folders that "\Windows\" stands for must outlive
   // the dialog.
@@ -64,10 +69,14 @@ class GeneralSettingsDialog {
   bool suspendAllowed = false;   // 1055
   // List 1054's selection; -1 when POWER/ON held a value outside the list.
   int32_t restartIndex = -1;
+  // The language list's selection: UI/LANGUAGE, written by OK only when it changed, so the
+  // device's entries are written as they always were.
+  int32_t languageIndex = 0;
 
  private:
   SettingsStore& settings_;
   SoundPlayer& sound_;
   const DeviceFolders folders_;
-  int32_t storedRestart_ = 0;  // POWER/ON as read, kept when the list has no selection
+  int32_t storedRestart_ = 0;
+  int32_t storedLanguage_ = 0;  // POWER/ON as read, kept when the list has no selection
 };

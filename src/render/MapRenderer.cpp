@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/Text.h"
+#include "base/UiText.h"
 #include "geo/LocalOffset.h"
 #include "render/Arrow.h"
 #include "render/BlockCopy.h"
@@ -236,7 +237,7 @@ void DrawOverlay(MapFrame& frame) {
   }
   if (frame.track.trackCount < 1) {
     frame.dc.SetBackground(Background::Opaque);
-    frame.dc.TextOut(0, 0, u"軌跡データがありません。　　");
+    frame.dc.TextOut(0, 0, UiText(u"軌跡データがありません。　　"));
     return;
   }
   if (map) {
@@ -399,10 +400,10 @@ void DrawTrackEnds(MapFrame& frame) {
   const TrackPoint& p0 = track.points[0];
   const TrackPoint& pn = track.points[static_cast<size_t>(count - 1)];
   if (ClientOfPosition(frame, u, p0.latitude, p0.longitude, start)) {
-    DrawMarker(frame.dc, frame.startMarker, start, u"開始");
+    DrawMarker(frame.dc, frame.startMarker, start, UiText(u"開始", "mark"));
   }
   if (ClientOfPosition(frame, u, pn.latitude, pn.longitude, last)) {
-    DrawMarker(frame.dc, frame.endMarker, last, u"終了");
+    DrawMarker(frame.dc, frame.endMarker, last, UiText(u"終了", "mark"));
   }
 }
 

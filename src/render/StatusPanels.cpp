@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/Text.h"
+#include "base/UiText.h"
 #include "geo/LocalOffset.h"
 #include "render/Arrow.h"
 #include "render/ViewMath.h"
@@ -112,7 +113,7 @@ double PlotDirection(double azimuth, double course) {
 
 void DrawStatusPanels(StatusPanelView& view) {
   if (view.receiver == nullptr) {
-    view.dc.TextOut(0, 0, u"開始していません");
+    view.dc.TextOut(0, 0, UiText(u"開始していません"));
     return;
   }
   DrawNorthArrow(view);
@@ -135,16 +136,18 @@ void DrawStatusText(StatusPanelView& view) {
   dc.SetBackground(Background::Transparent);
   const int32_t h = dc.TextExtent(u"W").height;
   if (r.status.load() < 0) {
-    dc.TextOut(0, 0, u"レシーバと通信できません");
+    dc.TextOut(0, 0, UiText(u"レシーバと通信できません"));
     return;
   }
-  dc.TextOut(0, 0, StatusLine(r, view.trackCount));
+  dc.TextOut(0, 0, UiText(StatusLine(r, view.trackCount)));
   DrawSkyPlot(view);
-  dc.TextOut(0, h, TimeLine(r, view.clock));
-  dc.TextOut(0, 2 * h, AngleLine(u"緯度 ", r.latDeg.load(), r.latMin.load(), r.latSec.load()));
-  dc.TextOut(0, 3 * h, AngleLine(u"経度 ", r.lonDeg.load(), r.lonMin.load(), r.lonSec.load()));
-  if (view.restartUnscheduled) dc.TextOut(0, 4 * h, u"再起動を予約できません");
-  if (view.statusMode > 0) dc.TextOut(0, 5 * h, MotionLine(r));
+  dc.TextOut(0, h, UiText(TimeLine(r, view.clock)));
+  dc.TextOut(0, 2 * h,
+             UiText(AngleLine(u"緯度 ", r.latDeg.load(), r.latMin.load(), r.latSec.load())));
+  dc.TextOut(0, 3 * h,
+             UiText(AngleLine(u"経度 ", r.lonDeg.load(), r.lonMin.load(), r.lonSec.load())));
+  if (view.restartUnscheduled) dc.TextOut(0, 4 * h, UiText(u"再起動を予約できません"));
+  if (view.statusMode > 0) dc.TextOut(0, 5 * h, UiText(MotionLine(r)));
   if (view.statusMode > 1) {
     dc.TextOut(0, 6 * h, FixModeLine(r));
     const int32_t rows = r.SatelliteRows();
@@ -166,7 +169,7 @@ void DrawStatusText(StatusPanelView& view) {
   // With the raw data, how many sentences the line damaged (bad checksum, cut short, noise).
   const int32_t dropped = r.droppedSentences.load();
   if (view.statusMode > 1 && dropped > 0) {
-    dc.TextOut(0, bottom - 3 * h, u"不正な文を破棄: " + FormatInt(dropped));
+    dc.TextOut(0, bottom - 3 * h, UiText(u"不正な文を破棄: " + FormatInt(dropped)));
   }
   dc.TextOut(0, bottom - 2 * h, WidenBytes(r.LastGgaText()));
   dc.TextOut(0, bottom - h, WidenBytes(r.LastRmcText()));
@@ -242,7 +245,7 @@ bool DrawReceiverMessage(StatusPanelView& view) {
   }
   if (message != nullptr) {
     dc.SetBackground(Background::Opaque);
-    dc.TextOut(0, 0, message);
+    dc.TextOut(0, 0, UiText(message));
   }
   dc.SetTextColour(previous);
   return message != nullptr;

@@ -64,6 +64,8 @@ inline constexpr std::array<SettingDef, 4> kRecentFile{{
     {"Recent File List", "File3", SettingType::Text, 0, u""},
     {"Recent File List", "File4", SettingType::Text, 0, u""},
 }};
+// The interface's language: 0 follows the desktop's locale, 1 Japanese, 2 English.
+inline constexpr SettingDef kDisplayLanguage{"UI", "LANGUAGE", SettingType::Int, 0, nullptr};
 }  // namespace setting
 
 // Every entry of the table, in table order.

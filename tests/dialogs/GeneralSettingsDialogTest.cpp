@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "alarms/SoundPlayer.h"
@@ -178,3 +179,18 @@ TEST_F(GeneralSettingsModel, ValuesOfAChangedStore) {
 }
 
 }  // namespace
+
+TEST_F(GeneralSettingsModel, TheLanguageIsWrittenOnlyWhenChosenAnew) {
+  WriteInt(settings, setting::kDisplayLanguage, 2);
+  GeneralSettingsDialog dialog = Opened();
+  EXPECT_EQ(dialog.languageIndex, 2);  // "English"
+  settings.writes.clear();
+  dialog.Confirm();
+  EXPECT_EQ(std::count(settings.writes.begin(), settings.writes.end(), "UI/LANGUAGE=2"), 0);
+  dialog.languageIndex = 0;  // "自動"
+  dialog.Confirm();
+  EXPECT_EQ(settings.writes.back(), "UI/LANGUAGE=0");
+  // A stored value outside the list shows as automatic.
+  WriteInt(settings, setting::kDisplayLanguage, 9);
+  EXPECT_EQ(Opened().languageIndex, 0);
+}

@@ -1,0 +1,1077 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="ja_JP">
+<context>
+    <name>pKurevo</name>
+    <message>
+        <source>ﾂｰﾙ</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>ツール</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>GPS開始</source>
+        <translation>Start GPS</translation>
+    </message>
+    <message>
+        <source>新規作成</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>開く...</source>
+        <translation>Open...</translation>
+    </message>
+    <message>
+        <source>追加で開く...</source>
+        <translation>Append Track...</translation>
+    </message>
+    <message>
+        <source>上書保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>別名保存...</source>
+        <translation>Save As...</translation>
+    </message>
+    <message>
+        <source>GPX書き出し...</source>
+        <translation>Export GPX...</translation>
+    </message>
+    <message>
+        <source>GPX読み込み...</source>
+        <translation>Import GPX...</translation>
+    </message>
+    <message>
+        <source>最新のファイル</source>
+        <translation>Recent Files</translation>
+    </message>
+    <message>
+        <source>バージョン情報...</source>
+        <translation>About...</translation>
+    </message>
+    <message>
+        <source>終了</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>表示</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>地図 破棄</source>
+        <translation>Close Map</translation>
+    </message>
+    <message>
+        <source>地図 読取</source>
+        <translation>Load Map</translation>
+    </message>
+    <message>
+        <source>衛星位置表示</source>
+        <translation>Show Satellites</translation>
+    </message>
+    <message>
+        <source>軌跡表示</source>
+        <translation>Show Track</translation>
+    </message>
+    <message>
+        <source>軌跡時刻表示</source>
+        <translation>Show Track Times</translation>
+    </message>
+    <message>
+        <source>時刻表示</source>
+        <translation>Show Date and Time</translation>
+    </message>
+    <message>
+        <source>拡大</source>
+        <translation>Zoom In</translation>
+    </message>
+    <message>
+        <source>縮小</source>
+        <translation>Zoom Out</translation>
+    </message>
+    <message>
+        <source>未来をセット</source>
+        <translation>Set a Time Ahead</translation>
+    </message>
+    <message>
+        <source>1分を加算</source>
+        <translation>Add 1 Minute</translation>
+    </message>
+    <message>
+        <source>5分を加算</source>
+        <translation>Add 5 Minutes</translation>
+    </message>
+    <message>
+        <source>10分を加算</source>
+        <translation>Add 10 Minutes</translation>
+    </message>
+    <message>
+        <source>30分を加算</source>
+        <translation>Add 30 Minutes</translation>
+    </message>
+    <message>
+        <source>1時間を加算</source>
+        <translation>Add 1 Hour</translation>
+    </message>
+    <message>
+        <source>編集</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>目印の編集...</source>
+        <translation>Edit Landmarks...</translation>
+    </message>
+    <message>
+        <source>目印ファイル</source>
+        <translation>Landmark File</translation>
+    </message>
+    <message>
+        <source>読み込み</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>書き出し</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>時間差セット</source>
+        <translation>Set Target Time</translation>
+    </message>
+    <message>
+        <source>軌跡 5</source>
+        <translation>Track: First 5 Points</translation>
+    </message>
+    <message>
+        <source>軌跡範囲...</source>
+        <translation>Track Range...</translation>
+    </message>
+    <message>
+        <source>軌跡範囲</source>
+        <translation>Track Range</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>地図基点設定</source>
+        <translation>Set Map Reference Points</translation>
+    </message>
+    <message>
+        <source>基１</source>
+        <translation>Reference 1</translation>
+    </message>
+    <message>
+        <source>基２</source>
+        <translation>Reference 2</translation>
+    </message>
+    <message>
+        <source>上</source>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <source>下</source>
+        <translation>Down</translation>
+    </message>
+    <message>
+        <source>左</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>右</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>一般設定...</source>
+        <translation>General Settings...</translation>
+    </message>
+    <message>
+        <source>アクションキー</source>
+        <translation>Action Key</translation>
+    </message>
+    <message>
+        <source>方向キー切替</source>
+        <translation>Switch Arrow Keys</translation>
+    </message>
+    <message>
+        <source>ファイルを実行</source>
+        <translation>Open Landmark Files</translation>
+    </message>
+    <message>
+        <source>音消し</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>開始＝＞基点１</source>
+        <translation>Start =&gt; Reference 1</translation>
+    </message>
+    <message>
+        <source>終了＝＞基点２</source>
+        <translation>End =&gt; Reference 2</translation>
+    </message>
+    <message>
+        <source>ここ＝＞基点１</source>
+        <translation>Here =&gt; Reference 1</translation>
+    </message>
+    <message>
+        <source>ここ＝＞基点２</source>
+        <translation>Here =&gt; Reference 2</translation>
+    </message>
+    <message>
+        <source>貼り付け</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>コピー</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>新規目印</source>
+        <translation>New Landmark</translation>
+    </message>
+    <message>
+        <source>地図の検索</source>
+        <translation>Find Map</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>方向キー：地図</source>
+        <translation>Arrow Keys: Map</translation>
+    </message>
+    <message>
+        <source>方向キー：軌跡</source>
+        <translation>Arrow Keys: Track</translation>
+    </message>
+    <message>
+        <source>基点設定</source>
+        <translation>Set Reference Points</translation>
+    </message>
+    <message>
+        <source>基点設定中</source>
+        <translation>Setting Reference Points</translation>
+    </message>
+    <message>
+        <source>範囲無効</source>
+        <translation>Range Not Set</translation>
+    </message>
+    <message>
+        <source>音無し</source>
+        <translation>No Sound</translation>
+    </message>
+    <message>
+        <source>音設定(ｺﾝﾊﾟﾈ)</source>
+        <translation>Sound Settings (Control Panel)</translation>
+    </message>
+    <message>
+        <source>WEBを開く</source>
+        <translation>Open Web Page</translation>
+    </message>
+    <message>
+        <source>画像表示</source>
+        <translation>Show Picture</translation>
+    </message>
+    <message>
+        <source>旗を表示</source>
+        <translation>Show Flag</translation>
+    </message>
+    <message>
+        <source>範囲を表示</source>
+        <translation>Show Range</translation>
+    </message>
+    <message>
+        <source>名前を非表示</source>
+        <translation>Hide Name</translation>
+    </message>
+    <message>
+        <source>音声合成</source>
+        <translation>Speech</translation>
+    </message>
+    <message>
+        <source>衛星+経緯度</source>
+        <translation>Satellites + Position</translation>
+    </message>
+    <message>
+        <source>衛星＋高度+速度</source>
+        <translation>Satellites + Altitude + Speed</translation>
+    </message>
+    <message>
+        <source>衛星＋GSV</source>
+        <translation>Satellites + GSV</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>はい</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>いいえ</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>ｷｬﾝｾﾙ</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>GPSレシーバを開いていません。初期化できません</source>
+        <translation>The GPS receiver is not open. It cannot be initialised.</translation>
+    </message>
+    <message>
+        <source>軌跡データがありません</source>
+        <translation>There is no track data.</translation>
+    </message>
+    <message>
+        <source>軌跡データが少なすぎます</source>
+        <translation>The track has too few points.</translation>
+    </message>
+    <message>
+        <source>見つけました。</source>
+        <translation>Found a map:</translation>
+    </message>
+    <message>
+        <source>切り替えますか？</source>
+        <translation>Switch to it?</translation>
+    </message>
+    <message>
+        <source>見つかりません</source>
+        <translation>No map found.</translation>
+    </message>
+    <message>
+        <source>読取に失敗しました</source>
+        <translation>The map could not be loaded.</translation>
+    </message>
+    <message>
+        <source>取込に失敗しました</source>
+        <translation>The map could not be read in.</translation>
+    </message>
+    <message>
+        <source>地図の画像として読み取れません</source>
+        <translation>not readable as a map picture</translation>
+    </message>
+    <message>
+        <source>次回から読み込みませんか?</source>
+        <translation>Stop loading it at start?</translation>
+    </message>
+    <message>
+        <source>ビットマップサイズが大きすぎます。</source>
+        <translation>The picture is too large.</translation>
+    </message>
+    <message>
+        <source>で読み取りました</source>
+        <translation>It was loaded at this size.</translation>
+    </message>
+    <message>
+        <source>DIB生成</source>
+        <translation>Drawing surface</translation>
+    </message>
+    <message>
+        <source>GPXとして読み込みますか?</source>
+        <translation>Import it as GPX?</translation>
+    </message>
+    <message>
+        <source>無題</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>保存されなかった軌跡をファイルに残せません。</source>
+        <translation>The unsaved track could not be kept in a file.</translation>
+    </message>
+    <message>
+        <source>このまま終了すると、書き込めなかった記録は失われます。終了しますか?</source>
+        <translation>If you exit now, what could not be written is lost. Exit anyway?</translation>
+    </message>
+    <message>
+        <source>次のファイルに書き込めていません。</source>
+        <translation>These files could not be written:</translation>
+    </message>
+    <message>
+        <source>書き込めるようになるまで繰り返し試みます。</source>
+        <translation>Writing is retried until it succeeds.</translation>
+    </message>
+    <message>
+        <source>GPXファイルを書き出せませんでした</source>
+        <translation>The GPX file could not be written.</translation>
+    </message>
+    <message>
+        <source>GPXファイルを読み取れませんでした</source>
+        <translation>The GPX file could not be read.</translation>
+    </message>
+    <message>
+        <source>軌跡の点が3000を超えるため、最後の3000点を読み込みました</source>
+        <translation>The track has more than 3000 points; the last 3000 were imported.</translation>
+    </message>
+    <message>
+        <source>無視(はい)</source>
+        <translation>Skip (Yes)</translation>
+    </message>
+    <message>
+        <source>追加(いいえ)</source>
+        <translation>Add (No)</translation>
+    </message>
+    <message>
+        <source>停止(ｷｬﾝｾﾙ)</source>
+        <translation>Stop (Cancel)</translation>
+    </message>
+    <message>
+        <source>書き出しました</source>
+        <translation>Exported.</translation>
+    </message>
+    <message>
+        <source>120件以上を登録しようとしました</source>
+        <translation>More than 120 landmarks cannot be registered.</translation>
+    </message>
+    <message>
+        <source>ディスクの空きがありません</source>
+        <translation>no space left on the disk</translation>
+    </message>
+    <message>
+        <source>ディスクの使用量が上限に達しています</source>
+        <translation>disk quota exceeded</translation>
+    </message>
+    <message>
+        <source>ファイルが大きすぎます</source>
+        <translation>file too large</translation>
+    </message>
+    <message>
+        <source>書き込みが許可されていません</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>読み取り専用の場所です</source>
+        <translation>read-only file system</translation>
+    </message>
+    <message>
+        <source>フォルダーがありません</source>
+        <translation>no such folder</translation>
+    </message>
+    <message>
+        <source>同じ名前のフォルダーがあります</source>
+        <translation>a folder of that name exists</translation>
+    </message>
+    <message>
+        <source>ディスクの読み書きに失敗しました</source>
+        <translation>input/output error</translation>
+    </message>
+    <message>
+        <source>ファイル名が長すぎます</source>
+        <translation>file name too long</translation>
+    </message>
+    <message>
+        <source>開いているファイルが多すぎます</source>
+        <translation>too many open files</translation>
+    </message>
+    <message>
+        <source>ファイルがありません</source>
+        <translation>no such file</translation>
+    </message>
+    <message>
+        <source>ファイルのあるフォルダを開く権限がありません</source>
+        <translation>no permission to open the file's folder</translation>
+    </message>
+    <message>
+        <source>ファイルの情報を読み取れません</source>
+        <translation>cannot read the file's information</translation>
+    </message>
+    <message>
+        <source>ファイルではなくフォルダです</source>
+        <translation>a folder, not a file</translation>
+    </message>
+    <message>
+        <source>普通のファイルではありません</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>ファイルを読む権限がありません</source>
+        <translation>no permission to read the file</translation>
+    </message>
+    <message>
+        <source>読み取れません</source>
+        <translation>unreadable</translation>
+    </message>
+    <message>
+        <source>軌跡データ(*.mmm)</source>
+        <translation>Track data (*.mmm)</translation>
+    </message>
+    <message>
+        <source>ビットマップ(*.bmp)</source>
+        <translation>Bitmaps (*.bmp)</translation>
+    </message>
+    <message>
+        <source>詳細設定</source>
+        <translation>Detail Settings</translation>
+    </message>
+    <message>
+        <source>指定時間でリセットする</source>
+        <translation>Reset after a set time</translation>
+    </message>
+    <message>
+        <source>分でリセットする</source>
+        <translation>minutes to reset</translation>
+    </message>
+    <message>
+        <source>通過リセットで非表示</source>
+        <translation>Hide After Pass Reset</translation>
+    </message>
+    <message>
+        <source>通過ログ</source>
+        <translation>Pass log</translation>
+    </message>
+    <message>
+        <source>通過時刻を表示</source>
+        <translation>Show Pass Time</translation>
+    </message>
+    <message>
+        <source>表示詳細</source>
+        <translation>Display</translation>
+    </message>
+    <message>
+        <source>使わない</source>
+        <translation>Not used</translation>
+    </message>
+    <message>
+        <source>共通ファイル</source>
+        <translation>One common file</translation>
+    </message>
+    <message>
+        <source>名称別ファイル</source>
+        <translation>A file per name</translation>
+    </message>
+    <message>
+        <source>文章</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>文章、回数</source>
+        <translation>Text, count</translation>
+    </message>
+    <message>
+        <source>文章、回数、時間差</source>
+        <translation>Text, count, time since</translation>
+    </message>
+    <message>
+        <source>文章、時間差</source>
+        <translation>Text, time since</translation>
+    </message>
+    <message>
+        <source>文章、規定時間差</source>
+        <translation>Text, set time</translation>
+    </message>
+    <message>
+        <source>音声ファイル名</source>
+        <translation>Sound file name</translation>
+    </message>
+    <message>
+        <source>数値を入力してください。</source>
+        <translation>Please enter a number.</translation>
+    </message>
+    <message>
+        <source>整数を入力してください。</source>
+        <translation>Please enter a whole number.</translation>
+    </message>
+    <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>書出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>△[上のフォルダへ]</source>
+        <translation>△[parent folder]</translation>
+    </message>
+    <message>
+        <source>上書きしますか？</source>
+        <translation>Overwrite?</translation>
+    </message>
+    <message>
+        <source>先行アラーム音選択</source>
+        <translation>Advance alarm sound</translation>
+    </message>
+    <message>
+        <source>BMPフォルダ</source>
+        <translation>Map folder</translation>
+    </message>
+    <message>
+        <source>拡張機能ファイルを使う</source>
+        <translation>Use the extension file</translation>
+    </message>
+    <message>
+        <source>立上時に前回BMPを読取る</source>
+        <translation>Load the last map at start</translation>
+    </message>
+    <message>
+        <source>立上時にGPSを開始する</source>
+        <translation>Start GPS at start</translation>
+    </message>
+    <message>
+        <source>2回目以降メッセージを使用しない</source>
+        <translation>Announce only the first pass</translation>
+    </message>
+    <message>
+        <source>BMP自動判別を行う</source>
+        <translation>Choose the map automatically</translation>
+    </message>
+    <message>
+        <source>軌跡を5秒毎に取得</source>
+        <translation>Record the track every 5 seconds</translation>
+    </message>
+    <message>
+        <source>サスペンド（自動電源OFF)</source>
+        <translation>Suspend (automatic power off)</translation>
+    </message>
+    <message>
+        <source>許可</source>
+        <translation>Allow</translation>
+    </message>
+    <message>
+        <source>鳴らさない</source>
+        <translation>No sound</translation>
+    </message>
+    <message>
+        <source>再起動しない</source>
+        <translation>No restart</translation>
+    </message>
+    <message>
+        <source>1分後再起動</source>
+        <translation>Restart after 1 minute</translation>
+    </message>
+    <message>
+        <source>2分後再起動</source>
+        <translation>Restart after 2 minutes</translation>
+    </message>
+    <message>
+        <source>3分後再起動</source>
+        <translation>Restart after 3 minutes</translation>
+    </message>
+    <message>
+        <source>4分後再起動</source>
+        <translation>Restart after 4 minutes</translation>
+    </message>
+    <message>
+        <source>5分後再起動</source>
+        <translation>Restart after 5 minutes</translation>
+    </message>
+    <message>
+        <source>10分後再起動</source>
+        <translation>Restart after 10 minutes</translation>
+    </message>
+    <message>
+        <source>20分後再起動</source>
+        <translation>Restart after 20 minutes</translation>
+    </message>
+    <message>
+        <source>30分後再起動</source>
+        <translation>Restart after 30 minutes</translation>
+    </message>
+    <message>
+        <source>1時間後再起動</source>
+        <translation>Restart after 1 hour</translation>
+    </message>
+    <message>
+        <source>表示言語</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>自動</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>日本語</source>
+        <translation>Japanese</translation>
+    </message>
+    <message>
+        <source>次回の起動から</source>
+        <translation>(from the next start)</translation>
+    </message>
+    <message>
+        <source>目印</source>
+        <translation>Landmark</translation>
+    </message>
+    <message>
+        <source>登録</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>変更</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>削除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>範囲</source>
+        <translation>Range</translation>
+    </message>
+    <message>
+        <source>詳</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>通過履歴を削除</source>
+        <translation>Clear Pass History</translation>
+    </message>
+    <message>
+        <source>緯度</source>
+        <translation>Latitude</translation>
+    </message>
+    <message>
+        <source>経度</source>
+        <translation>Longitude</translation>
+    </message>
+    <message>
+        <source>120個以上は登録できません</source>
+        <translation>No more than 120 landmarks can be registered.</translation>
+    </message>
+    <message>
+        <source>名前を指定してください</source>
+        <translation>Please enter a name.</translation>
+    </message>
+    <message>
+        <source>ファイルが見つかりません。ファイル指定を解除します。</source>
+        <translation>The file was not found. The file is removed from the landmark.</translation>
+    </message>
+    <message>
+        <source>録音しますか？</source>
+        <translation>Record a voice?</translation>
+    </message>
+    <message>
+        <source>この名前では録音できません。</source>
+        <translation>A recording cannot have this name.</translation>
+    </message>
+    <message>
+        <source>登録しないで終了します。</source>
+        <translation>Close without saving the landmark.</translation>
+    </message>
+    <message>
+        <source>基準点</source>
+        <translation>Reference Point</translation>
+    </message>
+    <message>
+        <source>XY座標</source>
+        <translation>XY position</translation>
+    </message>
+    <message>
+        <source>WGS84測地系</source>
+        <translation>WGS84 datum</translation>
+    </message>
+    <message>
+        <source>Tokyo測地系</source>
+        <translation>Tokyo datum</translation>
+    </message>
+    <message>
+        <source>緯度：</source>
+        <translation>Latitude:</translation>
+    </message>
+    <message>
+        <source>経度：</source>
+        <translation>Longitude:</translation>
+    </message>
+    <message>
+        <source>軌跡範囲指定</source>
+        <translation>Track Range</translation>
+    </message>
+    <message>
+        <source>開始点</source>
+        <translation>First point</translation>
+    </message>
+    <message>
+        <source>終了点</source>
+        <translation>Last point</translation>
+    </message>
+    <message>
+        <source>これ以前を削除</source>
+        <translation>Delete points before</translation>
+    </message>
+    <message>
+        <source>これ以降を削除</source>
+        <translation>Delete points after</translation>
+    </message>
+    <message>
+        <source>無効な範囲を指定しました</source>
+        <translation>The range is not valid.</translation>
+    </message>
+    <message>
+        <source>選択</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>バージョン情報 (Kurevo)</source>
+        <translation>About Kurevo</translation>
+    </message>
+    <message>
+        <source>GPS 軌跡記録と地図表示</source>
+        <translation>GPS track logger and map viewer</translation>
+    </message>
+    <message>
+        <source>Linux 版</source>
+        <translation>for Linux</translation>
+    </message>
+    <message>
+        <source>レシーバ初期化</source>
+        <translation>Initialise Receiver</translation>
+    </message>
+    <message>
+        <source>録音</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>● 録音</source>
+        <translation>● Record</translation>
+    </message>
+    <message>
+        <source>■ 停止</source>
+        <translation>■ Stop</translation>
+    </message>
+    <message>
+        <source>停止中</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>録音しました</source>
+        <translation>Recorded</translation>
+    </message>
+    <message>
+        <source>録音できません（音声入力がありません）</source>
+        <translation>Cannot record (no sound input)</translation>
+    </message>
+    <message>
+        <source>録音中 </source>
+        <translation>Recording </translation>
+    </message>
+    <message>
+        <source>開始していません</source>
+        <translation>Not started</translation>
+    </message>
+    <message>
+        <source>レシーバと通信できません</source>
+        <translation>Cannot talk to the receiver</translation>
+    </message>
+    <message>
+        <source>再起動を予約できません</source>
+        <translation>Cannot schedule the restart</translation>
+    </message>
+    <message>
+        <source>☆☆☆ レシーバと通信準備中です。☆☆☆</source>
+        <translation>☆☆☆ Connecting to the receiver... ☆☆☆</translation>
+    </message>
+    <message>
+        <source>衛星を捕捉中です。</source>
+        <translation>Acquiring satellites...</translation>
+    </message>
+    <message>
+        <source>衛星位置を計算しています。</source>
+        <translation>Calculating satellite positions...</translation>
+    </message>
+    <message>
+        <source>軌跡データがありません。　　</source>
+        <translation>No track data.   </translation>
+    </message>
+    <message>
+        <source>開始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>終了</source>
+        <comment>mark</comment>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>表示</source>
+        <comment>shown</comment>
+        <translation>Shown</translation>
+    </message>
+    <message>
+        <source>受信中 %1</source>
+        <translation>Fix %1</translation>
+    </message>
+    <message>
+        <source>受信なし %1</source>
+        <translation>No fix %1</translation>
+    </message>
+    <message>
+        <source>%1年%2月%3日 %4時%5分%6秒</source>
+        <translation>%1-%2-%3 %4:%5:%6</translation>
+    </message>
+    <message>
+        <source>緯度 %1度%2分%3秒</source>
+        <translation>Lat %1°%2'%3"</translation>
+    </message>
+    <message>
+        <source>経度 %1度%2分%3秒</source>
+        <translation>Lon %1°%2'%3"</translation>
+    </message>
+    <message>
+        <source>高度 %1M  速度：%2km/h  方向:%3</source>
+        <translation>Alt %1 m  Speed %2 km/h  Course %3</translation>
+    </message>
+    <message>
+        <source>不正な文を破棄: %1</source>
+        <translation>Damaged sentences dropped: %1</translation>
+    </message>
+    <message>
+        <source>%1% 拡大中</source>
+        <translation>Zoomed In %1%</translation>
+    </message>
+    <message>
+        <source>%1% 縮小中</source>
+        <translation>Zoomed Out %1%</translation>
+    </message>
+    <message>
+        <source>範囲%1-%2/%3</source>
+        <translation>Range %1-%2/%3</translation>
+    </message>
+    <message>
+        <source>%1月%2日%3時%4分</source>
+        <translation>Target Time %1/%2 %3h%4m</translation>
+    </message>
+    <message>
+        <source>%1の編集</source>
+        <translation>Edit %1</translation>
+    </message>
+    <message>
+        <source>%1を開く</source>
+        <translation>Open %1</translation>
+    </message>
+    <message>
+        <source>%1 - Kurevo</source>
+        <translation>%1 - Kurevo</translation>
+    </message>
+    <message>
+        <source>件数:%1</source>
+        <translation>Points: %1</translation>
+    </message>
+    <message>
+        <source>緯度 %1</source>
+        <translation>Lat %1</translation>
+    </message>
+    <message>
+        <source>経度 %1</source>
+        <translation>Lon %1</translation>
+    </message>
+    <message>
+        <source>%1 から %2 までの整数を入力してください。</source>
+        <translation>Please enter a whole number from %1 to %2.</translation>
+    </message>
+    <message>
+        <source>%1 の変更を登録しますか</source>
+        <translation>Save the changes to %1?</translation>
+    </message>
+    <message>
+        <source>%1 を削除しますか</source>
+        <translation>Delete %1?</translation>
+    </message>
+    <message>
+        <source>%1 ★ファイルがありません</source>
+        <translation>%1 ★file missing</translation>
+    </message>
+    <message>
+        <source>ファイル %1 を開けません。</source>
+        <translation>Cannot open the file %1.</translation>
+    </message>
+    <message>
+        <source>ファイル %1 を保存できません。</source>
+        <translation>Cannot save the file %1.</translation>
+    </message>
+    <message>
+        <source>ファイル %1 を読み込めません。</source>
+        <translation>Cannot read the file %1.</translation>
+    </message>
+    <message>
+        <source>ファイル %1 に書き込めません。</source>
+        <translation>Cannot write to the file %1.</translation>
+    </message>
+    <message>
+        <source>ファイル %1 は軌跡データ(.mmm)ではなくGPXファイルです。</source>
+        <translation>The file %1 is a GPX file, not track data (.mmm).</translation>
+    </message>
+    <message>
+        <source>%1 への変更を保存しますか?</source>
+        <translation>Save changes to %1?</translation>
+    </message>
+    <message>
+        <source>目印ファイル %1 が壊れているため読み込めませんでした。</source>
+        <translation>The landmark file %1 is damaged and was not loaded.</translation>
+    </message>
+    <message>
+        <source>%1 と同一経緯度の目印[%2]がありました。</source>
+        <translation>The landmark [%2] is at the same position as %1.</translation>
+    </message>
+    <message>
+        <source>%1件追加しました</source>
+        <translation>Added %1 landmarks.</translation>
+    </message>
+    <message>
+        <source>前回の地図 %1 を読み取れません（%2）。</source>
+        <translation>Cannot read the last map %1 (%2).</translation>
+    </message>
+    <message>
+        <source>横:%1-&gt;%2</source>
+        <translation>Width: %1 -&gt; %2</translation>
+    </message>
+    <message>
+        <source>縦:%1-&gt;%2</source>
+        <translation>Height: %1 -&gt; %2</translation>
+    </message>
+    <message>
+        <source>保存されなかった軌跡の記録 %1 は復元できません。</source>
+        <translation>The record of the unsaved track %1 cannot be restored.</translation>
+    </message>
+    <message>
+        <source>記録は %1 に残してあります。</source>
+        <translation>The record is kept in %1.</translation>
+    </message>
+    <message>
+        <source>前回保存されなかった軌跡（%1点、%2 まで）があります。復元しますか？</source>
+        <translation>There is a track from last time that was not saved (%1 points, up to %2). Restore it?</translation>
+    </message>
+    <message>
+        <source>保存されなかった軌跡をファイル %1 に残しました。</source>
+        <translation>The unsaved track was kept in the file %1.</translation>
+    </message>
+    <message>
+        <source>%1点目の緯度が地球上の値ではありません</source>
+        <translation>point %1 has a latitude off the earth</translation>
+    </message>
+    <message>
+        <source>%1点目の経度が地球上の値ではありません</source>
+        <translation>point %1 has a longitude off the earth</translation>
+    </message>
+    <message>
+        <source>大きさが%1バイトあります (軌跡データは96004バイト)</source>
+        <translation>the file has %1 bytes (track data has 96004)</translation>
+    </message>
+    <message>
+        <source>大きさが%1バイトしかありません (軌跡データは96004バイト)</source>
+        <translation>the file has only %1 bytes (track data has 96004)</translation>
+    </message>
+    <message>
+        <source>点の数が%1で、0から3000の間にありません</source>
+        <translation>the point count %1 is not between 0 and 3000</translation>
+    </message>
+    <message>
+        <source>軌跡データではありません: %1</source>
+        <translation>not track data: %1</translation>
+    </message>
+    <message>
+        <source>エラー番号 %1</source>
+        <translation>error number %1</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1。</source>
+        <translation>%1.</translation>
+    </message>
+</context>
+</TS>
