@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,36 @@ TEST(TrackStatsTool, RefusesWhatIsNoTrack) {
   r = Tool({"track", "stats", dir.File("missing.mmm")});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(Tool({"track", "stats"}).exitCode, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrackProfileTool, DrawsAPictureOfTheAskedSize) {
+  TempDir dir;
+  WriteFileText(dir.File("walk.gpx"), EncodeGpxTrack(Walk()));
+  ProgramResult r = Tool({"track", "profile", dir.File("walk.gpx"), "--out", dir.File("p.png"),
+                          "--time", "--size", "700x250"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "200 points\n");
+  const std::string png = ReadFileText(dir.File("p.png"));
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  // The width and height stand big-endian in the header.
+  auto word = [&](size_t at) {
+    return (static_cast<uint8_t>(png[at]) << 24) | (static_cast<uint8_t>(png[at + 1]) << 16) |
+           (static_cast<uint8_t>(png[at + 2]) << 8) | static_cast<uint8_t>(png[at + 3]);
+  };
+  EXPECT_EQ(word(16), 700);
+  EXPECT_EQ(word(20), 250);
+  for (const std::vector<std::string>& wrong :
+       {std::vector<std::string>{"track", "profile", dir.File("walk.gpx")},
+        {"track", "profile", dir.File("walk.gpx"), "--out", dir.File("q.png"), "--size", "9x9"},
+        {"track", "profile", dir.File("walk.gpx"), "--out", dir.File("q.png"), "--bogus"}}) {
+    EXPECT_EQ(Tool(wrong).exitCode, 2);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("q.png")));
 }
 
 }  // namespace
