@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr double kA = 6378137.0;                // WGS 84 semi-major axis, metres
-constexpr double kF = 1.0 / 298.257223563;      // WGS 84 flattening
-constexpr double kE2 = kF * (2.0 - kF);         // first eccentricity squared
+constexpr double kA = 6378137.0;            // WGS 84 semi-major axis, metres
+constexpr double kF = 1.0 / 298.257223563;  // WGS 84 flattening
+constexpr double kE2 = kF * (2.0 - kF);     // first eccentricity squared
 constexpr double kRadiansPerArcsec = std::numbers::pi / (180.0 * 3600.0);
 // Beyond these the short-step formula's error would grow past what a track needs.
-constexpr double kShortStepArcsec = 60.0;      // about 1.8 km of latitude
+constexpr double kShortStepArcsec = 60.0;  // about 1.8 km of latitude
 constexpr double kPolarArcsec = 85.0 * 3600.0;
 
 const geod_geodesic& Wgs84() {

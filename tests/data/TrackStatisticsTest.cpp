@@ -1,11 +1,10 @@
-#include "data/TrackStatistics.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include "data/TrackStatistics.h"
 #include "geo/Geodesic.h"
 
 namespace {
@@ -26,8 +25,8 @@ TrackPoint Point(CalendarTime time, double latitudeArcsec, double longitudeArcse
 std::vector<TrackPoint> Walk(size_t count, double (*altitude)(size_t)) {
   std::vector<TrackPoint> points;
   for (size_t i = 0; i < count; ++i) {
-    points.push_back(Point(kStart + static_cast<CalendarTime>(10 * i), 126000.0 + 0.5 * i,
-                           500400.0, altitude(i)));
+    points.push_back(Point(kStart + static_cast<CalendarTime>(10 * i), 126000.0 + 0.5 * i, 500400.0,
+                           altitude(i)));
   }
   return points;
 }

@@ -34,10 +34,11 @@ std::vector<double> GeodDistances() {
   TempDir dir;
   std::ostringstream lines;
   lines.precision(12);
-  for (const Pair& p : kPairs) lines << p.lat1 << ' ' << p.lon1 << ' ' << p.lat2 << ' ' << p.lon2 << '\n';
+  for (const Pair& p : kPairs)
+    lines << p.lat1 << ' ' << p.lon1 << ' ' << p.lat2 << ' ' << p.lon2 << '\n';
   WriteFileText(dir.File("pairs.txt"), lines.str());
-  const ProgramResult result =
-      RunProgram("/usr/bin/env", {"geod", "+ellps=WGS84", "-I", "-f", "%.9f", dir.File("pairs.txt")});
+  const ProgramResult result = RunProgram(
+      "/usr/bin/env", {"geod", "+ellps=WGS84", "-I", "-f", "%.9f", dir.File("pairs.txt")});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   std::vector<double> distances;
   std::istringstream out(result.out);
