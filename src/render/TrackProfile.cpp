@@ -38,9 +38,9 @@ double NiceStep(double span, double count) {
 
 // Steps of the time axis that read as a clock's: minutes, quarter hours, hours, days.
 double NiceTimeStep(double spanS) {
-  static constexpr double kSteps[] = {60,    120,   300,   600,   900,    1800,   3600,
-                                      7200,  10800, 21600, 43200, 86400,  172800, 432000,
-                                      864000, 2592000, 7776000, 31536000};
+  static constexpr double kSteps[] = {60,     120,    300,    600,     900,     1800,
+                                      3600,   7200,   10800,  21600,   43200,   86400,
+                                      172800, 432000, 864000, 2592000, 7776000, 31536000};
   for (double step : kSteps) {
     if (spanS / step <= 8.0) return step;
   }
@@ -177,8 +177,7 @@ std::optional<size_t> TrackProfile::PointAt(int32_t x, int32_t width, int32_t he
   const Rect plot = PlotArea(width, height);
   const int32_t columns = std::max(1, plot.right - plot.left);
   const double span = places.back() - places.front();
-  const double f =
-      columns > 1 ? std::clamp(double(x - plot.left) / (columns - 1), 0.0, 1.0) : 0.0;
+  const double f = columns > 1 ? std::clamp(double(x - plot.left) / (columns - 1), 0.0, 1.0) : 0.0;
   const double place = places.front() + f * span;
   // Places never go back: the nearest of the two around it.
   auto after = std::lower_bound(places.begin(), places.end(), place);
@@ -194,8 +193,8 @@ std::u16string TrackProfile::AxisText(size_t index) const {
   return Number(distance_[index] / 1000.0, 2) + u" km";
 }
 
-void TrackProfile::Draw(DrawingContext& dc, const std::shared_ptr<const Font>& font,
-                        int32_t width, int32_t height) const {
+void TrackProfile::Draw(DrawingContext& dc, const std::shared_ptr<const Font>& font, int32_t width,
+                        int32_t height) const {
   dc.FillRect(Rect{0, 0, width, height}, kBackground);
   const Rect plot = PlotArea(width, height);
   const int32_t columns = plot.right - plot.left;
@@ -214,9 +213,9 @@ void TrackProfile::Draw(DrawingContext& dc, const std::shared_ptr<const Font>& f
   if (selection && !places.empty()) {
     const size_t a = std::min(selection->first, selection->second);
     const size_t b = std::max(selection->first, selection->second);
-    dc.FillRect(Rect{ColumnOf(a, width, height), plot.top, ColumnOf(b, width, height) + 1,
-                     plot.bottom},
-                kSelection);
+    dc.FillRect(
+        Rect{ColumnOf(a, width, height), plot.top, ColumnOf(b, width, height) + 1, plot.bottom},
+        kSelection);
   }
 
   // Scales: elevation on the left over a span of at least 10 m, speed on the right from 0.
@@ -293,10 +292,23 @@ void TrackProfile::Draw(DrawingContext& dc, const std::shared_ptr<const Font>& f
       speedSegment = segment;
     }
   }
+  // The area under the curve; columns without a point between two joined ones (a track of
+  // fewer points than columns) are filled up to the line between them.
+  size_t previous = altitude.size();
   for (size_t c = 0; c < altitude.size(); ++c) {
     if (!altitude[c].used) continue;
+    if (altitude[c].joins && previous < c) {
+      const double from = altitude[previous].last, to = altitude[c].first;
+      for (size_t gap = previous + 1; gap < c; ++gap) {
+        const double f = double(gap - previous) / double(c - previous);
+        const int32_t x = plot.left + static_cast<int32_t>(gap);
+        dc.FillRect(Rect{x, altitudeScale.Row(from + f * (to - from)), x + 1, plot.bottom},
+                    kAreaFill);
+      }
+    }
     const int32_t x = plot.left + static_cast<int32_t>(c);
     dc.FillRect(Rect{x, altitudeScale.Row(altitude[c].high), x + 1, plot.bottom}, kAreaFill);
+    previous = c;
   }
   dc.SelectPen(Pen{1, kAreaLine});
   DrawSeries(dc, altitude, altitudeScale, plot.left);

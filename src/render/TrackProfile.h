@@ -65,7 +65,9 @@ class TrackProfile {
   std::u16string AxisText(size_t index) const;
 
  private:
-  const std::vector<double>& Places() const { return axis == Axis::Distance ? distance_ : elapsed_; }
+  const std::vector<double>& Places() const {
+    return axis == Axis::Distance ? distance_ : elapsed_;
+  }
 
   std::vector<double> distance_;  // metres walked up to each point
   std::vector<double> elapsed_;   // seconds from the first point

@@ -64,6 +64,9 @@ inline constexpr std::array<SettingDef, 4> kRecentFile{{
     {"Recent File List", "File3", SettingType::Text, 0, u""},
     {"Recent File List", "File4", SettingType::Text, 0, u""},
 }};
+// The speed below which a track's step counts as standing still, in tenths of km/h.
+inline constexpr SettingDef kTrackMovingSpeed{"TRACK", "MOVINGSPEED", SettingType::Int, 10,
+                                              nullptr};
 }  // namespace setting
 
 // Every entry of the table, in table order.

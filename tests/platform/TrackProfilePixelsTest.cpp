@@ -29,9 +29,9 @@ std::vector<TrackPoint> Walk() {
     points[i].time = 1700000000 + static_cast<CalendarTime>(5 * i) + (i >= 2000 ? 1800 : 0);
     points[i].latitude = 126000.0 + 20.0 * std::sin(t / 500.0);
     points[i].longitude = longitude;
-    points[i].altitude = i < 2000 ? 120.0 + 380.0 * std::sin(t / 2000.0 * 3.14159) +
-                                        1.5 * std::sin(t * 2.3)
-                                  : 130.0 + 4.0 * std::sin(t / 30.0);
+    points[i].altitude =
+        i < 2000 ? 120.0 + 380.0 * std::sin(t / 2000.0 * 3.14159) + 1.5 * std::sin(t * 2.3)
+                 : 130.0 + 4.0 * std::sin(t / 30.0);
   }
   return points;
 }

@@ -1,11 +1,10 @@
-#include "render/TrackProfile.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "render/TrackProfile.h"
 #include "support/RecordingDrawingContext.h"
 
 namespace {
@@ -57,8 +56,8 @@ TEST(TrackProfile, AMillionPointsDrawAsTwoLinesAColumnAndKeepTheirSpike) {
 
 TEST(TrackProfile, NoLineCrossesTheBreakBetweenSegments) {
   // Two segments an hour apart: on the time axis the hour is an empty stretch.
-  const std::vector<TrackPoint> points =
-      Walk(400, [](size_t i) { return 50.0 + static_cast<double>(i % 7); }, 3600, 200);
+  const std::vector<TrackPoint> points = Walk(
+      400, [](size_t i) { return 50.0 + static_cast<double>(i % 7); }, 3600, 200);
   const std::vector<size_t> starts{200};
   TrackProfile profile(points, starts);
   profile.axis = TrackProfile::Axis::Time;
@@ -80,7 +79,8 @@ TEST(TrackProfile, NoLineCrossesTheBreakBetweenSegments) {
 }
 
 TEST(TrackProfile, ThePointerFindsTheNearestPointOnEitherAxis) {
-  const std::vector<TrackPoint> points = Walk(1000, [](size_t) { return 0.0; }, 5000, 500);
+  const std::vector<TrackPoint> points = Walk(
+      1000, [](size_t) { return 0.0; }, 5000, 500);
   TrackProfile profile(points, {});
   for (TrackProfile::Axis axis : {TrackProfile::Axis::Distance, TrackProfile::Axis::Time}) {
     profile.axis = axis;
@@ -88,7 +88,8 @@ TEST(TrackProfile, ThePointerFindsTheNearestPointOnEitherAxis) {
       const std::optional<size_t> found =
           profile.PointAt(profile.ColumnOf(index, kWidth, kHeight), kWidth, kHeight);
       ASSERT_TRUE(found);
-      EXPECT_EQ(profile.ColumnOf(*found, kWidth, kHeight), profile.ColumnOf(index, kWidth, kHeight));
+      EXPECT_EQ(profile.ColumnOf(*found, kWidth, kHeight),
+                profile.ColumnOf(index, kWidth, kHeight));
     }
     // Outside the plot: the ends.
     EXPECT_EQ(profile.PointAt(-50, kWidth, kHeight), size_t{0});
