@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -42,14 +44,13 @@ TrackInfoDialogWidget::TrackInfoDialogWidget(TrackInfoDialog& model, QWidget* pa
   for (const auto& line : lines) rowNames << ToQString(line.first);
   figures_->setVerticalHeaderLabels(rowNames);
   figures_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  figures_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   figures_->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  // Tall enough for every row, so the table never scrolls.
-  int rowsHeight = figures_->horizontalHeader()->sizeHint().height() + 4;
-  for (int row = 0; row < figures_->rowCount(); ++row) {
-    rowsHeight += figures_->verticalHeader()->sectionSizeHint(row);
-  }
-  figures_->setMinimumHeight(rowsHeight);
+  // Rows of one line each, and the table tall enough for all of them: it never scrolls.
+  const int rowHeight = figures_->fontMetrics().height() + 6;
+  figures_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  figures_->verticalHeader()->setDefaultSectionSize(rowHeight);
+  figures_->setFixedHeight(figures_->horizontalHeader()->sizeHint().height() +
+                           rowHeight * figures_->rowCount() + 2 * figures_->frameWidth() + 2);
   figures_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
   // Several segments: one of them beside the whole track, chosen here.
@@ -125,7 +126,20 @@ TrackInfoDialogWidget::TrackInfoDialogWidget(TrackInfoDialog& model, QWidget* pa
   layout->addLayout(axisRow);
   layout->addWidget(buttons);
   ShowFigures();
-  resize(760, 640);
+  resize(720, 600);
+}
+
+void TrackInfoDialogWidget::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Beside the main window where the screen has room, so the point marked on the map shows.
+  QWidget* owner = parentWidget();
+  if (owner == nullptr || placed_) return;
+  placed_ = true;
+  const QRect screen = owner->screen()->availableGeometry();
+  const QRect frame = owner->window()->frameGeometry();
+  if (frame.right() + width() <= screen.right()) {
+    move(frame.right() + 1, frame.top());
+  }
 }
 
 TrackInfoDialogWidget::~TrackInfoDialogWidget() = default;
@@ -146,9 +160,9 @@ void TrackInfoDialogWidget::ShowFigures() {
   const bool shown = segment >= 0 && static_cast<size_t>(segment) < model_.segments().size();
   fill(kSegmentColumn, shown ? &model_.segments()[static_cast<size_t>(segment)] : nullptr);
   figures_->setHorizontalHeaderItem(
-      kSegmentColumn, new QTableWidgetItem(shown ? ToQString(model_.SegmentTitle(
-                                                       static_cast<size_t>(segment)))
-                                                 : QString()));
+      kSegmentColumn,
+      new QTableWidgetItem(shown ? ToQString(model_.SegmentTitle(static_cast<size_t>(segment)))
+                                 : QString()));
   handRange_->setEnabled(model_.CanHandRange());
 }
 

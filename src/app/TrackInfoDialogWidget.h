@@ -23,6 +23,9 @@ class TrackInfoDialogWidget final : public QDialog {
   TrackInfoDialogWidget(TrackInfoDialog& model, QWidget* parent = nullptr);
   ~TrackInfoDialogWidget() override;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void ShowFigures();
   void TakeMovingSpeed();
@@ -35,4 +38,5 @@ class TrackInfoDialogWidget final : public QDialog {
   QLabel* pointer_;
   QLineEdit* movingSpeed_;
   QPushButton* handRange_;
+  bool placed_ = false;
 };

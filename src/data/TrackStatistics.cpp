@@ -94,7 +94,6 @@ TrackFigures MeasureTrack(std::span<const TrackPoint> points, std::span<const si
   figures.points = last - first;
   figures.startTime = points[first].time;
   figures.endTime = points[last - 1].time;
-  figures.durationS = std::max<int64_t>(0, SecondsBetween(figures.startTime, figures.endTime));
 
   // The next segment start after first.
   auto nextStart = std::upper_bound(segmentStarts.begin(), segmentStarts.end(), first);
@@ -125,11 +124,14 @@ TrackFigures MeasureTrack(std::span<const TrackPoint> points, std::span<const si
       }
       figures.hasAltitude = true;
     }
-    if (!step) continue;
+    if (i == first) continue;
     const TrackPoint& previous = points[i - 1];
+    const int64_t seconds = SecondsBetween(previous.time, p.time);
+    // A clock that steps back (joined logs, a replay that starts again) adds no time.
+    if (seconds > 0) figures.durationS += seconds;
+    if (!step) continue;
     const double distance = Step(previous, p);
     figures.distanceM += distance;
-    const int64_t seconds = SecondsBetween(previous.time, p.time);
     if (seconds <= 0) continue;
     const double speed = distance / static_cast<double>(seconds);
     figures.maxSpeedMps = std::max(figures.maxSpeedMps, speed);

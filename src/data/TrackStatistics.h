@@ -13,7 +13,8 @@
 // taken only within a segment: the straight line across a break was never walked.
 //
 // - distance: the geodesic on the WGS 84 ellipsoid, step by step;
-// - duration: from the first point's time to the last's, breaks included;
+// - duration: the time from each point to the next, breaks included: from the first point's
+//   time to the last's, unless the clock stepped back on the way, which adds nothing;
 // - moving time: the steps at least as fast as the moving speed;
 // - ascent and descent: the altitude through a hysteresis (a dead band) of climbHysteresisM:
 //   a rise counts only once the altitude has left the last turning point by the band, and

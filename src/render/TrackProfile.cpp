@@ -25,6 +25,7 @@ constexpr Colour kAreaFill = Rgb(190, 226, 180);
 constexpr Colour kAreaLine = Rgb(46, 125, 50);
 constexpr Colour kSpeedLine = Rgb(30, 90, 220);
 constexpr Colour kSelection = Rgb(255, 236, 170);
+constexpr Colour kSelectedAreaFill = Rgb(222, 222, 140);  // the area's green under the selection
 constexpr Colour kMark = Rgb(220, 30, 30);
 
 // 1, 2 or 5 times a power of ten, giving about `count` steps over the span.
@@ -210,13 +211,16 @@ void TrackProfile::Draw(DrawingContext& dc, const std::shared_ptr<const Font>& f
   const double span = places.empty() ? 0.0 : places.back() - first;
 
   // The selection behind everything.
+  int32_t selectedFrom = 0, selectedTo = -1;
   if (selection && !places.empty()) {
-    const size_t a = std::min(selection->first, selection->second);
-    const size_t b = std::max(selection->first, selection->second);
-    dc.FillRect(
-        Rect{ColumnOf(a, width, height), plot.top, ColumnOf(b, width, height) + 1, plot.bottom},
-        kSelection);
+    selectedFrom = ColumnOf(std::min(selection->first, selection->second), width, height);
+    selectedTo = ColumnOf(std::max(selection->first, selection->second), width, height);
+    dc.FillRect(Rect{selectedFrom, plot.top, selectedTo + 1, plot.bottom}, kSelection);
   }
+  // The area under the curve is tinted where it is selected.
+  const auto fillOf = [&](int32_t x) {
+    return x >= selectedFrom && x <= selectedTo ? kSelectedAreaFill : kAreaFill;
+  };
 
   // Scales: elevation on the left over a span of at least 10 m, speed on the right from 0.
   double low = lowestM_, high = highestM_;
@@ -303,11 +307,11 @@ void TrackProfile::Draw(DrawingContext& dc, const std::shared_ptr<const Font>& f
         const double f = double(gap - previous) / double(c - previous);
         const int32_t x = plot.left + static_cast<int32_t>(gap);
         dc.FillRect(Rect{x, altitudeScale.Row(from + f * (to - from)), x + 1, plot.bottom},
-                    kAreaFill);
+                    fillOf(x));
       }
     }
     const int32_t x = plot.left + static_cast<int32_t>(c);
-    dc.FillRect(Rect{x, altitudeScale.Row(altitude[c].high), x + 1, plot.bottom}, kAreaFill);
+    dc.FillRect(Rect{x, altitudeScale.Row(altitude[c].high), x + 1, plot.bottom}, fillOf(x));
     previous = c;
   }
   dc.SelectPen(Pen{1, kAreaLine});

@@ -158,8 +158,8 @@ TEST(TrackStatistics, RangesAndValuesAtTheEdges) {
   EXPECT_TRUE(std::isfinite(figures.maxSpeedMps));
   EXPECT_DOUBLE_EQ(figures.lowestM, 0.0);
   EXPECT_DOUBLE_EQ(figures.highestM, 40.0);
-  EXPECT_EQ(figures.durationS, 0);  // the last point is older than the first
-  EXPECT_EQ(figures.movingS, 10);   // only the step from 0 to 1 is an honest one
+  EXPECT_EQ(figures.durationS, 30);  // the step back to before the first point adds nothing
+  EXPECT_EQ(figures.movingS, 10);    // only the step from 0 to 1 is an honest one
 }
 
 }  // namespace

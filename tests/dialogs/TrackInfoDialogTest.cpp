@@ -1,10 +1,9 @@
-#include "dialogs/TrackInfoDialog.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "base/Text.h"
+#include "dialogs/TrackInfoDialog.h"
 #include "settings/MemorySettingsStore.h"
 #include "settings/Settings.h"
 #include "support/FakeClock.h"
@@ -42,10 +41,17 @@ TEST_F(TrackInfo, ListsTheFiguresOfTheTrackAndItsSegments) {
   EXPECT_EQ(dialog.SegmentTitle(1), u"区間 2 (10 点)");
   const auto lines = TrackInfoDialog::FigureLines(dialog.whole());
   const std::vector<std::pair<std::u16string, std::u16string>> expected{
-      {u"距離", u"431 m"},          {u"所要時間", u"0:06:30"},       {u"移動時間", u"0:04:40"},
-      {u"平均速度", u"4.0 km/h"},   {u"移動中の平均速度", u"5.5 km/h"}, {u"最高速度", u"5.5 km/h"},
-      {u"累積上昇", u"76 m"},       {u"累積下降", u"0 m"},           {u"最低点", u"100.0 m"},
-      {u"最高点", u"178.0 m"},      {u"点数", u"40"},
+      {u"距離", u"431 m"},
+      {u"所要時間", u"0:06:30"},
+      {u"移動時間", u"0:04:40"},
+      {u"平均速度", u"4.0 km/h"},
+      {u"移動中の平均速度", u"5.5 km/h"},
+      {u"最高速度", u"5.5 km/h"},
+      {u"累積上昇", u"76 m"},
+      {u"累積下降", u"0 m"},
+      {u"最低点", u"100.0 m"},
+      {u"最高点", u"178.0 m"},
+      {u"点数", u"40"},
   };
   EXPECT_EQ(lines, expected);
 }

@@ -84,11 +84,15 @@ TEST(TrackProfilePixels, GoldenProfileWithSelectionAndMark) {
   }
   EXPECT_EQ(inside, 0);
   EXPECT_LE(margin, marginPixels / 10);
-  // The mark runs through the plot in red; the selection is shaded.
+  // The mark runs through the plot in red; the selection is shaded above the curve and
+  // tints the area below it.
   const int32_t markX = profile.ColumnOf(1500, kWidth, kHeight);
   EXPECT_EQ(frame.PixelAt(markX, plot.top + 2), Rgb(220, 30, 30));
-  EXPECT_EQ(frame.PixelAt(profile.ColumnOf(800, kWidth, kHeight), plot.top + 1),
-            Rgb(255, 236, 170));
+  const int32_t selectedX = profile.ColumnOf(800, kWidth, kHeight);
+  EXPECT_EQ(frame.PixelAt(selectedX, plot.top + 1), Rgb(255, 236, 170));
+  EXPECT_EQ(frame.PixelAt(selectedX, plot.bottom - 2), Rgb(222, 222, 140));
+  EXPECT_EQ(frame.PixelAt(profile.ColumnOf(1300, kWidth, kHeight), plot.bottom - 2),
+            Rgb(190, 226, 180));
 }
 
 }  // namespace
