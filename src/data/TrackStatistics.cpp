@@ -79,6 +79,29 @@ class ClimbCounter {
   double descent_ = 0.0;
 };
 
+// Receiver altitude jitters by metres from one fix to the next: the climb is counted on the
+// mean of each reading and up to kSmoothingRadius readings either side (as many on each side,
+// so a segment's first and last altitude stay as they are), through the dead band.
+constexpr size_t kSmoothingRadius = 4;
+
+void Climb(std::span<const TrackPoint> points, size_t begin, size_t end,
+           const TrackStatisticsOptions& options, TrackFigures& figures) {
+  ClimbCounter climb(options.climbHysteresisM);
+  for (size_t i = begin; i < end; ++i) {
+    if (!std::isfinite(points[i].altitude)) continue;
+    const size_t radius = std::min({kSmoothingRadius, i - begin, end - 1 - i});
+    double sum = 0.0;
+    int count = 0;
+    for (size_t j = i - radius; j <= i + radius; ++j) {
+      if (!std::isfinite(points[j].altitude)) continue;
+      sum += points[j].altitude;
+      ++count;
+    }
+    climb.Add(sum / count);
+  }
+  climb.Finish(figures.ascentM, figures.descentM);
+}
+
 double Step(const TrackPoint& a, const TrackPoint& b) {
   const double d = StepDistanceM(a.latitude, a.longitude, b.latitude, b.longitude);
   return std::isfinite(d) ? d : 0.0;
@@ -98,7 +121,7 @@ TrackFigures MeasureTrack(std::span<const TrackPoint> points, std::span<const si
   // The next segment start after first.
   auto nextStart = std::upper_bound(segmentStarts.begin(), segmentStarts.end(), first);
   figures.segments = 1;
-  ClimbCounter climb(options.climbHysteresisM);
+  size_t segmentBegin = first;
   double movingDistance = 0.0;
   for (size_t i = first; i < last; ++i) {
     const TrackPoint& p = points[i];
@@ -108,11 +131,11 @@ TrackFigures MeasureTrack(std::span<const TrackPoint> points, std::span<const si
       ++nextStart;
       if (i > first) {
         ++figures.segments;
-        climb.Finish(figures.ascentM, figures.descentM);
+        Climb(points, segmentBegin, i, options, figures);
+        segmentBegin = i;
       }
       step = false;
     }
-    climb.Add(p.altitude);
     if (std::isfinite(p.altitude)) {
       if (!figures.hasAltitude || p.altitude < figures.lowestM) {
         figures.lowestM = p.altitude;
@@ -140,7 +163,7 @@ TrackFigures MeasureTrack(std::span<const TrackPoint> points, std::span<const si
       movingDistance += distance;
     }
   }
-  climb.Finish(figures.ascentM, figures.descentM);
+  Climb(points, segmentBegin, last, options, figures);
   if (figures.durationS > 0) {
     figures.averageSpeedMps = figures.distanceM / static_cast<double>(figures.durationS);
   }

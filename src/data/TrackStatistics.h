@@ -16,10 +16,11 @@
 // - duration: the time from each point to the next, breaks included: from the first point's
 //   time to the last's, unless the clock stepped back on the way, which adds nothing;
 // - moving time: the steps at least as fast as the moving speed;
-// - ascent and descent: the altitude through a hysteresis (a dead band) of climbHysteresisM:
-//   a rise counts only once the altitude has left the last turning point by the band, and
-//   then counts from that turning point to the next one, so receiver noise smaller than the
-//   band adds nothing while a real climb counts whole. Restarted in every segment;
+// - ascent and descent: the altitude, smoothed by the mean of each reading and up to four
+//   either side, through a hysteresis (a dead band) of climbHysteresisM: a rise counts only
+//   once the altitude has left the last turning point by the band, and then counts from that
+//   turning point to the next one, so receiver noise smaller than the band adds nothing while
+//   a real climb counts whole. Restarted in every segment;
 // - lowest and highest point: over every point with a finite altitude.
 struct TrackStatisticsOptions {
   double movingSpeedMps = 1.0 / 3.6;  // 1 km/h: slower steps are standing still

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "data/TrackStatistics.h"
@@ -31,39 +33,46 @@ std::vector<TrackPoint> Walk(size_t count, double (*altitude)(size_t)) {
   return points;
 }
 
-// A known climb: 300 m up over 300 points, 150 m down over the next 150, then level, with
-// receiver noise of up to ±2 m (a fixed pattern, so the figures are the same every run).
+// A known climb: 300 m up over 600 points, 150 m down over the next 300, then level, with
+// receiver noise of up to ±3 m (a fixed draw, so the figures are the same every run).
 double ClimbWithNoise(size_t i) {
-  const double noise = 2.0 * std::sin(static_cast<double>(i) * 2.3) * std::cos(i * 0.7);
-  double ground = 0.0;
-  if (i <= 300) {
-    ground = 100.0 + static_cast<double>(i);
-  } else if (i <= 450) {
-    ground = 400.0 - static_cast<double>(i - 300);
-  } else {
-    ground = 250.0;
+  static const std::vector<double> noise = [] {
+    std::mt19937 random(28);
+    std::uniform_real_distribution<double> jitter(-3.0, 3.0);
+    std::vector<double> made(1500);
+    for (double& n : made) n = jitter(random);
+    return made;
+  }();
+  double ground = 350.0;
+  if (i <= 600) {
+    ground = 200.0 + 0.5 * static_cast<double>(i);
+  } else if (i <= 900) {
+    ground = 500.0 - 0.5 * static_cast<double>(i - 600);
   }
-  return ground + noise;
+  return ground + noise[i];
 }
 
 TEST(TrackStatistics, TheDeadBandCountsAKnownClimbWholeAndLeavesTheNoiseOut) {
-  const std::vector<TrackPoint> points = Walk(600, ClimbWithNoise);
+  const std::vector<TrackPoint> points = Walk(1500, ClimbWithNoise);
   const TrackFigures figures = MeasureTrack(points, {}, 0, points.size());
-  // The climb counts from its lowest to its highest reading: the true 300 m and 150 m, plus
-  // at most the noise at the two turning points.
-  EXPECT_GE(figures.ascentM, 300.0 - 4.0);
-  EXPECT_LE(figures.ascentM, 300.0 + 4.0);
-  EXPECT_GE(figures.descentM, 150.0 - 4.0);
-  EXPECT_LE(figures.descentM, 150.0 + 4.0);
-  // Summing every rise as it comes adds the noise up: what the band is there for.
+  // The climb counts from its lowest to its highest (smoothed) reading: the true 300 m and
+  // 150 m within the noise at the turning points.
+  EXPECT_NEAR(figures.ascentM, 300.0, 3.0);
+  EXPECT_NEAR(figures.descentM, 150.0, 3.0);
+  // Summing every rise as it comes adds the noise up: what the smoothing and band are for.
+  double everyRise = 0.0;
+  for (size_t i = 1; i < points.size(); ++i) {
+    everyRise += std::max(0.0, points[i].altitude - points[i - 1].altitude);
+  }
+  EXPECT_GT(everyRise, 1000.0);
+  // Without the band the smoothed noise of the level stretch still adds some.
   TrackStatisticsOptions noBand;
   noBand.climbHysteresisM = 0.0;
-  const TrackFigures raw = MeasureTrack(points, {}, 0, points.size(), noBand);
-  EXPECT_GT(raw.ascentM, 300.0 + 200.0);
+  EXPECT_GT(MeasureTrack(points, {}, 0, points.size(), noBand).ascentM, figures.ascentM + 20.0);
   ASSERT_TRUE(figures.hasAltitude);
-  EXPECT_NEAR(figures.highestM, 400.0, 2.0);
-  EXPECT_NEAR(figures.lowestM, 100.0, 2.0);
-  EXPECT_NEAR(static_cast<double>(figures.highestIndex), 300.0, 4.0);
+  EXPECT_NEAR(figures.highestM, 500.0, 3.0);
+  EXPECT_NEAR(figures.lowestM, 200.0, 3.0);
+  EXPECT_NEAR(static_cast<double>(figures.highestIndex), 600.0, 12.0);
 }
 
 TEST(TrackStatistics, DistanceTimeAndSpeedsOfAWalkAlongAMeridian) {
