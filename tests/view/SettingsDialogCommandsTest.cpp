@@ -261,3 +261,50 @@ TEST_F(SettingsDialogCommands, TrackInfoShowsTheTrackAndHandsItsRangeToTheRangeD
 }
 
 }  // namespace
+
+namespace {
+
+// The point under the pointer in the profile is ringed on the map, and only while it is.
+TEST_F(SettingsDialogCommands, ThePointersPointIsRingedOnTheMap) {
+  view->map.mapSurface.Create(1000, 1000);
+  Calibration c = Calibration::Unset();  // one second of arc per pixel
+  c.ref1 = ReferencePoint{128400.0, 503100.0, 0, 0};
+  c.ref2 = ReferencePoint{127400.0, 504100.0, 1000, 1000};
+  c.Recompute();
+  view->map.calibration = c;
+  view->map.mapMode = true;
+  view->OnInitialUpdate();
+  GiveTrack(50);
+  for (int32_t i = 0; i < 50; ++i) {
+    document.track.points[static_cast<size_t>(i)].latitude = 128400.0 - 20 - i;
+    document.track.points[static_cast<size_t>(i)].longitude = 503100.0 + 30 + 2 * i;
+  }
+  const auto rings = [&] {
+    std::vector<Rect> found;
+    for (const DrawCall& call : drawing.calls) {
+      if (call.kind == DrawCall::Kind::Ellipse && call.pen.colour == Rgb(220, 30, 30)) {
+        found.push_back(call.rect);
+      }
+    }
+    return found;
+  };
+  std::vector<Rect> whileOver, afterLeaving;
+  dialogs.trackInfo = [&](TrackInfoDialog& d) {
+    drawing.calls.clear();
+    d.Pointer(10);
+    whileOver = rings();
+    drawing.calls.clear();
+    d.Pointer(std::nullopt);
+    afterLeaving = rings();
+    return false;
+  };
+  EXPECT_TRUE(view->commands().Execute(command::kTrackInfo));
+  // Point 10 lies at map pixel (50, 30): a ring of 17 pixels round it.
+  const Point offset = view->MapOffset();
+  ASSERT_EQ(whileOver.size(), 1u);
+  EXPECT_EQ(whileOver[0],
+            (Rect{offset.x + 50 - 8, offset.y + 30 - 8, offset.x + 50 + 9, offset.y + 30 + 9}));
+  EXPECT_TRUE(afterLeaving.empty());
+}
+
+}  // namespace
