@@ -88,12 +88,12 @@ void Climb(std::span<const TrackPoint> points, size_t begin, size_t end,
            const TrackStatisticsOptions& options, TrackFigures& figures) {
   ClimbCounter climb(options.climbHysteresisM);
   for (size_t i = begin; i < end; ++i) {
-    if (!std::isfinite(points[i].altitude)) continue;
+    if (!HasAltitude(points[i])) continue;
     const size_t radius = std::min({kSmoothingRadius, i - begin, end - 1 - i});
     double sum = 0.0;
     int count = 0;
     for (size_t j = i - radius; j <= i + radius; ++j) {
-      if (!std::isfinite(points[j].altitude)) continue;
+      if (!HasAltitude(points[j])) continue;
       sum += points[j].altitude;
       ++count;
     }
@@ -136,7 +136,7 @@ TrackFigures MeasureTrack(std::span<const TrackPoint> points, std::span<const si
       }
       step = false;
     }
-    if (std::isfinite(p.altitude)) {
+    if (HasAltitude(p)) {
       if (!figures.hasAltitude || p.altitude < figures.lowestM) {
         figures.lowestM = p.altitude;
         figures.lowestIndex = i;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -21,7 +22,11 @@
 //   once the altitude has left the last turning point by the band, and then counts from that
 //   turning point to the next one, so receiver noise smaller than the band adds nothing while
 //   a real climb counts whole. Restarted in every segment;
-// - lowest and highest point: over every point with a finite altitude.
+// - lowest and highest point: over every point with an altitude.
+// An altitude counts when it is one a receiver could report (within 100 km of sea level); a
+// damaged file's 1e300 or infinity is no altitude.
+inline bool HasAltitude(const TrackPoint& p) { return std::fabs(p.altitude) < 100000.0; }
+
 struct TrackStatisticsOptions {
   double movingSpeedMps = 1.0 / 3.6;  // 1 km/h: slower steps are standing still
   double climbHysteresisM = 5.0;

@@ -109,7 +109,7 @@ std::u16string TrackInfoDialog::PointText(size_t index) const {
   std::u16string text = FormatInt(t.tm_mon + 1, 2, true) + u"/" + FormatInt(t.tm_mday, 2, true) +
                         u" " + FormatInt(t.tm_hour, 2, true) + u":" + FormatInt(t.tm_min, 2, true) +
                         u":" + FormatInt(t.tm_sec, 2, true);
-  text += u"  標高 " + (std::isfinite(p.altitude) ? Fixed(p.altitude, 1) + u" m" : u"-");
+  text += u"  標高 " + (HasAltitude(p) ? Fixed(p.altitude, 1) + u" m" : u"-");
   // The speed of the step that reached the point, inside its segment.
   const bool startsSegment =
       index == 0 || std::binary_search(segmentStarts_.begin(), segmentStarts_.end(), index);

@@ -74,6 +74,7 @@ struct Scale {
   int32_t Row(double value) const {
     const double f = (value - bottom) / (top - bottom);
     const double y = plot.bottom - 1 - f * (plot.bottom - 1 - plot.top);
+    if (!std::isfinite(y)) return plot.bottom - 1;
     return static_cast<int32_t>(std::lround(std::clamp(y, double(plot.top), plot.bottom - 1.0)));
   }
 };
@@ -130,9 +131,10 @@ TrackProfile::TrackProfile(std::span<const TrackPoint> points,
   speeds.reserve(points.size());
   for (size_t i = 0; i < points.size(); ++i) {
     const double altitude = points[i].altitude;
-    altitude_[i] = std::isfinite(altitude) ? static_cast<float>(altitude)
-                                           : std::numeric_limits<float>::quiet_NaN();
-    if (std::isfinite(altitude)) {
+    const bool plausible = HasAltitude(points[i]);
+    altitude_[i] =
+        plausible ? static_cast<float>(altitude) : std::numeric_limits<float>::quiet_NaN();
+    if (plausible) {
       lowestM_ = anyAltitude ? std::min(lowestM_, altitude) : altitude;
       highestM_ = anyAltitude ? std::max(highestM_, altitude) : altitude;
       anyAltitude = true;

@@ -160,6 +160,7 @@ TEST(TrackStatistics, RangesAndValuesAtTheEdges) {
   // are passed over, never turned into a figure.
   std::vector<TrackPoint> odd = points;
   odd[1].altitude = std::numeric_limits<double>::quiet_NaN();
+  odd[3].altitude = 1e300;  // no receiver's
   odd[2].latitude = std::numeric_limits<double>::quiet_NaN();
   odd[4].time = odd[3].time - 100;
   const TrackFigures figures = MeasureTrack(odd, {}, 0, odd.size());
@@ -167,6 +168,7 @@ TEST(TrackStatistics, RangesAndValuesAtTheEdges) {
   EXPECT_TRUE(std::isfinite(figures.maxSpeedMps));
   EXPECT_DOUBLE_EQ(figures.lowestM, 0.0);
   EXPECT_DOUBLE_EQ(figures.highestM, 40.0);
+  EXPECT_LT(figures.ascentM, 100.0);
   EXPECT_EQ(figures.durationS, 30);  // the step back to before the first point adds nothing
   EXPECT_EQ(figures.movingS, 10);    // only the step from 0 to 1 is an honest one
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "render/TrackProfile.h"
@@ -133,6 +134,34 @@ TEST(TrackProfile, DrawsNothingButItsBackgroundWhereThereIsNoRoom) {
   RecordingDrawingContext emptyDc(&empty);
   TrackProfile({}, {}).Draw(emptyDc, nullptr, kWidth, kHeight);  // scales only, no crash
   EXPECT_TRUE(Lines(empty, kAreaLine).empty());
+}
+
+TEST(TrackProfile, ValuesOfADamagedFileStayInsideThePlot) {
+  std::vector<TrackPoint> points = Walk(300, [](size_t i) { return 20.0 + i % 5; });
+  points[10].altitude = 1e300;
+  points[11].altitude = -std::numeric_limits<double>::infinity();
+  points[12].latitude = std::numeric_limits<double>::quiet_NaN();
+  points[13].longitude = 1e308;
+  points[14].time = 0;  // the clock far back, then on again
+  for (TrackProfile::Axis axis : {TrackProfile::Axis::Distance, TrackProfile::Axis::Time}) {
+    TrackProfile profile(points, {});
+    profile.axis = axis;
+    std::vector<DrawCall> calls;
+    RecordingDrawingContext dc(&calls);
+    profile.Draw(dc, nullptr, kWidth, kHeight);
+    const Rect plot = TrackProfile::PlotArea(kWidth, kHeight);
+    for (Colour colour : {kAreaLine, kSpeedLine}) {
+      const std::vector<DrawCall> lines = Lines(calls, colour);
+      EXPECT_FALSE(lines.empty());
+      for (const DrawCall& c : lines) {
+        for (Point p : {c.from, c.to}) {
+          EXPECT_TRUE(p.x >= plot.left && p.x <= plot.right && p.y >= plot.top &&
+                      p.y <= plot.bottom)
+              << p.x << "," << p.y;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
