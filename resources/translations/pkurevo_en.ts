@@ -1073,5 +1073,101 @@
         <source>%1。</source>
         <translation>%1.</translation>
     </message>
+    <message>
+        <source>0 から 100 までの数値を入力してください。</source>
+        <translation>Enter a number from 0 to 100.</translation>
+    </message>
+    <message>
+        <source>停止とみなす速度 (km/h)</source>
+        <translation>Standing still below (km/h)</translation>
+    </message>
+    <message>
+        <source>平均速度</source>
+        <translation>Average speed</translation>
+    </message>
+    <message>
+        <source>所要時間</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>最低点</source>
+        <translation>Lowest point</translation>
+    </message>
+    <message>
+        <source>最高点</source>
+        <translation>Highest point</translation>
+    </message>
+    <message>
+        <source>最高速度</source>
+        <translation>Maximum speed</translation>
+    </message>
+    <message>
+        <source>標高 (m)</source>
+        <translation>Elevation (m)</translation>
+    </message>
+    <message>
+        <source>点数</source>
+        <translation>Points</translation>
+    </message>
+    <message>
+        <source>移動中の平均速度</source>
+        <translation>Average moving speed</translation>
+    </message>
+    <message>
+        <source>移動時間</source>
+        <translation>Moving time</translation>
+    </message>
+    <message>
+        <source>累積上昇</source>
+        <translation>Total ascent</translation>
+    </message>
+    <message>
+        <source>累積下降</source>
+        <translation>Total descent</translation>
+    </message>
+    <message>
+        <source>経過時間 (時:分)</source>
+        <translation>Elapsed time (h:min)</translation>
+    </message>
+    <message>
+        <source>距離 (km)</source>
+        <translation>Distance (km)</translation>
+    </message>
+    <message>
+        <source>距離</source>
+        <translation>Distance</translation>
+    </message>
+    <message>
+        <source>軌跡の情報</source>
+        <translation>Track Information</translation>
+    </message>
+    <message>
+        <source>軌跡の情報...</source>
+        <translation>Track Information...</translation>
+    </message>
+    <message>
+        <source>軌跡全体</source>
+        <translation>Whole track</translation>
+    </message>
+    <message>
+        <source>速度 (km/h)</source>
+        <translation>Speed (km/h)</translation>
+    </message>
+    <message>
+        <source>選択範囲</source>
+        <translation>Selection</translation>
+    </message>
+    <message>
+        <source>選択範囲を軌跡範囲に...</source>
+        <translation>Selection to Track Range...</translation>
+    </message>
+    <message>
+        <source>区間 %1 (%2 点)</source>
+        <translation>Segment %1 (%2 points)</translation>
+    </message>
+    <message>
+        <source>%1  標高 %2  速度 %3  %4</source>
+        <translation>%1  altitude %2  speed %3  %4</translation>
+    </message>
 </context>
 </TS>

@@ -40,6 +40,8 @@ const char* const kComposedForms[] = {
     QT_TRANSLATE_NOOP("pKurevo", "%1 の変更を登録しますか"),
     QT_TRANSLATE_NOOP("pKurevo", "%1 を削除しますか"),
     QT_TRANSLATE_NOOP("pKurevo", "%1 ★ファイルがありません"),
+    QT_TRANSLATE_NOOP("pKurevo", "区間 %1 (%2 点)"),
+    QT_TRANSLATE_NOOP("pKurevo", "%1  標高 %2  速度 %3  %4"),
     // Messages about files.
     QT_TRANSLATE_NOOP("pKurevo", "ファイル %1 を開けません。"),
     QT_TRANSLATE_NOOP("pKurevo", "ファイル %1 を保存できません。"),

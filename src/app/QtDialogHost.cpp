@@ -8,6 +8,7 @@
 #include "app/GeneralSettingsDialogWidget.h"
 #include "app/LandmarkEditorWidget.h"
 #include "app/ReferencePointDialogWidget.h"
+#include "app/TrackInfoDialogWidget.h"
 #include "app/TrackRangeDialogWidget.h"
 #include "dialogs/DetailSettingsDialog.h"
 #include "dialogs/FileBrowserDialog.h"
@@ -56,5 +57,10 @@ bool QtDialogHost::Run(FileBrowserDialog& dialog) {
 
 bool QtDialogHost::Run(AboutBox& dialog) {
   AboutBoxWidget widget(dialog, owner_);
+  return widget.exec() == QDialog::Accepted;
+}
+
+bool QtDialogHost::Run(TrackInfoDialog& dialog) {
+  TrackInfoDialogWidget widget(dialog, owner_);
   return widget.exec() == QDialog::Accepted;
 }

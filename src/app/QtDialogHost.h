@@ -19,6 +19,7 @@ class QtDialogHost final : public DialogHost {
   bool Run(DetailSettingsDialog& dialog) override;
   bool Run(FileBrowserDialog& dialog) override;
   bool Run(AboutBox& dialog) override;
+  bool Run(TrackInfoDialog& dialog) override;
 
  private:
   QPointer<QWidget> owner_;

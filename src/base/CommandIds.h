@@ -22,6 +22,8 @@ inline constexpr int kRecentFirst = 57616;
 inline constexpr int kRecentCount = 4;
 inline constexpr int kAppAbout = 57664;  // "バージョン情報..."
 inline constexpr int kAppExit = 57665;   // "終了"
+// What the track tells, beside the device's commands.
+inline constexpr int kTrackInfo = 40101;  // "軌跡の情報..."
 
 // "表示".
 inline constexpr int kDiscardMap = 32783;      // "地図 破棄"

@@ -10,6 +10,7 @@ class LandmarkEditor;
 class DetailSettingsDialog;
 class FileBrowserDialog;
 class AboutBox;
+class TrackInfoDialog;
 
 class DialogHost {
  public:
@@ -24,6 +25,8 @@ class DialogHost {
   virtual bool Run(DetailSettingsDialog& dialog) = 0;
   virtual bool Run(FileBrowserDialog& dialog) = 0;
   virtual bool Run(AboutBox& dialog) = 0;
+  // True when it closed handing its selection to the track range dialog.
+  virtual bool Run(TrackInfoDialog& dialog) = 0;
 };
 
 // A host without windows: every dialog is cancelled at once (headless commands).
@@ -36,4 +39,5 @@ class CancellingDialogHost final : public DialogHost {
   bool Run(DetailSettingsDialog&) override { return false; }
   bool Run(FileBrowserDialog&) override { return false; }
   bool Run(AboutBox&) override { return false; }
+  bool Run(TrackInfoDialog&) override { return false; }
 };

@@ -482,3 +482,19 @@ void DrawTrackOnly(MapFrame& frame) {
   }
   dc.SelectPen(pen);
 }
+
+void DrawTrackPointMark(MapFrame& frame, const TrackPoint& point) {
+  Point at;
+  if (!frame.calibration.IsValid() ||
+      !ClientOfPosition(frame, Unzoomed(frame), point.latitude, point.longitude, at)) {
+    return;
+  }
+  DrawingContext& dc = frame.dc;
+  const Pen pen = dc.SelectPen(Pen{3, Rgb(255, 255, 255)});
+  const Brush brush = dc.SelectBrush(Brush::Hollow());
+  dc.Ellipse(Rect{at.x - 8, at.y - 8, at.x + 9, at.y + 9});
+  dc.SelectPen(Pen{2, Rgb(220, 30, 30)});
+  dc.Ellipse(Rect{at.x - 8, at.y - 8, at.x + 9, at.y + 9});
+  dc.SelectPen(pen);
+  dc.SelectBrush(brush);
+}

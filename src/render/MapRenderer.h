@@ -110,3 +110,7 @@ void DrawTrackOnly(MapFrame& frame);
 // unzoomed scroll position; false for the zoom of 100 % (a plain copy) and unknown zooms.
 bool ZoomSourceRect(int32_t zoomPercent, Point unzoomed, int32_t width, int32_t height,
                     Rect& source);
+
+// A ring round one track point, over everything: the point the pointer is over in the
+// track's profile.
+void DrawTrackPointMark(MapFrame& frame, const TrackPoint& point);

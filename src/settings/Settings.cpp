@@ -15,6 +15,7 @@ std::span<const SettingDef> AllSettings() {
     all.push_back(kSpeechCommand);
     all.insert(all.end(), kRecentFile.begin(), kRecentFile.end());
     all.push_back(kDisplayLanguage);
+    all.push_back(kTrackMovingSpeed);
     return all;
   }();
   return table;

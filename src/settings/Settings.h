@@ -66,6 +66,9 @@ inline constexpr std::array<SettingDef, 4> kRecentFile{{
 }};
 // The interface's language: 0 follows the desktop's locale, 1 Japanese, 2 English.
 inline constexpr SettingDef kDisplayLanguage{"UI", "LANGUAGE", SettingType::Int, 0, nullptr};
+// The speed below which a track's step counts as standing still, in tenths of km/h.
+inline constexpr SettingDef kTrackMovingSpeed{"TRACK", "MOVINGSPEED", SettingType::Int, 10,
+                                              nullptr};
 }  // namespace setting
 
 // Every entry of the table, in table order.

@@ -256,6 +256,10 @@ void CMyKurevoView::Refresh(bool clear) {
     MapFrame frame = Frame();
     DrawMapLayer(frame);
     DrawOverlay(frame);
+    if (markedTrackPoint && *markedTrackPoint >= 0 &&
+        *markedTrackPoint < std::clamp(document_.track.trackCount, 0, TrackStore::kCapacity)) {
+      DrawTrackPointMark(frame, document_.track.points[static_cast<size_t>(*markedTrackPoint)]);
+    }
     window_.Invalidate(false);
     return;
   }

@@ -175,6 +175,7 @@ class CMyKurevoView {
   const ScrollState& scroll() const { return scroll_; }
   DrawingContext* backBufferDc() { return backBufferDc_.get(); }
   CMyKurevoDoc& document() { return document_; }
+  const Clock& clock() const { return clock_; }
   // The receiver's state while it runs; null while it is stopped.
   ReceiverState* ReceiverStateOrNull() { return receiver ? &receiver->state : nullptr; }
 
@@ -184,6 +185,8 @@ class CMyKurevoView {
   DibSurface backBuffer;
   ViewMap map;
   TrackCursor cursor;
+  // The track point the pointer is over in the track's profile, marked on the map.
+  std::optional<int32_t> markedTrackPoint;
   PenState pen;
   DisplayOptions display;
   ViewIcons icons;

@@ -30,6 +30,7 @@ MenuEntry ToolsMenu(std::u16string title) {
                                    Separator(),
                                    Item(command::kAppAbout, u"バージョン情報..."),
                                    Item(command::kAppExit, u"終了"),
+                                   Addition(command::kTrackInfo, u"軌跡の情報..."),
                                });
 }
 

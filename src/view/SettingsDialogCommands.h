@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "base/DeviceFolders.h"
 
 class CMyKurevoView;
@@ -9,8 +11,9 @@ class SettingsStore;
 class SoundPlayer;
 class Ui;
 
-// The commands of two dialogs: "軌跡範囲..." cuts the track to a range, "一般設定..." edits the
-// general settings, which the view then reads again.
+// The commands of three dialogs: "軌跡範囲..." cuts the track to a range, "一般設定..." edits the
+// general settings, which the view then reads again, "軌跡の情報..." shows what the track tells
+// and may hand a range of it to "軌跡範囲...".
 class SettingsDialogCommands {
  public:
   // Registers the handlers into table; everything must outlive the commands. sound plays the
@@ -22,7 +25,9 @@ class SettingsDialogCommands {
 
  private:
   void TrackRange();
+  void TrackRangeFrom(int32_t start, int32_t end);
   void GeneralSettings();
+  void TrackInfo();
 
   CMyKurevoView& view_;
   SettingsStore& settings_;

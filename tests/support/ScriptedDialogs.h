@@ -21,6 +21,7 @@ class ScriptedDialogs final : public DialogHost {
   bool Run(DetailSettingsDialog& d) override { return Call(detailSettings, d, detailSettingsRuns); }
   bool Run(FileBrowserDialog& d) override { return Call(fileBrowser, d, fileBrowserRuns); }
   bool Run(AboutBox& d) override { return Call(aboutBox, d, aboutBoxRuns); }
+  bool Run(TrackInfoDialog& d) override { return Call(trackInfo, d, trackInfoRuns); }
 
   Hook<ReferencePointDialog> referencePoint;
   Hook<TrackRangeDialog> trackRange;
@@ -29,8 +30,10 @@ class ScriptedDialogs final : public DialogHost {
   Hook<DetailSettingsDialog> detailSettings;
   Hook<FileBrowserDialog> fileBrowser;
   Hook<AboutBox> aboutBox;
+  Hook<TrackInfoDialog> trackInfo;
   int referencePointRuns = 0, trackRangeRuns = 0, generalSettingsRuns = 0, landmarkEditorRuns = 0,
       detailSettingsRuns = 0, fileBrowserRuns = 0, aboutBoxRuns = 0;
+  int trackInfoRuns = 0;
 
  private:
   template <class Dialog>

@@ -46,6 +46,7 @@ constexpr char kTools[] = R"([TOOLS]
   -
   57664 バージョン情報...
   57665 終了
+  +40101 軌跡の情報...
 )";
 
 constexpr char kView[] = R"([表示]
@@ -182,7 +183,7 @@ TEST(MenuTables, CommandBarAndLookups) {
   // Each id once, in menu order; sub-menus are not commands.
   const std::vector<int> ids = CommandIds(PopupMenus()[0].children);
   EXPECT_EQ(ids, (std::vector<int>{32784, 32782, 32781, 32779}));
-  EXPECT_EQ(CommandIds(MainMenu()).size(), 46u);
+  EXPECT_EQ(CommandIds(MainMenu()).size(), 47u);
 }
 
 TEST(MenuTables, RecentFileTexts) {

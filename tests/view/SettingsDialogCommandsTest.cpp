@@ -1,5 +1,6 @@
-// Commands 32798 (track range) and 32812 (general settings) on a headless view: the menu
-// state, the dialogs worked by scripted users, and what the view does after them.
+// Commands 32798 (track range), 32812 (general settings) and the track information on a
+// headless view: the menu state, the dialogs worked by scripted users, and what the view does
+// after them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,6 +10,7 @@
 #include "base/CommandIds.h"
 #include "base/Text.h"
 #include "dialogs/GeneralSettingsDialog.h"
+#include "dialogs/TrackInfoDialog.h"
 #include "dialogs/TrackRangeDialog.h"
 #include "settings/MemorySettingsStore.h"
 #include "settings/Settings.h"
@@ -198,6 +200,111 @@ TEST_F(SettingsDialogCommands, GeneralSettingsRestartTheTrackTimerWithTheNewPeri
     EXPECT_EQ(view->options.restartIndex, 9);
     EXPECT_EQ(ReadInt(settings, setting::kPowerOn), 9);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// "軌跡の情報...": what the track tells, the pointer's point marked on the map, and a range
+// dragged on the profile handed to the track range dialog.
+TEST_F(SettingsDialogCommands, TrackInfoShowsTheTrackAndHandsItsRangeToTheRangeDialog) {
+  EXPECT_FALSE(view->commands().State(command::kTrackInfo).enabled);
+  GiveTrack(100);
+  for (int32_t i = 0; i < 100; ++i) {
+    document.track.points[static_cast<size_t>(i)].latitude = 126000.0 + 0.5 * i;
+    document.track.points[static_cast<size_t>(i)].time = 1700000000 + 10 * i;
+  }
+  EXPECT_TRUE(view->commands().State(command::kTrackInfo).enabled);
+  std::vector<std::optional<int32_t>> marked;
+  dialogs.trackInfo = [&](TrackInfoDialog& d) {
+    EXPECT_EQ(d.whole().points, 100u);
+    EXPECT_GT(d.whole().distanceM, 1400.0);
+    d.Pointer(42);
+    marked.push_back(view->markedTrackPoint);
+    d.Pointer(std::nullopt);
+    marked.push_back(view->markedTrackPoint);
+    d.Select(60, 20);
+    EXPECT_TRUE(d.CanHandRange());
+    d.HandRange();
+    return true;
+  };
+  dialogs.trackRange = [](TrackRangeDialog& d) {
+    EXPECT_EQ(d.start, 20);
+    EXPECT_EQ(d.end, 61);
+    return true;
+  };
+  EXPECT_TRUE(view->commands().Execute(command::kTrackInfo));
+  EXPECT_EQ(marked, (std::vector<std::optional<int32_t>>{42, std::nullopt}));
+  EXPECT_FALSE(view->markedTrackPoint);
+  EXPECT_EQ(dialogs.trackRangeRuns, 1);
+  EXPECT_EQ(view->cursor.trackStart, 20);
+  EXPECT_EQ(view->cursor.trackCursor, 61);
+  EXPECT_EQ(document.track.trackCount, 100);  // nothing ticked, nothing cut
+
+  // Closed without handing a range, or while recording: the range dialog stays shut.
+  dialogs.trackInfo = [](TrackInfoDialog& d) {
+    d.Select(0, 50);
+    return false;
+  };
+  EXPECT_TRUE(view->commands().Execute(command::kTrackInfo));
+  StartReceiver();
+  dialogs.trackInfo = [](TrackInfoDialog& d) {
+    d.Select(0, 50);
+    EXPECT_FALSE(d.CanHandRange());
+    d.HandRange();
+    return d.rangeHanded;
+  };
+  EXPECT_TRUE(view->commands().Execute(command::kTrackInfo));
+  EXPECT_EQ(dialogs.trackRangeRuns, 1);
+  EXPECT_EQ(dialogs.trackInfoRuns, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The point under the pointer in the profile is ringed on the map, and only while it is.
+TEST_F(SettingsDialogCommands, ThePointersPointIsRingedOnTheMap) {
+  view->map.mapSurface.Create(1000, 1000);
+  Calibration c = Calibration::Unset();  // one second of arc per pixel
+  c.ref1 = ReferencePoint{128400.0, 503100.0, 0, 0};
+  c.ref2 = ReferencePoint{127400.0, 504100.0, 1000, 1000};
+  c.Recompute();
+  view->map.calibration = c;
+  view->map.mapMode = true;
+  view->OnInitialUpdate();
+  GiveTrack(50);
+  for (int32_t i = 0; i < 50; ++i) {
+    document.track.points[static_cast<size_t>(i)].latitude = 128400.0 - 20 - i;
+    document.track.points[static_cast<size_t>(i)].longitude = 503100.0 + 30 + 2 * i;
+  }
+  const auto rings = [&] {
+    std::vector<Rect> found;
+    for (const DrawCall& call : drawing.calls) {
+      if (call.kind == DrawCall::Kind::Ellipse && call.pen.colour == Rgb(220, 30, 30)) {
+        found.push_back(call.rect);
+      }
+    }
+    return found;
+  };
+  std::vector<Rect> whileOver, afterLeaving;
+  dialogs.trackInfo = [&](TrackInfoDialog& d) {
+    drawing.calls.clear();
+    d.Pointer(10);
+    whileOver = rings();
+    drawing.calls.clear();
+    d.Pointer(std::nullopt);
+    afterLeaving = rings();
+    return false;
+  };
+  EXPECT_TRUE(view->commands().Execute(command::kTrackInfo));
+  // Point 10 lies at map pixel (50, 30): a ring of 17 pixels round it.
+  const Point offset = view->MapOffset();
+  ASSERT_EQ(whileOver.size(), 1u);
+  EXPECT_EQ(whileOver[0],
+            (Rect{offset.x + 50 - 8, offset.y + 30 - 8, offset.x + 50 + 9, offset.y + 30 + 9}));
+  EXPECT_TRUE(afterLeaving.empty());
 }
 
 }  // namespace
