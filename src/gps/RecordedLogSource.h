@@ -36,7 +36,7 @@ class RecordedLogSource final : public ByteSource {
   size_t position_ = 0;
   size_t arrived_ = 0;
   bool end_ = true;
-  bool lineStart_ = true;      // no byte read yet: a line feed now has nothing before it
-  bool afterReturn_ = false;   // the last byte read was a carriage return
+  bool lineStart_ = true;     // no byte read yet: a line feed now has nothing before it
+  bool afterReturn_ = false;  // the last byte read was a carriage return
   std::string error_;
 };

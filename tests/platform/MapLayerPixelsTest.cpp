@@ -387,7 +387,8 @@ TEST_F(Frames, AStoppedTrackFromItsKeptLayerIsTheFrameDrawnEachTime) {
   const struct {
     const char* name;
     std::function<void()> change;
-    bool layered;  // whether the last frames after the change are copied from a layer
+    bool layered;  // whether the last frames after the change copy the steps from a layer
+    bool landmarksLayered = true;  // and the landmarks from theirs
   } steps[] = {
       {"first frames", [] {}, true},
       {"date label", [&] { dateTimeLabel = true; }, true},
@@ -414,13 +415,14 @@ TEST_F(Frames, AStoppedTrackFromItsKeptLayerIsTheFrameDrawnEachTime) {
          for (Side& side : sides)
            side.calibration.ref2 = side.calibration.ref1, side.calibration.Recompute();
        },
-       false},  // nothing converts: the layer is empty
+       false, false},  // nothing converts: the layers are empty
   };
   const Point scrolls[] = {{0, 0}, {0, 0}, {37, 11}, {180, 140}, {3, 250}, {360, 240}, {0, 0}};
   for (const auto& step : steps) {
     step.change();
     for (Point at : scrolls) drawBoth(step.name, at);
-    EXPECT_EQ(kept.bytes() > 0, step.layered) << step.name;
+    EXPECT_EQ(kept.stepBytes() > 0, step.layered) << step.name;
+    EXPECT_EQ(kept.landmarkBytes() > 0, step.landmarksLayered) << step.name;
   }
 }
 
