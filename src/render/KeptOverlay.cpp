@@ -111,20 +111,24 @@ std::optional<TrackSteps> KeptOverlay::Draw(MapFrame& frame) {
 TrackSteps KeptOverlay::DrawPart(Part& part, MapFrame& frame) {
   const Font* font = font_.get();
   if (part.layer && Shows(part.kind, part.layer->content, frame, font)) {
+    ++part.layerFrames;
     return Copy(*part.layer, frame);
   }
   if (part.refused && Shows(part.kind, *part.refused, frame, font)) {
     return DrawDirectly(part.kind, frame);
   }
   if (!part.pending || !Shows(part.kind, *part.pending, frame, font)) {
-    // Something changed: the part is drawn as it is, its layer made once it holds still.
+    // Something changed: the part is drawn as it is, its layer made once it holds still;
+    // steps that held still until now make theirs at once.
+    const bool heldStill = part.layer && part.layerFrames >= 2;
     part.layer.reset();
     part.refused.reset();
     part.pending = ContentOf(part.kind, frame, font);
     part.stillFrames = 1;
+    if (!(heldStill && part.kind == Kind::kSteps)) return DrawDirectly(part.kind, frame);
+  } else if (++part.stillFrames < StillFramesFor(part.kind)) {
     return DrawDirectly(part.kind, frame);
   }
-  if (++part.stillFrames < StillFramesFor(part.kind)) return DrawDirectly(part.kind, frame);
   Content content = std::move(*part.pending);
   part.pending.reset();
   const Calibration before = frame.calibration;
@@ -134,6 +138,7 @@ TrackSteps KeptOverlay::DrawPart(Part& part, MapFrame& frame) {
     part.refused = std::move(content);
     return DrawDirectly(part.kind, frame);
   }
+  part.layerFrames = 1;
   const TrackSteps steps = Copy(*part.layer, frame);
   // A conversion that failed in the drawing marked the calibration invalid: the frames after
   // this one show something else.
@@ -150,7 +155,7 @@ TrackSteps KeptOverlay::DrawDirectly(Kind kind, MapFrame& frame) {
 TrackSteps KeptOverlay::Copy(const Layer& layer, MapFrame& frame) {
   const Point scroll = DrawnScrollPosition(frame);
   frame.dc.Flush();
-  layer.pixels.Blit(frame.backBuffer.View(), layer.origin.x - scroll.x, layer.origin.y - scroll.y);
+  layer.pixels->Blit(frame.backBuffer.View(), layer.origin.x - scroll.x, layer.origin.y - scroll.y);
   TrackSteps steps;
   steps.anyDrawn = layer.anyDrawn;
   steps.last = Point{layer.last.x - scroll.x, layer.last.y - scroll.y};
@@ -175,6 +180,7 @@ bool KeptOverlay::PrepareScratch(Part& part, int32_t width, int32_t height) {
     }
     for (int k = 0; k < 2; ++k) part.scratchDc[k] = drawing_.Attach(part.scratch[k].View());
     part.scratchFont = nullptr;
+    part.onScratch.reset();
   }
   if (part.scratchFont != font_.get()) {
     for (auto& dc : part.scratchDc) dc->SelectFont(font_);
@@ -213,6 +219,7 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Make(Part& part, MapFrame& frame,
     }
   }
   Layer layer;
+  layer.pixels = std::make_shared<const PixelStamp>();
   if (bounds.empty()) {  // nothing of the part converts: an empty layer
     layer.content = std::move(content);
     return layer;
@@ -277,8 +284,14 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Make(Part& part, MapFrame& frame,
   TrackSteps steps;
   for (int k = 0; k < 2; ++k) {
     DibSurface& scratch = part.scratch[k];
-    std::memset(scratch.bits(), k == 0 ? 0 : 255,
-                static_cast<size_t>(scratch.stride()) * static_cast<size_t>(scratch.height()));
+    const uint8_t background = k == 0 ? 0 : 255;
+    if (part.onScratch) {
+      // Only what the last drawing set differs from the background.
+      part.onScratch->Fill(scratch.View(), background);
+    } else {
+      std::memset(scratch.bits(), background,
+                  static_cast<size_t>(scratch.stride()) * static_cast<size_t>(scratch.height()));
+    }
     frame.calibration = before;
     MapFrame onScratch = frameOn(k);
     steps = DrawDirectly(part.kind, onScratch);
@@ -287,9 +300,11 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Make(Part& part, MapFrame& frame,
   std::optional<PixelStamp> pixels =
       PixelStamp::OfPair(static_cast<const DibSurface&>(part.scratch[0]).View(),
                          static_cast<const DibSurface&>(part.scratch[1]).View(), Point{0, 0});
+  part.onScratch.reset();
   if (!pixels) return std::nullopt;
   layer.content = std::move(content);
-  layer.pixels = std::move(*pixels);
+  layer.pixels = std::make_shared<const PixelStamp>(std::move(*pixels));
+  part.onScratch = layer.pixels;
   layer.anyDrawn = steps.anyDrawn;
   layer.last = Point{steps.last.x + layer.origin.x, steps.last.y + layer.origin.y};
   layer.labelled = steps.labelled;

@@ -27,7 +27,9 @@ struct TrackSteps;
 // frame that drawing would give. A change to one part leaves the other's layer: a landmark
 // renamed does not make the track's layer again, nor a track cut the landmarks'. A part is
 // drawn directly after a change, and its layer made once it has shown the same things for a
-// few frames in a row, so a part that changes every frame costs nothing more.
+// few frames in a row, so a part that changes every frame costs nothing more; but the steps
+// changed after they held still (a display switched, a track cut) make their new layer at
+// once rather than pay for a drawing and then for the layer.
 class KeptOverlay {
  public:
   explicit KeptOverlay(DrawingContextFactory& drawing) : drawing_(drawing) {}
@@ -82,16 +84,17 @@ class KeptOverlay {
   };
   struct Layer {
     Content content;
-    Point origin;  // the map pixel of the layer's top left
-    PixelStamp pixels;
+    Point origin;                              // the map pixel of the layer's top left
+    std::shared_ptr<const PixelStamp> pixels;  // never null
     bool anyDrawn = false, labelled = false, dateLabelDue = false;
     Point last;  // the last step's end, in map pixels
   };
   struct Part {
     explicit Part(Kind kind) : kind(kind) {}
-    size_t bytes() const { return layer ? layer->pixels.bytes() : 0; }
+    size_t bytes() const { return layer ? layer->pixels->bytes() : 0; }
     Kind kind;
     std::optional<Layer> layer;      // the layer of the last frames, or none
+    int layerFrames = 0;             // frames in a row the layer was copied into
     std::optional<Content> pending;  // what the last frames showed, drawn without a layer
     int stillFrames = 0;             // frames in a row that showed pending
     std::optional<Content> refused;  // content whose layer could not be made
@@ -101,6 +104,9 @@ class KeptOverlay {
     DibSurface scratch[2];
     std::unique_ptr<DrawingContext> scratchDc[2];
     const Font* scratchFont = nullptr;
+    // The pixels the last drawing set on the scratch pictures, which are black and white
+    // everywhere else; none when they are to be filled whole.
+    std::shared_ptr<const PixelStamp> onScratch;
   };
 
   static IconLook IconOf(const ImageView& icon);

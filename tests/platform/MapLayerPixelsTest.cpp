@@ -424,6 +424,17 @@ TEST_F(Frames, AStoppedTrackFromItsKeptLayerIsTheFrameDrawnEachTime) {
     EXPECT_EQ(kept.stepBytes() > 0, step.layered) << step.name;
     EXPECT_EQ(kept.landmarkBytes() > 0, step.landmarksLayered) << step.name;
   }
+  // Both parts changed frame after frame, then still again.
+  for (Side& side : sides) side.calibration = calibration;
+  for (int32_t i = 0; i < 6; ++i) {
+    trackTimeLabels = i % 2 == 0;
+    landmarks[5].name = i % 2 == 0 ? u"目印" : u"目印F";
+    trackCursor = track.trackCount - i % 3;
+    drawBoth("changed every frame", Point{7 * i, 3 * i});
+  }
+  for (Point at : scrolls) drawBoth("still after changes", at);
+  EXPECT_GT(kept.stepBytes(), 0u);
+  EXPECT_GT(kept.landmarkBytes(), 0u);
 }
 
 TEST_F(Frames, GoldenStatusModeFrame) {
