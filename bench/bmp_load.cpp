@@ -110,8 +110,7 @@ void Load(benchmark::State& state, const std::string& path) {
 // (the reader's way where a file cannot be mapped). Unlike cat's small buffer, which stays
 // in the cache, the destination goes out to main memory, each line of it read in before it
 // is overwritten; the copy out of a mapping writes it with streaming stores instead.
-void ReadIntoMemory(benchmark::State& state) {
-  const std::string& path = BottomUp().path;
+void ReadIntoMemory(benchmark::State& state, const std::string& path) {
   const auto size = ReadWholeFile(path, size_t{1} << 31);
   const size_t bytes = size ? size->size() : 0;
   DibSurface memory;
@@ -152,6 +151,8 @@ void Replace(benchmark::State& state, const std::string& path) {
   SetBytes(state, path);
 }
 
+void ReadIntoMemoryBottomUp(benchmark::State& state) { ReadIntoMemory(state, BottomUp().path); }
+void ReadIntoMemoryCopied(benchmark::State& state) { ReadIntoMemory(state, Copied().path); }
 void PlainReadBottomUp(benchmark::State& state) { PlainRead(state, BottomUp().path); }
 void PlainReadCopied(benchmark::State& state) { PlainRead(state, Copied().path); }
 void LoadBottomUp(benchmark::State& state) { Load(state, BottomUp().path); }
@@ -161,12 +162,13 @@ void ReplaceTopDown(benchmark::State& state) { Replace(state, TopDown().path); }
 void ReplaceCopied(benchmark::State& state) { Replace(state, Copied().path); }
 
 BENCHMARK(PlainReadBottomUp)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ReadIntoMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadIntoMemoryBottomUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadBottomUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadTopDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReplaceBottomUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReplaceTopDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainReadCopied)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReplaceCopied)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadIntoMemoryCopied)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

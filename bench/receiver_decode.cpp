@@ -59,4 +59,25 @@ void BM_DecodeHeldText(benchmark::State& bench) {
 }
 BENCHMARK(BM_DecodeHeldText);
 
+// A log of a million sentences (the demo log 91 times over, 65 MB) replayed at the serial
+// line's pace, as `nmea-snapshots` replays one: the decoding rate compared with other NMEA
+// parsers on the same log. Run it with TZ set, as pkurevo-tool sets it: without, the C
+// library reads /etc/localtime again at every fix time's conversion.
+void BM_ReplayMillionSentences(benchmark::State& bench) {
+  std::string log;
+  log.reserve(DemoLog().size() * 91);
+  for (int i = 0; i < 91; ++i) log += DemoLog();
+  int64_t sentences = 0;
+  auto state = std::make_unique<ReceiverState>();
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    MemoryByteSource source(log, MemoryByteSource::kSerialBytesPerCycle);
+    bench.ResumeTiming();
+    ReplayReceiver(*state, source,
+                   [&](ReceiverState& s) { sentences += IsSentence(s.lastDecoded); });
+  }
+  bench.SetItemsProcessed(sentences);
+}
+BENCHMARK(BM_ReplayMillionSentences)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -1,9 +1,9 @@
 // One full redraw of the view into a 1920 x 1080 back buffer with the Qt drawing calls: map
 // mode at 25 % and 100 % (a 6000 x 4000 map, 120 landmarks with flags, ranges and names, and
 // a stopped track of 100 or of 3000 points with their marks and labels, still or scrolling,
-// and the frames after a change to it), status mode with 12 satellites, the full-track frame's
-// overlay apart from its map, and the floor a frame at 100 % is measured against: the block
-// copy of the client area out of the map alone.
+// and the frames after a change to its landmarks or its steps), status mode with 12 satellites, the
+// full-track frame's overlay apart from its map, and the floor a frame at 100 % is measured
+// against: the block copy of the client area out of the map alone.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -166,6 +166,38 @@ void MapModeFullTrackChanged(benchmark::State& state) {
   scene.SetTrack(100);
 }
 BENCHMARK(MapModeFullTrackChanged)->Unit(benchmark::kMillisecond);
+
+// The same after a change to the track's steps: its time labels switched (toggle/0) or its
+// last point cut off (cut/1).
+void MapModeFullTrackStepsChanged(benchmark::State& state) {
+  Scene& scene = TheScene();
+  scene.SetTrack(TrackStore::kCapacity);
+  scene.view.map.mapMode = true;
+  scene.view.display.zoomPercent = 100;
+  scene.view.UpdateScrollRange();
+  scene.view.scroll().SetPosition(Point{0, 0}, kClient);
+  const bool cut = state.range(0) != 0;
+  for (auto _ : state) {
+    if (cut) {
+      scene.view.cursor.trackCursor = scene.view.cursor.trackCursor == TrackStore::kCapacity
+                                          ? TrackStore::kCapacity - 1
+                                          : TrackStore::kCapacity;
+    } else {
+      scene.view.display.trackTimeLabels = !scene.view.display.trackTimeLabels;
+    }
+    scene.view.Refresh(true);
+    scene.view.Refresh(true);
+    scene.view.PaintWindow();
+    benchmark::DoNotOptimize(scene.view.backBuffer.bits());
+  }
+  scene.view.display.trackTimeLabels = true;
+  scene.SetTrack(100);
+}
+BENCHMARK(MapModeFullTrackStepsChanged)
+    ->ArgName("cut")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The full-track frame's overlay measured apart, drawn as the first frame after a change is
 // (with the per-point cache, without a kept layer): over the back buffer as the last frame

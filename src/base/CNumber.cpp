@@ -100,6 +100,27 @@ double CAtof(const char* s) {
   if (*s == '+' || *s == '-') negative = *s++ == '-';
   const double sign = negative ? -1.0 : 1.0;
 
+  // Most text holds plain decimals of a few digits ("4807.038", "545.4"): with at most 15
+  // digits the digits as an integer and the power of ten are both exact doubles, so one
+  // division rounds as the full conversion does.
+  if (IsDigit(*s) && !(s[0] == '0' && Lower(s[1]) == 'x')) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = s;
+    int64_t digits = 0;
+    int count = 0;
+    for (; IsDigit(*p) && count <= 15; ++p, ++count) digits = digits * 10 + (*p - '0');
+    int fraction = 0;
+    if (*p == '.' && count <= 15) {
+      for (++p; IsDigit(*p) && count <= 15; ++p, ++count, ++fraction) {
+        digits = digits * 10 + (*p - '0');
+      }
+    }
+    if (count <= 15 && !IsDigit(*p) && Lower(*p) != 'e') {
+      return sign * (static_cast<double>(digits) / kPowers[fraction]);
+    }
+  }
+
   if (StartsWithWord(s, "inf")) return sign * HUGE_VAL;
   if (StartsWithWord(s, "nan")) return negative ? -NAN : NAN;
 

@@ -101,6 +101,32 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_
   return bytes;
 }
 
+FileReader::~FileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileReader::Open(const std::string& path, std::string* error) {
+  if (fd_ >= 0) ::close(fd_);
+  struct stat info {};
+  fd_ = OpenRegularFile(path, info, error);
+  path_ = path;
+  return fd_ >= 0;
+}
+
+int64_t FileReader::Read(uint8_t* dest, size_t count, std::string* error) {
+  if (fd_ < 0) {
+    if (error) *error = "cannot read " + path_ + ": not open";
+    return -1;
+  }
+  for (;;) {
+    const ssize_t n = ::read(fd_, dest, count);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    SetError(error, "cannot read", path_);
+    return -1;
+  }
+}
+
 std::optional<std::vector<uint8_t>> ReadFilePrefix(const std::string& path, size_t maxBytes,
                                                    std::string* error) {
   struct stat info {};

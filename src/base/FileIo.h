@@ -21,6 +21,23 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path,
 std::optional<std::vector<uint8_t>> ReadFilePrefix(const std::string& path, size_t maxBytes,
                                                    std::string* error = nullptr);
 
+// A regular file read from its start in parts, for files too large to be worth holding whole
+// (recorded logs). Opening turns away what ReadWholeFile turns away, with the same errors.
+class FileReader {
+ public:
+  FileReader() = default;
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+  ~FileReader();
+  bool Open(const std::string& path, std::string* error = nullptr);
+  // Up to count bytes into dest: how many, 0 at the end, -1 (error set) when a read fails.
+  int64_t Read(uint8_t* dest, size_t count, std::string* error = nullptr);
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
 // Replaces path with bytes atomically, through path.tmp-XXXXXX in the same folder, and syncs
 // the folder after the rename so that the new file survives a power cut. The temporaries that
 // killed or crashed writes of the same path left behind are removed first (a live writer's is

@@ -22,6 +22,7 @@ class MemoryByteSource final : public ByteSource {
 
   void Append(std::string_view more) { bytes_.append(more); }
   size_t Remaining() const { return bytes_.size() - position_; }
+  bool Consumed() const { return Remaining() == 0; }
   // One worker cycle passes: the line delivers its next bytes.
   void NextCycle() { arrived_ = std::min(bytes_.size(), position_ + bytesPerCycle_); }
 

@@ -37,8 +37,9 @@ inline std::string RecordedLogText(const std::vector<uint8_t>& bytes) {
 // the other: the line delivers, FillText, one DecodeNextSentence under the lock, then
 // afterCycle(state). Stops once the source is consumed and no further sentence can be
 // decoded. Each cycle either takes bytes from the source or removes held text, so it ends.
-template <class AfterCycle>
-void ReplayReceiver(ReceiverState& state, MemoryByteSource& source, AfterCycle&& afterCycle) {
+// The source is a MemoryByteSource or a RecordedLogSource.
+template <class Source, class AfterCycle>
+void ReplayReceiver(ReceiverState& state, Source& source, AfterCycle&& afterCycle) {
   for (;;) {
     source.NextCycle();
     state.FillText(source);
@@ -48,7 +49,7 @@ void ReplayReceiver(ReceiverState& state, MemoryByteSource& source, AfterCycle&&
       state.DecodeNextSentence();
     }
     afterCycle(state);
-    if (source.Remaining() == 0 && state.textFill == before) return;
+    if (source.Consumed() && state.textFill == before) return;
   }
 }
 

@@ -18,13 +18,11 @@ int32_t TruncateToInt32(double v) {
   return static_cast<int32_t>(v);
 }
 
-// The fields of the sentence at s, up to its checksum or line end (SplitFields may go on).
-int SentenceFieldCount(const char* s) {
-  int count = 1;
-  for (const char* p = s; *p != '\0' && *p != '*' && *p != '\r' && *p != '\n'; ++p) {
-    if (*p == ',') ++count;
-  }
-  return count;
+// A shown value written only when it changes: most of a table republished after each GSV is
+// what it was, and a store to an atomic costs many times a load.
+template <typename T>
+void Publish(std::atomic<T>& shown, T value) {
+  if (shown.load(std::memory_order_relaxed) != value) shown = value;
 }
 
 int HexDigit(char c) {
@@ -34,10 +32,27 @@ int HexDigit(char c) {
   return -1;
 }
 
+// Eight bytes of text at p.
+uint64_t Word(const char* p) {
+  uint64_t w = 0;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+constexpr uint64_t kOnes = ~uint64_t{0} / 255;  // 0x0101...01
+
 // NMEA text is printable ASCII: a NUL or any other control or 8-bit byte is line noise, and
-// the checksum cannot see a NUL.
-bool PlainText(const char* dollar, const char* end) {
-  for (const char* p = dollar; p < end; ++p) {
+// the checksum cannot see a NUL. Eight bytes at a time: a byte below 0x20 or above 0x7E
+// sets its top bit in one of the two sums.
+bool PlainText(const char* begin, const char* end) {
+  const char* p = begin;
+  uint64_t bad = 0;
+  for (; end - p >= 8; p += 8) {
+    const uint64_t w = Word(p);
+    bad |= ((w - kOnes * 0x20) & ~w) | ((w + kOnes * (127 - 0x7E)) | w);
+  }
+  if ((bad & kOnes * 0x80) != 0) return false;
+  for (; p < end; ++p) {
     if (*p < 0x20 || *p > 0x7E) return false;  // char may be signed: 8-bit bytes are < 0
   }
   return true;
@@ -54,8 +69,15 @@ bool ChecksumHolds(const char* dollar, const char* end) {
   const int high = HexDigit(star[1]);
   const int low = HexDigit(star[2]);
   if (high < 0 || low < 0) return false;
-  unsigned sum = 0;
-  for (const char* p = dollar + 1; p < star; ++p) sum ^= static_cast<unsigned char>(*p);
+  // The XOR of eight bytes at a time, folded into one byte.
+  const char* p = dollar + 1;
+  uint64_t words = 0;
+  for (; star - p >= 8; p += 8) words ^= Word(p);
+  words ^= words >> 32;
+  words ^= words >> 16;
+  words ^= words >> 8;
+  unsigned sum = static_cast<unsigned>(words & 0xFF);
+  for (; p < star; ++p) sum ^= static_cast<unsigned char>(*p);
   return sum == static_cast<unsigned>(high * 16 + low);
 }
 
@@ -125,18 +147,21 @@ void ReceiverState::DecodeNextSentence() {
   char* end = text + textFill;
   // A sentence ends at its carriage return, or where the next one begins: a "$" before the
   // line end means the line was cut (an unplug, noise) and the rest of it never came.
-  char* cr = dollar + 1;
-  while (cr < end && *cr != '\r' && *cr != '$') ++cr;
-  if (cr == end) return;  // incomplete: wait for the rest
-  if (*cr == '$') {
-    Drop(cr);  // the next search finds the "$" that cut it
+  const size_t held = static_cast<size_t>(end - dollar - 1);
+  char* cr = static_cast<char*>(std::memchr(dollar + 1, '\r', held));
+  char* const lineEnd = cr != nullptr ? cr : end;
+  char* const cut =
+      static_cast<char*>(std::memchr(dollar + 1, '$', static_cast<size_t>(lineEnd - dollar - 1)));
+  if (cut != nullptr) {
+    Drop(cut);  // the next search finds the "$" that cut it
     return;
   }
+  if (cr == nullptr) return;  // incomplete: wait for the rest
 
   const ptrdiff_t length = cr - dollar;
   // Longer than a copy can hold: line ends were lost and this is not one sentence.
   lastDecoded = Decoded::kSkipped;
-  if (length >= kCopySize || !PlainText(dollar, cr) || !ChecksumHolds(dollar, cr)) {
+  if (length >= kCopySize || !PlainText(dollar + 1, cr) || !ChecksumHolds(dollar, cr)) {
     Drop(cr);
     return;
   }
@@ -196,20 +221,46 @@ void ReceiverState::CopySentence(char (&copy)[kCopySize], const char* dollar, co
 }
 
 void ReceiverState::SplitFields(const char* s) {
-  fields.fill(nullptr);
+  // Only the entries the last sentence set need clearing: the rest are null already (a
+  // sentence has a dozen fields, the table 200).
+  std::fill(fields.begin() + 1, fields.begin() + std::max(fieldsSet, 1), nullptr);
   fields[0] = s;
   // Up to the checksum or the line end: fields of the text that follows are not this
   // sentence's. The NUL at textFill ends every scan inside the held text.
+  // What each byte is to the scan: 0 inside a field, 1 a comma, 2 the end.
+  static constexpr auto kClass = [] {
+    std::array<uint8_t, 256> c{};
+    c[','] = 1;
+    c['\0'] = c['*'] = c['\r'] = c['\n'] = 2;
+    return c;
+  }();
   int next = 1;
-  for (const char* p = s; *p != '\0' && *p != '*' && *p != '\r' && *p != '\n'; ++p) {
-    if (*p == ',' && next < kFieldCount) fields[next++] = p + 1;
+  int count = 1;
+  for (const char* p = s;; ++p) {
+    const uint8_t kind = kClass[static_cast<unsigned char>(*p)];
+    if (kind == 0) continue;
+    if (kind == 2) break;
+    ++count;
+    if (next < kFieldCount) fields[next++] = p + 1;
   }
+  fieldsSet = next;
+  fieldCount = count;
 }
 
 int32_t ReceiverState::FieldInt(int index) const {
+  // Nearly every field is empty or a few digits: read at once, what could overflow or has
+  // a sign or white space by CAtol.
+  const char* p = fields[index];
+  if (*p == ',' || *p == '*') return 0;
+  if (*p >= '0' && *p <= '9') {
+    int32_t digits = *p - '0';
+    int i = 1;
+    for (; i < 9 && p[i] >= '0' && p[i] <= '9'; ++i) digits = digits * 10 + (p[i] - '0');
+    if (p[i] < '0' || p[i] > '9') return digits;
+  }
   // Every integer field is 32 bits: a number beyond that range saturates, as atol does with
   // a 32-bit long, instead of wrapping round to a small and plausible value.
-  const long value = CAtol(fields[index]);
+  const long value = CAtol(p);
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(value);
@@ -223,10 +274,11 @@ bool ReceiverState::DecodeGga(const char* s) {
   gsaEpochOpen = false;  // a position sentence ends the epoch's GSA sentences
   SplitFields(s);
   // An altitude no receiver gives (nan, inf, 1e30) leaves the last one.
-  if (HasField(9) && std::isfinite(FieldReal(9)) && std::fabs(FieldReal(9)) <= 1e6) {
-    altitude = FieldReal(9);
+  if (HasField(9)) {
+    const double value = FieldReal(9);
+    if (std::isfinite(value) && std::fabs(value) <= 1e6) altitude = value;
   }
-  if (HasField(6)) quality = FieldInt(6);
+  if (HasField(6)) Publish(quality, FieldInt(6));
   return true;
 }
 
@@ -243,10 +295,10 @@ bool ReceiverState::DecodeGsa(const char* s) {
   gsaEpochOpen = true;
   if (!joins) {
     gsaEpochSystems = bit;
-    if (HasField(2)) fixMode = FieldInt(2);
+    if (HasField(2)) Publish(fixMode, FieldInt(2));
     for (int i = 0; i < kUsedSlots; ++i) {
       const int index = 3 + i;
-      usedPrn[i] = (HasField(index) && *fields[index] != ',') ? FieldInt(index) : -1;
+      Publish(usedPrn[i], (HasField(index) && *fields[index] != ',') ? FieldInt(index) : -1);
     }
     return true;
   }
@@ -267,7 +319,7 @@ bool ReceiverState::DecodeGsa(const char* s) {
 // Which system a GSA speaks of: its system id, else the numbers of its satellites, else its
 // talker ("GN" tells nothing).
 GnssSystem ReceiverState::GsaSystem(const char* s) const {
-  if (SentenceFieldCount(s) == 19 && HasField(18) && *fields[18] != '*') {
+  if (fieldCount == 19 && HasField(18) && *fields[18] != '*') {
     const GnssSystem system = SystemOfNmeaId(FieldInt(18));
     if (system != GnssSystem::kUnknown) return system;
   }
@@ -292,7 +344,7 @@ bool ReceiverState::DecodeGsv(const char* s) {
   const int32_t capacity = system == GnssSystem::kGps ? kGpsSatellites : kSystemSatellites;
 
   // The signal id is one hexadecimal digit after the last whole satellite.
-  const int count = SentenceFieldCount(s);
+  const int count = fieldCount;
   int groups = 4;
   int32_t signal = 0;
   if (count >= 5 && count <= kFieldCount && (count - 4) % 4 == 1) {
@@ -353,12 +405,12 @@ void ReceiverState::PublishSatellites() {
     const int32_t n = std::clamp(table.inView, 0, capacity);
     for (int32_t k = 0; k < n && rows < kSatellites; ++k, ++rows) {
       const size_t row = static_cast<size_t>(rows);
-      prn[row] = table.prn[k];
-      elevation[row] = table.elevation[k];
-      azimuth[row] = table.azimuth[k];
-      snr[row] = table.snr[k];
-      satelliteSystem[row] =
-          system == GnssSystem::kUnknown ? SystemOfSatelliteNumber(table.prn[k]) : system;
+      Publish(prn[row], table.prn[k]);
+      Publish(elevation[row], table.elevation[k]);
+      Publish(azimuth[row], table.azimuth[k]);
+      Publish(snr[row], table.snr[k]);
+      Publish(satelliteSystem[row],
+              system == GnssSystem::kUnknown ? SystemOfSatelliteNumber(table.prn[k]) : system);
     }
   }
   // Rows beyond the new end are cleared; those beyond the last end are clear already.
@@ -371,9 +423,10 @@ void ReceiverState::PublishSatellites() {
     satelliteSystem[row] = GnssSystem::kUnknown;
   }
   // One system's count as sent (even a corrupt negative one); several add up.
-  satsInView =
-      reported == 1 ? onlyInView : static_cast<int32_t>(std::min<int64_t>(inViewSum, INT32_MAX));
-  satelliteRows = rows;
+  Publish(satsInView, reported == 1
+                          ? onlyInView
+                          : static_cast<int32_t>(std::min<int64_t>(inViewSum, INT32_MAX)));
+  Publish(satelliteRows, rows);
   publishedRows = rows;
 }
 
@@ -435,20 +488,26 @@ bool ReceiverState::DecodeRmc(const char* s) {
   fixTime = ReceiverCalendarTime(year, month, day, hour, minute, second);
   if (HasField(2)) {
     if (status < 0) status = 0;
-    rmcValid = *fields[2] == 'A';
+    Publish(rmcValid, *fields[2] == 'A');
   }
   if (hasLat) {
-    latDeg = lat.deg;
-    latMin = lat.min;
+    Publish(latDeg, lat.deg);
+    Publish(latMin, lat.min);
     latSec = lat.sec;
   }
   if (hasLon) {
-    lonDeg = lon.deg;
-    lonMin = lon.min;
+    Publish(lonDeg, lon.deg);
+    Publish(lonMin, lon.min);
     lonSec = lon.sec;
   }
-  if (HasField(7) && IsMagnitude(FieldReal(7))) speedKnots = FieldReal(7);
-  if (HasField(8) && IsMagnitude(FieldReal(8))) course = FieldReal(8);
+  if (HasField(7)) {
+    const double value = FieldReal(7);
+    if (IsMagnitude(value)) speedKnots = value;
+  }
+  if (HasField(8)) {
+    const double value = FieldReal(8);
+    if (IsMagnitude(value)) course = value;
+  }
   return true;
 }
 

@@ -176,6 +176,8 @@ class ReceiverState {
   uint32_t gsaEpochSystems = 0;  // bit per GnssSystem
   std::array<SystemSatellites, kGnssSystemCount> systems{};
   int32_t publishedRows = 0;  // rows of the shown table that may hold a satellite
+  int fieldsSet = 0;          // entries of `fields` the last SplitFields set
+  int fieldCount = 0;         // fields of the last split sentence, also those beyond the table
 };
 
 // The calendar time of a broken-down UTC date and time of the receiver, through the

@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -41,6 +42,10 @@ constexpr uint64_t kMaxSurfaceBytes = uint64_t{1} << 31;
 // Pixel data from this size on is read through a mapping of the file; for less, setting the
 // mapping up costs more than the system calls it saves.
 constexpr size_t kMapFrom = size_t{1} << 20;
+// Pixel data from this size on is first read both ways, kProbeBytes each, to choose between
+// the mapping and the kernel's read.
+constexpr size_t kProbeFrom = size_t{16} << 20;
+constexpr size_t kProbeBytes = size_t{512} << 10;
 
 std::string Num(uint64_t value) { return std::to_string(value); }
 
@@ -105,6 +110,18 @@ class FileSource final : public Source {
     if (offset > size_ || count > (size_ - offset) / rowBytes) return false;
     MappedFile mapping;
     if (rowBytes * count >= kMapFrom) mapping = MappedFile(fd_, size_);
+    // Where the page cache holds the file in small pieces (a file cp wrote, for one), the
+    // mapping takes a page table entry per 4 KiB and its copy costs twice the kernel's read;
+    // in large pieces it is the cheaper. Nothing tells which: a large picture's first rows
+    // are read both ways, and the rest the way that was quicker.
+    const bool mapped =
+        mapping.IsMapped() && !ReadSlowerThanMapping(mapping, offset, rowBytes, rows, count);
+    if (probed_ > 0) {
+      if (probed_ > count) return false;  // a probe failed: the file was cut
+      offset += probed_ * rowBytes;
+      rows += probed_;
+      count -= probed_;
+    }
     size_t parts = 1;
     if (rowBytes * count >= (size_t{16} << 20)) {
       parts = std::clamp<size_t>(static_cast<size_t>(UsableCpuCount()), 1, 4);
@@ -118,8 +135,8 @@ class FileSource final : public Source {
       const size_t n = std::min(per, count - first);
       const uint64_t at = offset + first * rowBytes;
       // A file shortened under the mapping fails the copy, as a short read would.
-      ok[p] = mapping.IsMapped() ? mapping.CopyRows(at, rowBytes, rows + first, n)
-                                 : ReadRowsHere(at, rowBytes, rows + first, n);
+      ok[p] = mapped ? mapping.CopyRows(at, rowBytes, rows + first, n)
+                     : ReadRowsHere(at, rowBytes, rows + first, n);
     };
     for (size_t p = 1; p < parts; ++p) {
       try {
@@ -128,7 +145,7 @@ class FileSource final : public Source {
         part(p);  // no thread to be had: read it here
       }
     }
-    part(0);
+    if (count > 0) part(0);
     for (auto& helper : helpers) helper.join();
     if (!std::all_of(ok.begin(), ok.end(), [](uint8_t v) { return v != 0; })) return false;
     // A file cut within the last page the copy read gives zeros there instead of a fault.
@@ -136,6 +153,25 @@ class FileSource final : public Source {
   }
 
  private:
+  // Reads the first rows of a large picture out of the mapping and the next ones by the
+  // kernel, timing both, and counts them in probed_ (beyond count when a read failed): true
+  // when the mapping's copy was the slower. False, nothing read, for a smaller picture.
+  bool ReadSlowerThanMapping(const MappedFile& mapping, uint64_t offset, size_t rowBytes,
+                             uint8_t* const* rows, size_t count) {
+    probed_ = 0;
+    const size_t probeRows = std::max<size_t>(1, kProbeBytes / rowBytes);
+    if (rowBytes * count < kProbeFrom || 4 * probeRows > count) return false;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const bool copied = mapping.CopyRows(offset, rowBytes, rows, probeRows);
+    const Clock::time_point between = Clock::now();
+    const bool read = copied && ReadRowsHere(offset + probeRows * rowBytes, rowBytes,
+                                             rows + probeRows, probeRows);
+    const Clock::time_point end = Clock::now();
+    probed_ = copied && read ? 2 * probeRows : count + 1;
+    return end - between < between - start;
+  }
+
   bool StillHolds(uint64_t end) const {
     struct stat info {};
     return ::fstat(fd_, &info) == 0 && static_cast<uint64_t>(info.st_size) >= end;
@@ -164,6 +200,7 @@ class FileSource final : public Source {
 
   int fd_ = -1;
   uint64_t size_ = 0;
+  size_t probed_ = 0;  // rows the last ReadRows read in its probe
 };
 
 // The input as the bitmap reader reads it: a file through pread or a mapping, bytes as they

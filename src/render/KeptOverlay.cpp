@@ -43,34 +43,45 @@ KeptOverlay::IconLook KeptOverlay::IconOf(const ImageView& icon) {
   return look;
 }
 
-KeptOverlay::Content KeptOverlay::ContentOf(const MapFrame& frame, const Font* font) {
+KeptOverlay::Content KeptOverlay::ContentOf(Kind kind, const MapFrame& frame, const Font* font) {
   Content content;
   content.calibration = frame.calibration;
-  content.landmarks.assign(frame.landmarks.begin(), frame.landmarks.end());
+  content.localOffset = frame.clock.LocalMinusUtcSeconds();
+  content.font = font;
+  if (kind == Kind::kLandmarks) {
+    content.landmarks.assign(frame.landmarks.begin(), frame.landmarks.end());
+    content.flag = IconOf(frame.flagIcon.View());
+    content.flagPassed = IconOf(frame.flagIconPassed.View());
+    content.flagSize = frame.flagIconSize;
+    return content;
+  }
   content.first = FirstStep(frame);
   content.end = EndStep(frame);
+  content.points.reserve(static_cast<size_t>(std::max(content.end - content.first, 0)));
   for (int32_t i = content.first; i < content.end; ++i) {
     const TrackPoint& p = frame.track.points[static_cast<size_t>(i)];
     content.points.push_back(PointLook{BitsOf(p.latitude), BitsOf(p.longitude), p.time});
   }
   content.timeLabels = frame.trackTimeLabels;
   content.dateLabel = frame.dateTimeLabel;
-  content.localOffset = frame.clock.LocalMinusUtcSeconds();
-  content.font = font;
-  content.flag = IconOf(frame.flagIcon.View());
-  content.flagPassed = IconOf(frame.flagIconPassed.View());
-  content.flagSize = frame.flagIconSize;
   return content;
 }
 
-bool KeptOverlay::Shows(const Content& content, const MapFrame& frame, const Font* font) {
+bool KeptOverlay::Shows(Kind kind, const Content& content, const MapFrame& frame,
+                        const Font* font) {
   if (!(content.calibration == frame.calibration) || content.font != font ||
-      content.timeLabels != frame.trackTimeLabels || content.dateLabel != frame.dateTimeLabel ||
-      content.first != FirstStep(frame) || content.end != EndStep(frame) ||
-      content.localOffset != frame.clock.LocalMinusUtcSeconds() ||
-      !(content.flagSize == frame.flagIconSize) ||
-      !std::equal(content.landmarks.begin(), content.landmarks.end(), frame.landmarks.begin(),
-                  frame.landmarks.end())) {
+      content.localOffset != frame.clock.LocalMinusUtcSeconds()) {
+    return false;
+  }
+  if (kind == Kind::kLandmarks) {
+    return content.flagSize == frame.flagIconSize &&
+           std::equal(content.landmarks.begin(), content.landmarks.end(), frame.landmarks.begin(),
+                      frame.landmarks.end()) &&
+           content.flag == IconOf(frame.flagIcon.View()) &&
+           content.flagPassed == IconOf(frame.flagIconPassed.View());
+  }
+  if (content.timeLabels != frame.trackTimeLabels || content.dateLabel != frame.dateTimeLabel ||
+      content.first != FirstStep(frame) || content.end != EndStep(frame)) {
     return false;
   }
   for (int32_t i = content.first; i < content.end; ++i) {
@@ -81,114 +92,147 @@ bool KeptOverlay::Shows(const Content& content, const MapFrame& frame, const Fon
       return false;
     }
   }
-  return content.flag == IconOf(frame.flagIcon.View()) &&
-         content.flagPassed == IconOf(frame.flagIconPassed.View());
+  return true;
+}
+
+int KeptOverlay::StillFramesFor(Kind kind) {
+  // The steps' layer pays at its second frame. The landmarks are few and quick to draw, and
+  // their layer spans the map between them: it is made only once they have held still a
+  // while, so that landmarks edited frame after frame never pay for one.
+  return kind == Kind::kLandmarks ? kLandmarkStillFrames : 2;
 }
 
 std::optional<TrackSteps> KeptOverlay::Draw(MapFrame& frame) {
   if (frame.zoomPercent != 100 || !font_ || !drawing_.SetsPixels()) return std::nullopt;
+  DrawPart(landmarks_, frame);
+  return DrawPart(steps_, frame);
+}
+
+TrackSteps KeptOverlay::DrawPart(Part& part, MapFrame& frame) {
   const Font* font = font_.get();
-  if (layer_ && Shows(layer_->content, frame, font)) return Copy(frame);
-  if (refused_ && Shows(*refused_, frame, font)) return std::nullopt;
-  if (!pending_ || !Shows(*pending_, frame, font)) {
-    // Something changed: this frame is drawn as it is, the layer made if the next one is the
-    // same.
-    layer_.reset();
-    refused_.reset();
-    pending_ = ContentOf(frame, font);
-    return std::nullopt;
+  if (part.layer && Shows(part.kind, part.layer->content, frame, font)) {
+    ++part.layerFrames;
+    return Copy(*part.layer, frame);
   }
-  const Content content = std::move(*pending_);
-  pending_.reset();
+  if (part.refused && Shows(part.kind, *part.refused, frame, font)) {
+    return DrawDirectly(part.kind, frame);
+  }
+  if (!part.pending || !Shows(part.kind, *part.pending, frame, font)) {
+    // Something changed: the part is drawn as it is, its layer made once it holds still;
+    // steps that held still until now make theirs at once.
+    const bool heldStill = part.layer && part.layerFrames >= 2;
+    part.layer.reset();
+    part.refused.reset();
+    part.pending = ContentOf(part.kind, frame, font);
+    part.stillFrames = 1;
+    if (!(heldStill && part.kind == Kind::kSteps)) return DrawDirectly(part.kind, frame);
+  } else if (++part.stillFrames < StillFramesFor(part.kind)) {
+    return DrawDirectly(part.kind, frame);
+  }
+  Content content = std::move(*part.pending);
+  part.pending.reset();
   const Calibration before = frame.calibration;
-  layer_ = Make(frame, content);
-  if (!layer_) {
+  part.layer = Make(part, frame, content);
+  if (!part.layer) {
     frame.calibration = before;  // as if nothing had been drawn
-    refused_ = content;
-    return std::nullopt;
+    part.refused = std::move(content);
+    return DrawDirectly(part.kind, frame);
   }
-  const TrackSteps steps = Copy(frame);
+  part.layerFrames = 1;
+  const TrackSteps steps = Copy(*part.layer, frame);
   // A conversion that failed in the drawing marked the calibration invalid: the frames after
   // this one show something else.
-  if (!(frame.calibration == before)) layer_.reset();
+  if (!(frame.calibration == before)) part.layer.reset();
   return steps;
 }
 
-TrackSteps KeptOverlay::Copy(MapFrame& frame) const {
+TrackSteps KeptOverlay::DrawDirectly(Kind kind, MapFrame& frame) {
+  if (kind == Kind::kSteps) return DrawLayerSteps(frame);
+  DrawLandmarkLayer(frame);
+  return TrackSteps{};
+}
+
+TrackSteps KeptOverlay::Copy(const Layer& layer, MapFrame& frame) {
   const Point scroll = DrawnScrollPosition(frame);
   frame.dc.Flush();
-  layer_->pixels.Blit(frame.backBuffer.View(), layer_->origin.x - scroll.x,
-                      layer_->origin.y - scroll.y);
+  layer.pixels->Blit(frame.backBuffer.View(), layer.origin.x - scroll.x, layer.origin.y - scroll.y);
   TrackSteps steps;
-  steps.anyDrawn = layer_->anyDrawn;
-  steps.last = Point{layer_->last.x - scroll.x, layer_->last.y - scroll.y};
-  steps.labelled = layer_->labelled;
-  steps.dateLabelDue = layer_->dateLabelDue;
+  steps.anyDrawn = layer.anyDrawn;
+  steps.last = Point{layer.last.x - scroll.x, layer.last.y - scroll.y};
+  steps.labelled = layer.labelled;
+  steps.dateLabelDue = layer.dateLabelDue;
   return steps;
 }
 
-bool KeptOverlay::PrepareScratch(int32_t width, int32_t height) {
-  const DibSurface& kept = scratch_[0];
+bool KeptOverlay::PrepareScratch(Part& part, int32_t width, int32_t height) {
+  const DibSurface& kept = part.scratch[0];
   const bool fits = kept.IsValid() && kept.width() >= width && kept.height() >= height;
   // Kept while it fits and is not far larger than what it is used for.
   const bool wasteful = int64_t{kept.width()} * kept.height() > 4 * int64_t{width} * height;
   if (!fits || wasteful) {
     for (int k = 0; k < 2; ++k) {
-      scratchDc_[k].reset();
-      if (!scratch_[k].Create(width, height)) {
-        scratch_[0].Release();
-        scratch_[1].Release();
+      part.scratchDc[k].reset();
+      if (!part.scratch[k].Create(width, height)) {
+        part.scratch[0].Release();
+        part.scratch[1].Release();
         return false;
       }
     }
-    for (int k = 0; k < 2; ++k) scratchDc_[k] = drawing_.Attach(scratch_[k].View());
-    scratchFont_ = nullptr;
+    for (int k = 0; k < 2; ++k) part.scratchDc[k] = drawing_.Attach(part.scratch[k].View());
+    part.scratchFont = nullptr;
+    part.onScratch.reset();
   }
-  if (scratchFont_ != font_.get()) {
-    for (auto& dc : scratchDc_) dc->SelectFont(font_);
-    scratchFont_ = font_.get();
+  if (part.scratchFont != font_.get()) {
+    for (auto& dc : part.scratchDc) dc->SelectFont(font_);
+    part.scratchFont = font_.get();
   }
   return true;
 }
 
-std::optional<KeptOverlay::Layer> KeptOverlay::Make(MapFrame& frame, const Content& content) {
-  // The map pixels the layer is drawn around: every track point's and every drawn landmark's,
-  // with its range square. Converted on a copy: a failed conversion here must not mark the
+std::optional<KeptOverlay::Layer> KeptOverlay::Make(Part& part, MapFrame& frame, Content& content) {
+  // The map pixels the layer is drawn around: every drawn landmark's, with its range square,
+  // or every track point's. Converted on a copy: a failed conversion here must not mark the
   // frame's calibration.
   Calibration calibration = frame.calibration;
   Bounds bounds;
   int32_t x = 0, y = 0;
   int32_t widestName = 0;
-  for (const Landmark& landmark : frame.landmarks) {
-    if (!LandmarkOnMap(landmark) ||
-        !calibration.PositionToPixel(landmark.latitude, landmark.longitude, x, y)) {
-      continue;
+  if (part.kind == Kind::kLandmarks) {
+    for (const Landmark& landmark : frame.landmarks) {
+      if (!LandmarkOnMap(landmark) ||
+          !calibration.PositionToPixel(landmark.latitude, landmark.longitude, x, y)) {
+        continue;
+      }
+      bounds.Add(x, y);
+      int32_t cx = x, cy = y;
+      if (calibration.PositionToPixel(landmark.latitude + landmark.range,
+                                      landmark.longitude + landmark.range, cx, cy)) {
+        bounds.Add(cx, cy);
+        bounds.Add(2 * int64_t{x} - cx, 2 * int64_t{y} - cy);
+      }
+      widestName = std::max(widestName, frame.dc.TextExtent(landmark.name + u" 00:00").width);
     }
-    bounds.Add(x, y);
-    int32_t cx = x, cy = y;
-    if (calibration.PositionToPixel(landmark.latitude + landmark.range,
-                                    landmark.longitude + landmark.range, cx, cy)) {
-      bounds.Add(cx, cy);
-      bounds.Add(2 * int64_t{x} - cx, 2 * int64_t{y} - cy);
+  } else {
+    for (int32_t i = content.first; i < content.end; ++i) {
+      const TrackPoint& p = frame.track.points[static_cast<size_t>(i)];
+      if (calibration.PositionToPixel(p.latitude, p.longitude, x, y)) bounds.Add(x, y);
     }
-    widestName = std::max(widestName, frame.dc.TextExtent(landmark.name + u" 00:00").width);
-  }
-  for (int32_t i = content.first; i < content.end; ++i) {
-    const TrackPoint& p = frame.track.points[static_cast<size_t>(i)];
-    if (calibration.PositionToPixel(p.latitude, p.longitude, x, y)) bounds.Add(x, y);
   }
   Layer layer;
-  layer.content = content;
-  if (bounds.empty()) return layer;  // nothing of the layer converts: an empty one
+  layer.pixels = std::make_shared<const PixelStamp>();
+  if (bounds.empty()) {  // nothing of the part converts: an empty layer
+    layer.content = std::move(content);
+    return layer;
+  }
 
   // Around them the marks, flags, names and labels drawn beside the points; what reaches
   // further shows at the scratch's edge and refuses the layer.
   const Extent label = frame.dc.TextExtent(u"00:00 ");
-  const int64_t margin =
-      16 +
-      std::max({int64_t{frame.flagIconSize.width}, int64_t{frame.flagIconSize.height},
-                int64_t{widestName}, int64_t{label.width}}) +
-      label.height;
+  const int64_t beside = part.kind == Kind::kLandmarks
+                             ? std::max({int64_t{frame.flagIconSize.width},
+                                         int64_t{frame.flagIconSize.height}, int64_t{widestName}})
+                             : int64_t{label.width};
+  const int64_t margin = 16 + beside + label.height;
   const int64_t left = bounds.left - margin, top = bounds.top - margin;
   const int64_t width = bounds.right - bounds.left + 2 * margin + 1;
   const int64_t height = bounds.bottom - bounds.top + 2 * margin + 1;
@@ -198,20 +242,20 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Make(MapFrame& frame, const Conte
     return std::nullopt;
   }
 
-  if (!PrepareScratch(static_cast<int32_t>(width), static_cast<int32_t>(height))) {
+  if (!PrepareScratch(part, static_cast<int32_t>(width), static_cast<int32_t>(height))) {
     return std::nullopt;
   }
   // The whole of the scratch pictures is the layer's: one larger than needed costs a little
   // more to fill and compare, and keeps its drawings for the next layer.
   layer.origin = Point{static_cast<int32_t>(left), static_cast<int32_t>(top)};
   const auto frameOn = [&](int k) {
-    return MapFrame{.dc = *scratchDc_[k],
-                    .backBuffer = scratch_[k],
+    return MapFrame{.dc = *part.scratchDc[k],
+                    .backBuffer = part.scratch[k],
                     .mapSurface = frame.mapSurface,
                     .calibration = frame.calibration,
-                    .clientWidth = scratch_[k].width(),
-                    .clientHeight = scratch_[k].height(),
-                    .client = Extent{scratch_[k].width(), scratch_[k].height()},
+                    .clientWidth = part.scratch[k].width(),
+                    .clientHeight = part.scratch[k].height(),
+                    .client = Extent{part.scratch[k].width(), part.scratch[k].height()},
                     .zoomPercent = 100,
                     .scrollPosition = layer.origin,
                     .track = frame.track,
@@ -239,19 +283,28 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Make(MapFrame& frame, const Conte
   const Calibration before = frame.calibration;
   TrackSteps steps;
   for (int k = 0; k < 2; ++k) {
-    DibSurface& scratch = scratch_[k];
-    std::memset(scratch.bits(), k == 0 ? 0 : 255,
-                static_cast<size_t>(scratch.stride()) * static_cast<size_t>(scratch.height()));
+    DibSurface& scratch = part.scratch[k];
+    const uint8_t background = k == 0 ? 0 : 255;
+    if (part.onScratch) {
+      // Only what the last drawing set differs from the background.
+      part.onScratch->Fill(scratch.View(), background);
+    } else {
+      std::memset(scratch.bits(), background,
+                  static_cast<size_t>(scratch.stride()) * static_cast<size_t>(scratch.height()));
+    }
     frame.calibration = before;
     MapFrame onScratch = frameOn(k);
-    steps = DrawLayerContent(onScratch);
-    scratchDc_[k]->Flush();
+    steps = DrawDirectly(part.kind, onScratch);
+    part.scratchDc[k]->Flush();
   }
   std::optional<PixelStamp> pixels =
-      PixelStamp::OfPair(static_cast<const DibSurface&>(scratch_[0]).View(),
-                         static_cast<const DibSurface&>(scratch_[1]).View(), Point{0, 0});
+      PixelStamp::OfPair(static_cast<const DibSurface&>(part.scratch[0]).View(),
+                         static_cast<const DibSurface&>(part.scratch[1]).View(), Point{0, 0});
+  part.onScratch.reset();
   if (!pixels) return std::nullopt;
-  layer.pixels = std::move(*pixels);
+  layer.content = std::move(content);
+  layer.pixels = std::make_shared<const PixelStamp>(std::move(*pixels));
+  part.onScratch = layer.pixels;
   layer.anyDrawn = steps.anyDrawn;
   layer.last = Point{steps.last.x + layer.origin.x, steps.last.y + layer.origin.y};
   layer.labelled = steps.labelled;

@@ -15,34 +15,45 @@
 struct MapFrame;
 struct TrackSteps;
 
-// The landmarks and the steps of a stopped track over a map at 100 %, drawn once into a layer
-// in map pixels and copied into every frame that shows the same things, wherever it is
-// scrolled to. A loaded track of thousands of points crosses itself many times; drawing it
-// costs several times the map's copy, its layer little more than the pixels it shows.
+// The landmarks and the steps of a stopped track over a map at 100 %, each drawn once into a
+// layer of its own in map pixels and copied into every frame that shows the same things,
+// wherever it is scrolled to. A loaded track of thousands of points crosses itself many
+// times; drawing it costs several times the map's copy, its layer little more than the pixels
+// it shows. The landmarks come first and the steps over them, as a frame draws them.
 //
-// A frame is drawn from the layer only when everything the layer's drawing reads is what it
-// was drawn from (the calibration, landmarks, track points and range, label switches, local
-// offset, font and flag icons), so a copy is always the frame that drawing would give. The
-// layer is made at the second frame in a row that shows the same things: the first after a
-// change is drawn as before, and a frame that changes every time costs nothing more.
+// A part is drawn from its layer only when everything its drawing reads is what the layer
+// was drawn from (the calibration; the landmarks, local offset, font and flag icons; the
+// track points and range, label switches, local offset and font), so a copy is always the
+// frame that drawing would give. A change to one part leaves the other's layer: a landmark
+// renamed does not make the track's layer again, nor a track cut the landmarks'. A part is
+// drawn directly after a change, and its layer made once it has shown the same things for a
+// few frames in a row, so a part that changes every frame costs nothing more; but the steps
+// changed after they held still (a display switched, a track cut) make their new layer at
+// once rather than pay for a drawing and then for the layer.
 class KeptOverlay {
  public:
   explicit KeptOverlay(DrawingContextFactory& drawing) : drawing_(drawing) {}
   // The font the frames are drawn in.
   void SetFont(std::shared_ptr<const Font> font) { font_ = std::move(font); }
 
-  // Copies the layer into the frame, making it first where it is due, and returns what the
-  // drawing of its steps did (in the frame's client pixels); nothing, with nothing drawn,
-  // when the frame is to be drawn without it.
+  // Draws the frame's landmarks and steps, from their layers where they are kept (making
+  // them where it is due), and returns what the drawing of its steps did (in the frame's
+  // client pixels); nothing, with nothing drawn, when the frame is to be drawn without
+  // layers.
   std::optional<TrackSteps> Draw(MapFrame& frame);
 
-  // Bytes the layer holds, for tests of its bounds.
-  size_t bytes() const { return layer_ ? layer_->pixels.bytes() : 0; }
+  // Bytes the layers hold, for tests of their bounds.
+  size_t bytes() const { return landmarkBytes() + stepBytes(); }
+  size_t landmarkBytes() const { return landmarks_.bytes(); }
+  size_t stepBytes() const { return steps_.bytes(); }
 
-  // Largest layer made, in pixels of map: a track spread wider is drawn every time.
+  // Largest layer made, in pixels of map: a part spread wider is drawn every time.
   static constexpr int64_t kMaxPixels = int64_t{8} << 20;
+  // Frames in a row the landmarks must show the same things before their layer is made.
+  static constexpr int kLandmarkStillFrames = 4;
 
  private:
+  enum class Kind { kLandmarks, kSteps };
   // What the layer's drawing reads of a frame.
   struct PointLook {
     uint64_t latitude;  // bits of the double, so that not-a-number compares equal to itself
@@ -56,44 +67,66 @@ class KeptOverlay {
     uint64_t hash = 0;
     friend bool operator==(const IconLook&, const IconLook&) = default;
   };
+  // A part's content; what the other part reads is left empty.
   struct Content {
     Calibration calibration;
+    int32_t localOffset = 0;
+    const Font* font = nullptr;
+    // The landmarks'.
     std::vector<Landmark> landmarks;
+    IconLook flag, flagPassed;
+    Extent flagSize;
+    // The steps'.
     int32_t first = 0, end = 0;
     std::vector<PointLook> points;  // first .. end
     bool timeLabels = false;
     bool dateLabel = false;
-    int32_t localOffset = 0;
-    const Font* font = nullptr;
-    IconLook flag, flagPassed;
-    Extent flagSize;
   };
   struct Layer {
     Content content;
-    Point origin;  // the map pixel of the layer's top left
-    PixelStamp pixels;
+    Point origin;                              // the map pixel of the layer's top left
+    std::shared_ptr<const PixelStamp> pixels;  // never null
     bool anyDrawn = false, labelled = false, dateLabelDue = false;
     Point last;  // the last step's end, in map pixels
   };
+  struct Part {
+    explicit Part(Kind kind) : kind(kind) {}
+    size_t bytes() const { return layer ? layer->pixels->bytes() : 0; }
+    Kind kind;
+    std::optional<Layer> layer;      // the layer of the last frames, or none
+    int layerFrames = 0;             // frames in a row the layer was copied into
+    std::optional<Content> pending;  // what the last frames showed, drawn without a layer
+    int stillFrames = 0;             // frames in a row that showed pending
+    std::optional<Content> refused;  // content whose layer could not be made
+    // The layer is drawn on a black and a white picture with contexts of their own, kept
+    // from one layer to the next: a context keeps the drawings it has made (names, labels,
+    // marks), and making them again is most of a layer's cost.
+    DibSurface scratch[2];
+    std::unique_ptr<DrawingContext> scratchDc[2];
+    const Font* scratchFont = nullptr;
+    // The pixels the last drawing set on the scratch pictures, which are black and white
+    // everywhere else; none when they are to be filled whole.
+    std::shared_ptr<const PixelStamp> onScratch;
+  };
 
   static IconLook IconOf(const ImageView& icon);
-  static Content ContentOf(const MapFrame& frame, const Font* font);
-  static bool Shows(const Content& content, const MapFrame& frame, const Font* font);
-  // Draws the frame's layer; nothing when it cannot be kept exactly or is too large.
-  std::optional<Layer> Make(MapFrame& frame, const Content& content);
+  static Content ContentOf(Kind kind, const MapFrame& frame, const Font* font);
+  static bool Shows(Kind kind, const Content& content, const MapFrame& frame, const Font* font);
+  // Frames in a row a part must show the same things before its layer is made.
+  static int StillFramesFor(Kind kind);
+  // Draws a part into the frame: from its layer, making it where it is due, or directly.
+  TrackSteps DrawPart(Part& part, MapFrame& frame);
+  // The part drawn into the frame as it is, without a layer.
+  static TrackSteps DrawDirectly(Kind kind, MapFrame& frame);
+  // Draws the part's layer, taking content on success; nothing when it cannot be kept
+  // exactly or is too large.
+  std::optional<Layer> Make(Part& part, MapFrame& frame, Content& content);
   // Scratch pictures of at least width x height, black and white; false without memory.
-  bool PrepareScratch(int32_t width, int32_t height);
-  TrackSteps Copy(MapFrame& frame) const;
+  bool PrepareScratch(Part& part, int32_t width, int32_t height);
+  static TrackSteps Copy(const Layer& layer, MapFrame& frame);
 
   DrawingContextFactory& drawing_;
   std::shared_ptr<const Font> font_;
-  std::optional<Layer> layer_;      // the layer of the last frames, or none
-  std::optional<Content> pending_;  // what the last frame showed, drawn without a layer
-  std::optional<Content> refused_;  // content whose layer could not be made
-  // The layer is drawn on a black and a white picture with contexts of their own, kept from
-  // one layer to the next: a context keeps the drawings it has made (names, labels, marks),
-  // and making them again is most of a layer's cost.
-  DibSurface scratch_[2];
-  std::unique_ptr<DrawingContext> scratchDc_[2];
-  const Font* scratchFont_ = nullptr;
+  Part landmarks_{Kind::kLandmarks};
+  Part steps_{Kind::kSteps};
 };

@@ -431,8 +431,12 @@ bool DrawStoppedTrackFromLayer(MapFrame& frame) {
 }  // namespace
 
 TrackSteps DrawLayerContent(MapFrame& frame) {
-  DrawingContext& dc = frame.dc;
   DrawLandmarkLayer(frame);
+  return DrawLayerSteps(frame);
+}
+
+TrackSteps DrawLayerSteps(MapFrame& frame) {
+  DrawingContext& dc = frame.dc;
   const Pen pen = dc.SelectPen(Pen{2, kBlue});
   const Colour text = dc.SetTextColour(kRed);
   dc.SetBackground(Background::Transparent);

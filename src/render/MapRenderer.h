@@ -98,6 +98,8 @@ void DrawTrackLayerOver(MapFrame& frame, bool landmarksOnTop);
 // steps, marks and time labels, leaving out the date label (drawn at the client's corner, not
 // on the map) and the start and end markers.
 TrackSteps DrawLayerContent(MapFrame& frame);
+// The same without the landmark layer: the steps, marks and time labels alone.
+TrackSteps DrawLayerSteps(MapFrame& frame);
 // The date label of a track point at the client's top left.
 void DrawDateLabel(MapFrame& frame, const TrackPoint& point);
 // The start and end markers of a stopped track of more than five points.

@@ -1,7 +1,6 @@
 #include "render/PixelStamp.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <limits>
 
@@ -38,7 +37,32 @@ inline void CopyRun(uint8_t* out, const uint8_t* in, size_t bytes) {
   }
 }
 
+// Whether Words eight-byte words at b are all black and those at w all white.
+template <int Words>
+inline bool LeftAlone(const uint8_t* b, const uint8_t* w) {
+  uint64_t anyBlack = 0, allWhite = ~uint64_t{0};
+  for (int i = 0; i < Words; ++i) {
+    uint64_t black = 0, white = 0;
+    std::memcpy(&black, b + 8 * i, 8);
+    std::memcpy(&white, w + 8 * i, 8);
+    anyBlack |= black;
+    allWhite &= white;
+  }
+  return anyBlack == 0 && allWhite == ~uint64_t{0};
+}
+
 }  // namespace
+
+void PixelStamp::Fill(const PixelView& target, uint8_t value) const {
+  for (const Run& run : runs_) {
+    if (run.row < 0 || run.row >= target.height || run.column < 0 ||
+        run.column + run.length > target.width) {
+      continue;  // a stamp of this picture lies inside it
+    }
+    std::memset(target.bits + static_cast<ptrdiff_t>(run.row) * target.stride + 3 * run.column,
+                value, 3 * static_cast<size_t>(run.length));
+  }
+}
 
 std::optional<PixelStamp> PixelStamp::OfPair(const ImageView& onBlack, const ImageView& onWhite,
                                              Point anchor) {
@@ -46,13 +70,6 @@ std::optional<PixelStamp> PixelStamp::OfPair(const ImageView& onBlack, const Ima
       onBlack.height != onWhite.height) {
     return std::nullopt;
   }
-  // Eight pixels left alone, as most of a large capture is: skipped in one comparison.
-  static constexpr uint8_t kBlack[24] = {};
-  static constexpr auto kWhite = [] {
-    std::array<uint8_t, 24> w{};
-    w.fill(255);
-    return w;
-  }();
   PixelStamp stamp;
   const int32_t width = onBlack.width, height = onBlack.height;
   for (int32_t y = 0; y < height; ++y) {
@@ -62,8 +79,12 @@ std::optional<PixelStamp> PixelStamp::OfPair(const ImageView& onBlack, const Ima
     while (x < width) {
       const uint8_t* b = black + 3 * x;
       const uint8_t* w = white + 3 * x;
-      if (x + 8 <= width && std::memcmp(b, kBlack, 24) == 0 &&
-          std::memcmp(w, kWhite.data(), 24) == 0) {
+      // Pixels left alone, as most of a large capture is: skipped 32 and 8 at a time.
+      if (x + 32 <= width && LeftAlone<12>(b, w)) {
+        x += 32;
+        continue;
+      }
+      if (x + 8 <= width && LeftAlone<3>(b, w)) {
         x += 8;
         continue;
       }

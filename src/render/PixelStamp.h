@@ -31,6 +31,10 @@ class PixelStamp {
   // layer) visits only the rows that fall in it.
   void Blit(const PixelView& target, int32_t x, int32_t y) const;
 
+  // Sets every byte of the stamp's pixels to value, its anchor at target's top left: the
+  // pictures a stamp of OfPair was made from are black and white again after it.
+  void Fill(const PixelView& target, uint8_t value) const;
+
   // The bounds of the set pixels around the anchor (right and bottom exclusive).
   Rect bounds() const { return bounds_; }
   size_t bytes() const { return runs_.size() * sizeof(Run) + pixels_.size(); }

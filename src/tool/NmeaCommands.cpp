@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "base/FileIo.h"
 #include "gps/MemoryByteSource.h"
 #include "gps/ReceiverReplay.h"
 #include "gps/ReceiverState.h"
+#include "gps/RecordedLogSource.h"
 #include "tool/ToolCommand.h"
 
 namespace {
@@ -68,14 +68,13 @@ const ToolCommand kNmeaSnapshots{
 int NmeaSnapshots(const std::vector<std::string>& args) {
   if (args.size() != 1) return UsageError(kNmeaSnapshots);
   std::string error;
-  const auto bytes = ReadWholeFile(args[0], size_t{1} << 30, &error);
-  if (!bytes) {
+  // The log arrives as a 4800-baud line delivers it, so the worker's one sentence per
+  // cycle keeps up exactly as it does with a receiver; it is read as it is replayed.
+  RecordedLogSource source(MemoryByteSource::kSerialBytesPerCycle);
+  if (!source.Open(args[0], &error)) {
     std::fprintf(stderr, "pkurevo-tool: %s\n", error.c_str());  // it names the path
     return 1;
   }
-  // The log arrives as a 4800-baud line delivers it, so the worker's one sentence per
-  // cycle keeps up exactly as it does with a receiver.
-  MemoryByteSource source(RecordedLogText(*bytes), MemoryByteSource::kSerialBytesPerCycle);
   auto state = std::make_unique<ReceiverState>();
   std::string out;
   // A write that fails early (a full disk) must still fail the run, even when the last
@@ -91,6 +90,10 @@ int NmeaSnapshots(const std::vector<std::string>& args) {
     if (out.size() > 65536) writeOut();
   });
   writeOut();
+  if (!source.error().empty()) {
+    std::fprintf(stderr, "pkurevo-tool: %s\n", source.error().c_str());
+    return 1;
+  }
   if (std::fflush(stdout) != 0 || !written || std::ferror(stdout)) {
     std::fprintf(stderr, "pkurevo-tool: cannot write the output\n");
     return 1;

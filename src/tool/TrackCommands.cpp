@@ -22,6 +22,7 @@
 #include "gps/MemoryByteSource.h"
 #include "gps/ReceiverReplay.h"
 #include "gps/ReceiverState.h"
+#include "gps/RecordedLogSource.h"
 #include "tool/ToolCommand.h"
 
 namespace {
@@ -167,11 +168,10 @@ int RunDump(const std::vector<std::string>& args) {
 int RunFromNmea(const std::vector<std::string>& args) {
   if (args.size() != 2) return UsageError(kFromNmea);
   std::string error;
-  const auto log = ReadWholeFile(args[0], size_t{1} << 30, &error);
-  if (!log) return Fail(error);
-
-  // The log arrives as a 4800-baud line delivers it, one sentence decoded per cycle.
-  MemoryByteSource source(RecordedLogText(*log), MemoryByteSource::kSerialBytesPerCycle);
+  // The log arrives as a 4800-baud line delivers it, one sentence decoded per cycle; it is
+  // read as it is replayed.
+  RecordedLogSource source(MemoryByteSource::kSerialBytesPerCycle);
+  if (!source.Open(args[0], &error)) return Fail(error);
   auto receiver = std::make_unique<ReceiverState>();
   auto track = std::make_unique<TrackStore>();
   bool recorded = false;
@@ -187,6 +187,7 @@ int RunFromNmea(const std::vector<std::string>& args) {
       lastRecorded = fix.time;
     }
   });
+  if (!source.error().empty()) return Fail(source.error());
   if (!recorded) return Fail("no valid fix in " + args[0]);
   if (!SaveTrackFile(args[1], *track, &error)) return Fail(error);
   std::printf("%d points\n", track->trackCount);

@@ -2,6 +2,10 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
 
 #include "base/CNumber.h"
 
@@ -63,6 +67,27 @@ TEST(CNumberTest, AtofLikeTheCLocale) {
   EXPECT_EQ(CAtof("-inf"), -HUGE_VAL);
   EXPECT_EQ(CAtof("Infinity"), HUGE_VAL);
   EXPECT_TRUE(std::isnan(CAtof("nan")));
+}
+
+// Short decimals are read without the full conversion: every length on both sides of where
+// that stops must give the bits strtod gives (the tests run in the "C" locale).
+TEST(CNumberTest, AtofOfDecimalsOfEveryLengthIsTheFullConversion) {
+  std::mt19937 random(11);
+  for (int whole = 0; whole <= 18; ++whole) {
+    for (int fraction = 0; fraction <= 18; ++fraction) {
+      for (int round = 0; round < 40; ++round) {
+        std::string text = round % 3 == 0 ? "-" : "";
+        for (int i = 0; i < whole; ++i) text += static_cast<char>('0' + random() % 10);
+        if (fraction > 0 || round % 2 == 0) text += '.';
+        for (int i = 0; i < fraction; ++i) text += static_cast<char>('0' + random() % 10);
+        text += round % 4 == 0 ? "*5B" : ",N";
+        const double expected = std::strtod(text.c_str(), nullptr);
+        const double got = CAtof(text.c_str());
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text;
+      }
+    }
+  }
+  EXPECT_TRUE(std::signbit(CAtof("-0.000")));
 }
 
 }  // namespace

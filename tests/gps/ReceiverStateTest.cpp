@@ -460,6 +460,16 @@ TEST(ReceiverStateTest, ManyCommasDoNotOverflowTheFieldTable) {
   EXPECT_EQ(state.fixMode, 3);
 }
 
+TEST(ReceiverStateTest, AShortSentenceAfterALongOneHasOnlyItsOwnFields) {
+  ReceiverState state;
+  state.SplitFields(("$GPGSV,3,1,12" + std::string(250, ',') + "*00").c_str());
+  const std::string shorter = "$GPGGA,1,2*00";
+  state.SplitFields(shorter.c_str());
+  EXPECT_EQ(state.fields[0], shorter.c_str());
+  EXPECT_EQ(state.fields[2], shorter.c_str() + 9);
+  for (size_t i = 3; i < state.fields.size(); ++i) EXPECT_EQ(state.fields[i], nullptr) << i;
+}
+
 TEST(ReceiverStateTest, FillTextLimits) {
   {
     SCOPED_TRACE("more than 7000 bytes waiting");

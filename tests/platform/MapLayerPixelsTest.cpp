@@ -387,7 +387,8 @@ TEST_F(Frames, AStoppedTrackFromItsKeptLayerIsTheFrameDrawnEachTime) {
   const struct {
     const char* name;
     std::function<void()> change;
-    bool layered;  // whether the last frames after the change are copied from a layer
+    bool layered;  // whether the last frames after the change copy the steps from a layer
+    bool landmarksLayered = true;  // and the landmarks from theirs
   } steps[] = {
       {"first frames", [] {}, true},
       {"date label", [&] { dateTimeLabel = true; }, true},
@@ -414,14 +415,26 @@ TEST_F(Frames, AStoppedTrackFromItsKeptLayerIsTheFrameDrawnEachTime) {
          for (Side& side : sides)
            side.calibration.ref2 = side.calibration.ref1, side.calibration.Recompute();
        },
-       false},  // nothing converts: the layer is empty
+       false, false},  // nothing converts: the layers are empty
   };
   const Point scrolls[] = {{0, 0}, {0, 0}, {37, 11}, {180, 140}, {3, 250}, {360, 240}, {0, 0}};
   for (const auto& step : steps) {
     step.change();
     for (Point at : scrolls) drawBoth(step.name, at);
-    EXPECT_EQ(kept.bytes() > 0, step.layered) << step.name;
+    EXPECT_EQ(kept.stepBytes() > 0, step.layered) << step.name;
+    EXPECT_EQ(kept.landmarkBytes() > 0, step.landmarksLayered) << step.name;
   }
+  // Both parts changed frame after frame, then still again.
+  for (Side& side : sides) side.calibration = calibration;
+  for (int32_t i = 0; i < 6; ++i) {
+    trackTimeLabels = i % 2 == 0;
+    landmarks[5].name = i % 2 == 0 ? u"目印" : u"目印F";
+    trackCursor = track.trackCount - i % 3;
+    drawBoth("changed every frame", Point{7 * i, 3 * i});
+  }
+  for (Point at : scrolls) drawBoth("still after changes", at);
+  EXPECT_GT(kept.stepBytes(), 0u);
+  EXPECT_GT(kept.landmarkBytes(), 0u);
 }
 
 TEST_F(Frames, GoldenStatusModeFrame) {
