@@ -50,8 +50,8 @@ ProjCache& Cache() {
   return cache;
 }
 
-bool Project(const std::string& from, const std::string& to, double inX, double inY,
-             double& outX, double& outY) {
+bool Project(const std::string& from, const std::string& to, double inX, double inY, double& outX,
+             double& outY) {
   PJ* pj = Cache().Get(from, to);
   if (!pj || !std::isfinite(inX) || !std::isfinite(inY)) return false;
   const PJ_COORD out = proj_trans(pj, PJ_FWD, proj_coord(inX, inY, 0.0, 0.0));
@@ -73,13 +73,11 @@ struct Origin {
   double longitude;
 };
 constexpr std::array<Origin, 19> kJprOrigins{{
-    {33.0, 129.5},          {33.0, 131.0},         {36.0, 132.0 + 1.0 / 6},
-    {33.0, 133.5},          {36.0, 134.0 + 1.0 / 3}, {36.0, 136.0},
-    {36.0, 137.0 + 1.0 / 6}, {36.0, 138.5},         {36.0, 139.0 + 5.0 / 6},
-    {40.0, 140.0 + 5.0 / 6}, {44.0, 140.25},        {44.0, 142.25},
-    {44.0, 144.25},         {26.0, 142.0},         {26.0, 127.5},
-    {26.0, 124.0},          {26.0, 131.0},         {20.0, 136.0},
-    {26.0, 154.0},
+    {33.0, 129.5},           {33.0, 131.0},           {36.0, 132.0 + 1.0 / 6}, {33.0, 133.5},
+    {36.0, 134.0 + 1.0 / 3}, {36.0, 136.0},           {36.0, 137.0 + 1.0 / 6}, {36.0, 138.5},
+    {36.0, 139.0 + 5.0 / 6}, {40.0, 140.0 + 5.0 / 6}, {44.0, 140.25},          {44.0, 142.25},
+    {44.0, 144.25},          {26.0, 142.0},           {26.0, 127.5},           {26.0, 124.0},
+    {26.0, 131.0},           {20.0, 136.0},           {26.0, 154.0},
 }};
 
 // Parts of a typed position: numbers and words, with the unit signs and commas as spaces.
@@ -148,9 +146,10 @@ std::string Upper(std::string text) {
 // first. The sign of the degrees holds for the parts after it.
 ParsedPosition ParseDegrees(const std::vector<std::string>& tokens, size_t perAxis) {
   if (tokens.size() != 2 * perAxis) {
-    return Refused(perAxis == 1   ? u"緯度と経度を度で入力してください（例 35.6667 139.75）。"
-                   : perAxis == 2 ? u"緯度と経度を度と分で入力してください（例 35 40.0 139 45.0）。"
-                                  : u"緯度と経度を度分秒で入力してください（例 35度40分0秒 139度45分0秒）。");
+    return Refused(perAxis == 1 ? u"緯度と経度を度で入力してください（例 35.6667 139.75）。"
+                   : perAxis == 2
+                       ? u"緯度と経度を度と分で入力してください（例 35 40.0 139 45.0）。"
+                       : u"緯度と経度を度分秒で入力してください（例 35度40分0秒 139度45分0秒）。");
   }
   std::array<double, 2> axes{};
   for (size_t axis = 0; axis < 2; ++axis) {
@@ -159,7 +158,8 @@ ParsedPosition ParseDegrees(const std::vector<std::string>& tokens, size_t perAx
     for (size_t part = 0; part < perAxis; ++part) {
       double number = 0.0;
       const std::string& token = tokens[axis * perAxis + part];
-      if (!ParseNumber(token, number)) return Refused(u"数値が正しくありません：" + Utf16FromUtf8(token));
+      if (!ParseNumber(token, number))
+        return Refused(u"数値が正しくありません：" + Utf16FromUtf8(token));
       if (part == 0) {
         negative = token[0] == '-';
       } else if (number < 0.0 || number >= 60.0) {
@@ -173,10 +173,9 @@ ParsedPosition ParseDegrees(const std::vector<std::string>& tokens, size_t perAx
 }
 
 int32_t JprSystemFromToken(const std::string& token) {
-  static const std::array<const char*, 19> kRoman{"I",    "II",  "III", "IV",  "V",
-                                                   "VI",   "VII", "VIII", "IX", "X",
-                                                   "XI",   "XII", "XIII", "XIV", "XV",
-                                                   "XVI",  "XVII", "XVIII", "XIX"};
+  static const std::array<const char*, 19> kRoman{
+      "I",  "II",  "III",  "IV",  "V",  "VI",  "VII",  "VIII",  "IX", "X",
+      "XI", "XII", "XIII", "XIV", "XV", "XVI", "XVII", "XVIII", "XIX"};
   const std::string upper = Upper(token);
   for (size_t i = 0; i < kRoman.size(); ++i) {
     if (upper == kRoman[i]) return static_cast<int32_t>(i + 1);
@@ -187,9 +186,7 @@ int32_t JprSystemFromToken(const std::string& token) {
   return -1;
 }
 
-std::u16string Metres(double value, bool fine) {
-  return FormatFixed(value, 0, fine ? 3 : 0);
-}
+std::u16string Metres(double value, bool fine) { return FormatFixed(value, 0, fine ? 3 : 0); }
 
 // The zone's own longitudes (degrees) with room for the widened zones and a margin, for
 // telling an easting that lies outside its zone.
@@ -209,14 +206,22 @@ CoordinateFormat CoordinateFormatFromInt(int32_t value) {
 
 std::u16string CoordinateFormatName(CoordinateFormat format) {
   switch (format) {
-    case CoordinateFormat::Dms: return u"度分秒";
-    case CoordinateFormat::Dd: return u"度（10進）";
-    case CoordinateFormat::Dm: return u"度分（10進）";
-    case CoordinateFormat::Utm: return u"UTM";
-    case CoordinateFormat::Mgrs1: return u"MGRS 1m";
-    case CoordinateFormat::Mgrs10: return u"MGRS 10m";
-    case CoordinateFormat::Mgrs100: return u"MGRS 100m";
-    case CoordinateFormat::Jpr: return u"平面直角座標";
+    case CoordinateFormat::Dms:
+      return u"度分秒";
+    case CoordinateFormat::Dd:
+      return u"度（10進）";
+    case CoordinateFormat::Dm:
+      return u"度分（10進）";
+    case CoordinateFormat::Utm:
+      return u"UTM";
+    case CoordinateFormat::Mgrs1:
+      return u"MGRS 1m";
+    case CoordinateFormat::Mgrs10:
+      return u"MGRS 10m";
+    case CoordinateFormat::Mgrs100:
+      return u"MGRS 100m";
+    case CoordinateFormat::Jpr:
+      return u"平面直角座標";
   }
   return u"度分秒";
 }
@@ -230,10 +235,14 @@ int32_t UtmZoneOf(double latitudeDeg, double longitudeDeg) {
   if (zone > 60) zone = 60;
   if (latitudeDeg >= 56.0 && latitudeDeg < 64.0 && lon >= 3.0 && lon < 12.0) zone = 32;
   if (latitudeDeg >= 72.0) {
-    if (lon >= 0.0 && lon < 9.0) zone = 31;
-    else if (lon >= 9.0 && lon < 21.0) zone = 33;
-    else if (lon >= 21.0 && lon < 33.0) zone = 35;
-    else if (lon >= 33.0 && lon < 42.0) zone = 37;
+    if (lon >= 0.0 && lon < 9.0)
+      zone = 31;
+    else if (lon >= 9.0 && lon < 21.0)
+      zone = 33;
+    else if (lon >= 21.0 && lon < 33.0)
+      zone = 35;
+    else if (lon >= 33.0 && lon < 42.0)
+      zone = 37;
   }
   return zone;
 }
@@ -263,8 +272,8 @@ std::optional<UtmPosition> ToUtm(double latitudeDeg, double longitudeDeg, int32_
 bool FromUtm(int32_t zone, bool north, double easting, double northing, double& latitudeDeg,
              double& longitudeDeg) {
   if (zone < 1 || zone > 60) return false;
-  return Project(Epsg((north ? 32600 : 32700) + zone), "EPSG:4326", easting, northing,
-                 longitudeDeg, latitudeDeg);
+  return Project(Epsg((north ? 32600 : 32700) + zone), "EPSG:4326", easting, northing, longitudeDeg,
+                 latitudeDeg);
 }
 
 int32_t JprSystemOf(double latitudeDeg, double longitudeDeg) {
@@ -307,8 +316,8 @@ bool FromJpr(const JprPosition& position, bool tokyoDatum, double& latitudeDeg,
 
 std::u16string RomanNumeral(int32_t value) {
   static const std::array<const char16_t*, 19> kRoman{
-      u"I",   u"II",  u"III",  u"IV",  u"V",   u"VI",   u"VII",   u"VIII", u"IX", u"X",
-      u"XI",  u"XII", u"XIII", u"XIV", u"XV",  u"XVI",  u"XVII",  u"XVIII", u"XIX"};
+      u"I",  u"II",  u"III",  u"IV",  u"V",  u"VI",  u"VII",  u"VIII",  u"IX", u"X",
+      u"XI", u"XII", u"XIII", u"XIV", u"XV", u"XVI", u"XVII", u"XVIII", u"XIX"};
   if (value < 1 || value > 19) return u"?";
   return kRoman[static_cast<size_t>(value - 1)];
 }
@@ -317,8 +326,10 @@ std::string ToMgrs(double latitudeDeg, double longitudeDeg, int32_t precisionM) 
   const auto utm = ToUtm(latitudeDeg, longitudeDeg);
   if (!utm) return {};
   int32_t digits = 5;
-  if (precisionM >= 100) digits = 3;
-  else if (precisionM >= 10) digits = 4;
+  if (precisionM >= 100)
+    digits = 3;
+  else if (precisionM >= 10)
+    digits = 4;
   // MGRS truncates: a reference names the square the point lies in.
   const auto e = static_cast<int64_t>(std::floor(utm->easting));
   const auto n = static_cast<int64_t>(std::floor(utm->northing));
@@ -479,18 +490,24 @@ ParsedPosition ParseJpr(const std::string& typed, int32_t jprSystem, bool tokyoD
   return Accepted(latitude, longitude);
 }
 
-ParsedPosition ParsePosition(CoordinateFormat format, const std::u16string& text,
-                             int32_t jprSystem, bool tokyoDatum) {
+ParsedPosition ParsePosition(CoordinateFormat format, const std::u16string& text, int32_t jprSystem,
+                             bool tokyoDatum) {
   const std::string utf8 = Utf8FromUtf16(text);
   switch (format) {
-    case CoordinateFormat::Dms: return ParseDegrees(Tokens(utf8), 3);
-    case CoordinateFormat::Dd: return ParseDegrees(Tokens(utf8), 1);
-    case CoordinateFormat::Dm: return ParseDegrees(Tokens(utf8), 2);
-    case CoordinateFormat::Utm: return ParseUtm(utf8);
+    case CoordinateFormat::Dms:
+      return ParseDegrees(Tokens(utf8), 3);
+    case CoordinateFormat::Dd:
+      return ParseDegrees(Tokens(utf8), 1);
+    case CoordinateFormat::Dm:
+      return ParseDegrees(Tokens(utf8), 2);
+    case CoordinateFormat::Utm:
+      return ParseUtm(utf8);
     case CoordinateFormat::Mgrs1:
     case CoordinateFormat::Mgrs10:
-    case CoordinateFormat::Mgrs100: return ParseMgrs(utf8);
-    case CoordinateFormat::Jpr: return ParseJpr(utf8, jprSystem, tokyoDatum);
+    case CoordinateFormat::Mgrs100:
+      return ParseMgrs(utf8);
+    case CoordinateFormat::Jpr:
+      return ParseJpr(utf8, jprSystem, tokyoDatum);
   }
   return Refused(u"座標の形式が正しくありません。");
 }
@@ -526,7 +543,8 @@ std::u16string FormatPosition(CoordinateFormat format, double latitudeArcsec,
       return DegreesMinutesSeconds(lat, fine) + u" " + DegreesMinutesSeconds(lon, fine);
     case CoordinateFormat::Dd:
       return FormatFixed(lat, 0, fine ? 9 : 6) + u" " + FormatFixed(lon, 0, fine ? 9 : 6);
-    case CoordinateFormat::Dm: return DegreesMinutes(lat, fine) + u" " + DegreesMinutes(lon, fine);
+    case CoordinateFormat::Dm:
+      return DegreesMinutes(lat, fine) + u" " + DegreesMinutes(lon, fine);
     case CoordinateFormat::Utm: {
       const auto utm = ToUtm(lat, lon);
       if (!utm) return u"UTMの範囲外";
@@ -544,11 +562,11 @@ std::u16string FormatPosition(CoordinateFormat format, double latitudeArcsec,
       return Utf16FromUtf8(mgrs);
     }
     case CoordinateFormat::Jpr: {
-      const int32_t system = jprSetting >= 1 && jprSetting <= 19 ? jprSetting : JprSystemOf(lat, lon);
+      const int32_t system =
+          jprSetting >= 1 && jprSetting <= 19 ? jprSetting : JprSystemOf(lat, lon);
       const auto jpr = ToJpr(lat, lon, system, tokyoDatum);
       if (!jpr) return u"平面直角座標の範囲外";
-      return RomanNumeral(system) + u"系 X=" + Metres(jpr->x, fine) + u" Y=" +
-             Metres(jpr->y, fine);
+      return RomanNumeral(system) + u"系 X=" + Metres(jpr->x, fine) + u" Y=" + Metres(jpr->y, fine);
     }
   }
   return {};
@@ -610,8 +628,8 @@ PositionLines FormatPositionLines(CoordinateFormat format, double latitudeArcsec
         lines.first = u"平面直角 範囲外";
         break;
       }
-      lines.first = u"JGD2011 " + RomanNumeral(system) + u"系 X " + FormatFixed(jpr->x, 11, 1) +
-                    u"m";
+      lines.first =
+          u"JGD2011 " + RomanNumeral(system) + u"系 X " + FormatFixed(jpr->x, 11, 1) + u"m";
       lines.second = u"                 Y " + FormatFixed(jpr->y, 11, 1) + u"m";
       break;
     }

@@ -28,8 +28,8 @@ CoordinateFormat CoordinateFormatFromInt(int32_t value);
 std::u16string CoordinateFormatName(CoordinateFormat format);
 
 struct UtmPosition {
-  int32_t zone = 0;   // 1..60
-  char band = 'N';    // latitude band C..X (no I, O)
+  int32_t zone = 0;  // 1..60
+  char band = 'N';   // latitude band C..X (no I, O)
   double easting = 0.0;
   double northing = 0.0;  // southern hemisphere with the false northing of 10 000 km
 };
@@ -81,8 +81,8 @@ struct ParsedPosition {
 ParsedPosition ParseMgrs(const std::string& text);
 ParsedPosition ParseUtm(const std::string& text);
 ParsedPosition ParseJpr(const std::string& text, int32_t jprSystem, bool tokyoDatum);
-ParsedPosition ParsePosition(CoordinateFormat format, const std::u16string& text,
-                             int32_t jprSystem, bool tokyoDatum);
+ParsedPosition ParsePosition(CoordinateFormat format, const std::u16string& text, int32_t jprSystem,
+                             bool tokyoDatum);
 
 // One line for a position (latitude and longitude in seconds of arc): "35.666667 139.750000",
 // "54S 386865 3947698", "54SUE8686547698", "IX系 X=-36978 Y=-7544". jprSetting 0 chooses the

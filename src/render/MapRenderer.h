@@ -10,6 +10,7 @@
 #include "gps/ReceiverState.h"
 #include "maps/DibSurface.h"
 #include "render/DrawingContext.h"
+#include "render/GridLayer.h"
 #include "render/MapRendererCache.h"
 #include "render/Picture.h"
 
@@ -62,6 +63,10 @@ struct MapFrame {
   // stand in its middle; 0 on an axis it fills. Beside it on that axis the frame shows
   // kBesideMapColour.
   Point mapOffset{};
+  // "グリッド表示": the grid drawn over the map layer, and the plane rectangular system it
+  // uses (0: the one of the window's centre).
+  GridKind grid = GridKind::None;
+  int32_t jprSystem = 0;
 };
 
 // Around a map smaller than the window: a neutral grey, apart from the white of the panels

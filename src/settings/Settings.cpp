@@ -14,6 +14,8 @@ std::span<const SettingDef> AllSettings() {
     all.insert(all.end(), kCommDevice.begin(), kCommDevice.end());
     all.push_back(kSpeechCommand);
     all.insert(all.end(), kRecentFile.begin(), kRecentFile.end());
+    all.push_back(kCoordinateFormat);
+    all.push_back(kJprSystem);
     return all;
   }();
   return table;

@@ -64,6 +64,11 @@ inline constexpr std::array<SettingDef, 4> kRecentFile{{
     {"Recent File List", "File3", SettingType::Text, 0, u""},
     {"Recent File List", "File4", SettingType::Text, 0, u""},
 }};
+// "座標の表示": how positions are shown and typed (CoordinateFormat's numbers, 0 the device's
+// degrees, minutes and seconds), and the plane rectangular system (1..19, 0 chosen from the
+// position).
+inline constexpr SettingDef kCoordinateFormat{"COORD", "FORMAT", SettingType::Int, 0, nullptr};
+inline constexpr SettingDef kJprSystem{"COORD", "JPRSYSTEM", SettingType::Int, 0, nullptr};
 }  // namespace setting
 
 // Every entry of the table, in table order.

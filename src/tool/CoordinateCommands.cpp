@@ -23,11 +23,16 @@ const ToolCommand kCoords{
     Coords};
 
 bool FormatByName(const std::string& name, int32_t precision, CoordinateFormat& format) {
-  if (name == "dms") format = CoordinateFormat::Dms;
-  else if (name == "dd") format = CoordinateFormat::Dd;
-  else if (name == "dm") format = CoordinateFormat::Dm;
-  else if (name == "utm") format = CoordinateFormat::Utm;
-  else if (name == "jpr") format = CoordinateFormat::Jpr;
+  if (name == "dms")
+    format = CoordinateFormat::Dms;
+  else if (name == "dd")
+    format = CoordinateFormat::Dd;
+  else if (name == "dm")
+    format = CoordinateFormat::Dm;
+  else if (name == "utm")
+    format = CoordinateFormat::Utm;
+  else if (name == "jpr")
+    format = CoordinateFormat::Jpr;
   else if (name == "mgrs") {
     format = precision >= 100  ? CoordinateFormat::Mgrs100
              : precision >= 10 ? CoordinateFormat::Mgrs10
@@ -59,14 +64,18 @@ int Coords(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (arg == "--to" && hasValue) to = args[++i];
-    else if (arg == "--from" && hasValue) from = args[++i];
+    if (arg == "--to" && hasValue)
+      to = args[++i];
+    else if (arg == "--from" && hasValue)
+      from = args[++i];
     else if (arg == "--precision" && hasValue) {
       if (!ParseInt(args[++i], precision)) return UsageError(kCoords);
     } else if (arg == "--system" && hasValue) {
       if (!ParseInt(args[++i], system) || system < 0 || system > 19) return UsageError(kCoords);
-    } else if (arg == "--tokyo") tokyo = true;
-    else rest.push_back(arg);
+    } else if (arg == "--tokyo")
+      tokyo = true;
+    else
+      rest.push_back(arg);
   }
   CoordinateFormat format = CoordinateFormat::Dms;
   if (!from.empty()) {
@@ -92,10 +101,10 @@ int Coords(const std::vector<std::string>& args) {
     std::fprintf(stderr, "pkurevo-tool: latitude must be -90..90 and longitude -180..180\n");
     return 1;
   }
-  const std::u16string text = FormatPosition(format, lat * 3600.0, lon * 3600.0, system, tokyo,
-                                             format != CoordinateFormat::Mgrs1 &&
-                                                 format != CoordinateFormat::Mgrs10 &&
-                                                 format != CoordinateFormat::Mgrs100);
+  const std::u16string text =
+      FormatPosition(format, lat * 3600.0, lon * 3600.0, system, tokyo,
+                     format != CoordinateFormat::Mgrs1 && format != CoordinateFormat::Mgrs10 &&
+                         format != CoordinateFormat::Mgrs100);
   const bool outside = text.find(u"範囲外") != std::u16string::npos;
   std::printf("%s\n", Utf8FromUtf16(text).c_str());
   return outside ? 1 : 0;

@@ -11,6 +11,7 @@
 #include "render/StatusPanels.h"
 #include "render/ViewMath.h"
 #include "settings/Settings.h"
+#include "view/CoordinateCommands.h"
 #include "view/DisplayCommands.h"
 #include "view/GpxViewCommands.h"
 #include "view/LandmarkCommands.h"
@@ -103,6 +104,7 @@ void CMyKurevoView::AddCommands(const ViewServices& services) {
   settingsDialogCommands_ = std::make_unique<SettingsDialogCommands>(
       *this, commands_, settings_, ui_, services.dialogs, services.sound, folders_);
   gpxViewCommands_ = std::make_unique<GpxViewCommands>(*this, commands_, ui_);
+  coordinateCommands_ = std::make_unique<CoordinateCommands>(*this, commands_, settings_);
 }
 
 void CMyKurevoView::LoadViewSettings() {
@@ -117,6 +119,8 @@ void CMyKurevoView::LoadViewSettings() {
   options.restartIndex = ReadInt(settings_, setting::kPowerOn);
   options.suspendAllowed = ReadInt(settings_, setting::kPowerSuspend);
   options.fiveSecondTrack = ReadInt(settings_, setting::kGpsTrace5);
+  options.coordinateFormat = ReadInt(settings_, setting::kCoordinateFormat);
+  options.jprSystem = ReadInt(settings_, setting::kJprSystem);
 }
 
 void CMyKurevoView::OnInitialUpdate() {
@@ -244,7 +248,9 @@ MapFrame CMyKurevoView::Frame() {
                   .clock = clock_,
                   .cache = &mapRendererCache_,
                   .keptOverlay = &keptOverlay_,
-                  .mapOffset = MapOffset()};
+                  .mapOffset = MapOffset(),
+                  .grid = display.grid ? GridKindFor(options.coordinateFormat) : GridKind::None,
+                  .jprSystem = options.jprSystem};
 }
 
 void CMyKurevoView::Refresh(bool clear) {
@@ -255,6 +261,7 @@ void CMyKurevoView::Refresh(bool clear) {
     frameScroll_ = scroll_.position();
     MapFrame frame = Frame();
     DrawMapLayer(frame);
+    DrawGridLayer(frame);
     DrawOverlay(frame);
     window_.Invalidate(false);
     return;
@@ -272,7 +279,9 @@ void CMyKurevoView::Refresh(bool clear) {
                          icons.satelliteIcon,
                          icons.satelliteIconDim,
                          clock_,
-                         power_.StartFailed()};
+                         power_.StartFailed(),
+                         options.coordinateFormat,
+                         options.jprSystem};
   DrawStatusPanels(panels);
   window_.Invalidate(receiver == nullptr);
 }

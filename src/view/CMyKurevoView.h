@@ -20,6 +20,7 @@
 #include "view/ViewState.h"
 #include "view/ViewTimers.h"
 
+class CoordinateCommands;
 class DisplayCommands;
 class GpxViewCommands;
 class LandmarkCommands;
@@ -259,4 +260,5 @@ class CMyKurevoView {
   std::unique_ptr<MapCommands> mapCommands_;
   std::unique_ptr<SettingsDialogCommands> settingsDialogCommands_;
   std::unique_ptr<GpxViewCommands> gpxViewCommands_;
+  std::unique_ptr<CoordinateCommands> coordinateCommands_;
 };

@@ -55,6 +55,7 @@ struct DisplayOptions {
   // Alternates with every receiver message over the map. There is one view in a run of the
   // program, so the view holds the run's phase.
   bool blinkPhase = false;
+  bool grid = false;  // "グリッド表示"
 };
 
 // The pictures the frames draw (resources 142/143, 138/141, 140 and 139).
@@ -81,6 +82,8 @@ struct ViewOptions {
   int32_t restartIndex = 0;  // POWER/ON
   int32_t suspendAllowed = 0;
   int32_t fiveSecondTrack = 0;
+  int32_t coordinateFormat = 0;  // COORD/FORMAT, "座標の表示"
+  int32_t jprSystem = 0;         // COORD/JPRSYSTEM, 0: from the position
 };
 
 // The on-off items of the menus the view's behaviour follows.

@@ -1,8 +1,4 @@
-#include "geo/Coordinates.h"
-
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -12,8 +8,8 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "support/RunProgram.h"
-#include "support/TempDir.h"
+#include "geo/Coordinates.h"
+#include "support/ProjTools.h"
 
 namespace {
 
@@ -33,50 +29,17 @@ const Point kPoints[] = {
     {"Svalbard", 78.22, 15.65},
 };
 
-std::string OnPath(const std::string& program) {
-  std::istringstream folders(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    const std::string path = folder + "/" + program;
-    if (access(path.c_str(), X_OK) == 0) return path;
-  }
-  return program;
-}
-
-// cs2cs output for each point: its two numbers (the axes in the authority's order).
-std::vector<std::pair<double, double>> Cs2cs(const std::string& from, const std::string& to,
-                                             const std::vector<std::pair<double, double>>& in) {
-  TempDir dir;
-  const std::string file = dir.path() + "/in.txt";
-  {
-    std::ofstream out(file);
-    out.precision(12);
-    for (const auto& [a, b] : in) out << a << ' ' << b << '\n';
-  }
-  const ProgramResult result = RunProgram(OnPath("cs2cs"), {"-f", "%.6f", from, to, file});
-  EXPECT_EQ(result.exitCode, 0) << result.err;
-  std::vector<std::pair<double, double>> values;
-  std::istringstream lines(result.out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    double a = 0, b = 0;
-    fields >> a >> b;
-    values.emplace_back(a, b);
-  }
-  return values;
-}
-
 TEST(Coordinates, UtmAgreesWithCs2csToAMillimetre) {
   if (!IsOnPath("cs2cs")) GTEST_SKIP() << "cs2cs (proj-bin) not installed";
   for (const auto& point : kPoints) {
     const auto utm = ToUtm(point.latitude, point.longitude);
     ASSERT_TRUE(utm) << point.name;
-    const std::string crs = "EPSG:" + std::to_string((point.latitude >= 0 ? 32600 : 32700) + utm->zone);
+    const std::string crs =
+        "EPSG:" + std::to_string((point.latitude >= 0 ? 32600 : 32700) + utm->zone);
     const auto ref = Cs2cs("EPSG:4326", crs, {{point.latitude, point.longitude}});
     ASSERT_EQ(ref.size(), 1u);
-    EXPECT_NEAR(utm->easting, ref[0].first, 0.001) << point.name;
-    EXPECT_NEAR(utm->northing, ref[0].second, 0.001) << point.name;
+    EXPECT_NEAR(utm->easting, ref[0][0], 0.001) << point.name;
+    EXPECT_NEAR(utm->northing, ref[0][1], 0.001) << point.name;
     double lat = 0, lon = 0;
     ASSERT_TRUE(FromUtm(utm->zone, point.latitude >= 0, utm->easting, utm->northing, lat, lon));
     EXPECT_NEAR(lat, point.latitude, 1e-9) << point.name;
@@ -109,8 +72,8 @@ TEST(Coordinates, PlaneRectangularAgreesWithCs2csInBothDatums) {
                              {{c.latitude, c.longitude}});
       ASSERT_EQ(ref.size(), 1u);
       // Both systems list northing (X) first.
-      EXPECT_NEAR(jpr->x, ref[0].first, 0.001) << c.name << " tokyo " << tokyo;
-      EXPECT_NEAR(jpr->y, ref[0].second, 0.001) << c.name << " tokyo " << tokyo;
+      EXPECT_NEAR(jpr->x, ref[0][0], 0.001) << c.name << " tokyo " << tokyo;
+      EXPECT_NEAR(jpr->y, ref[0][1], 0.001) << c.name << " tokyo " << tokyo;
       double lat = 0, lon = 0;
       ASSERT_TRUE(FromJpr(*jpr, tokyo, lat, lon));
       EXPECT_NEAR(lat, c.latitude, 1e-9);
@@ -146,8 +109,7 @@ TEST(Coordinates, MgrsMatchesPublishedReferencePoints) {
   EXPECT_EQ(utm->zone, 33);
   EXPECT_NEAR(utm->easting, 474590.0, 0.001);
   EXPECT_NEAR(utm->northing, 8643590.0, 0.001);
-  EXPECT_EQ(ToMgrs(svalbard.latitudeDeg + 1e-7, svalbard.longitudeDeg + 1e-7, 10),
-            "33XVG74594359");
+  EXPECT_EQ(ToMgrs(svalbard.latitudeDeg + 1e-7, svalbard.longitudeDeg + 1e-7, 10), "33XVG74594359");
   // Coarser precisions truncate the digits.
   EXPECT_EQ(ToMgrs(39.7195959962, -104.7999483247, 10), "13SED17149665");
   EXPECT_EQ(ToMgrs(39.7195959962, -104.7999483247, 100), "13SED171966");
@@ -179,7 +141,8 @@ TEST(Coordinates, BadTypedPositionsAreRefusedWithAReason) {
        u"北の値が緯度帯Tに合いません。"},
       {"system XX", CoordinateFormat::Jpr, u"XX系 X=0 Y=0",
        u"平面直角座標の系はI〜XIX（1〜19）です。"},
-      {"minutes of 60", CoordinateFormat::Dm, u"35 60 139 45", u"分と秒は0以上60未満で入力してください。"},
+      {"minutes of 60", CoordinateFormat::Dm, u"35 60 139 45",
+       u"分と秒は0以上60未満で入力してください。"},
       {"latitude beyond the pole", CoordinateFormat::Dd, u"95 139",
        u"緯度は-90〜90度、経度は-180〜180度で入力してください。"},
       {"words", CoordinateFormat::Dd, u"abc def", u"数値が正しくありません：abc"},
@@ -206,10 +169,13 @@ TEST(Coordinates, EveryFormatRoundTripsThroughItsText) {
       EXPECT_NEAR(back.longitudeDeg * 3600.0, lon, tolerance * 3600.0) << ToUtf8(text);
     }
   }
-  EXPECT_EQ(ToUtf8(FormatPosition(CoordinateFormat::Utm, lat, lon, 0, false)), "54S 386865 3947698");
+  EXPECT_EQ(ToUtf8(FormatPosition(CoordinateFormat::Utm, lat, lon, 0, false)),
+            "54S 386865 3947698");
   EXPECT_EQ(ToUtf8(FormatPosition(CoordinateFormat::Mgrs1, lat, lon, 0, false)), "54SUE8686547697");
-  EXPECT_EQ(ToUtf8(FormatPosition(CoordinateFormat::Jpr, lat, lon, 0, false)), "IX系 X=-36978 Y=-7544");
-  EXPECT_EQ(ToUtf8(FormatPosition(CoordinateFormat::Jpr, lat, lon, 10, false)).substr(0, 7), "X系 X=");
+  EXPECT_EQ(ToUtf8(FormatPosition(CoordinateFormat::Jpr, lat, lon, 0, false)),
+            "IX系 X=-36978 Y=-7544");
+  EXPECT_EQ(ToUtf8(FormatPosition(CoordinateFormat::Jpr, lat, lon, 10, false)).substr(0, 7),
+            "X系 X=");
   EXPECT_EQ(CoordinateFormatFromInt(99), CoordinateFormat::Dms);
 }
 

@@ -46,7 +46,8 @@ TEST(CoordsTool, PrintsEachFormAndReadsItBack) {
   }
   EXPECT_EQ(Tool({"coords", "35.6666667", "139.75", "--to", "mgrs", "--precision", "10"}).out,
             "54SUE86864769\n");
-  EXPECT_EQ(Tool({"coords", "--from", "mgrs", "54SUE86864769"}).out, "35.666597735 139.749941594\n");
+  EXPECT_EQ(Tool({"coords", "--from", "mgrs", "54SUE86864769"}).out,
+            "35.666597735 139.749941594\n");
 }
 
 TEST(CoordsTool, RefusesWhatIsNoPositionWithTheReason) {
