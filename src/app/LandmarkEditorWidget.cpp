@@ -81,6 +81,19 @@ LandmarkEditorWidget::LandmarkEditorWidget(LandmarkEditor& model, QWidget* paren
   position->addWidget(Button(u"詳", "details", [this] { model_.OnDetails(); }), 2, 1,
                       Qt::AlignLeft);
   position->setColumnStretch(1, 1);
+  if (model_.ShowsCoordinate()) {
+    coordinate_ = new QLineEdit(this);
+    coordinate_->setObjectName("coordinate");
+    connect(coordinate_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { model_.controls.coordinate = FromQString(text); });
+    connect(coordinate_, &QLineEdit::returnPressed, this, [this] {
+      model_.OnCoordinateEntered();
+      ShowModel();
+    });
+    position->addWidget(coordinate_, 3, 0, 1, 2);
+    position->addWidget(Button(u"移動", "fromCoordinate", [this] { model_.OnCoordinateEntered(); }),
+                        3, 2);
+  }
 
   auto* middle = new QHBoxLayout;
   middle->addLayout(position, 1);
@@ -153,6 +166,9 @@ void LandmarkEditorWidget::ShowModel() {
   if (range_->text() != ToQString(c.range)) range_->setText(ToQString(c.range));
   tokyo_->setChecked(c.tokyo);
   latitude_->setText(ToQString(c.latitudeLabel));
+  if (coordinate_ && coordinate_->text() != ToQString(c.coordinate)) {
+    coordinate_->setText(ToQString(c.coordinate));
+  }
   longitude_->setText(ToQString(c.longitudeLabel));
   register_->setText(ToQString(c.registerText));
   delete_->setEnabled(c.deleteEnabled);
@@ -172,6 +188,7 @@ void LandmarkEditorWidget::ShowModel() {
   }
   if (c.focus != LandmarkEditor::Controls::Field::None) {
     QLineEdit* field = c.focus == LandmarkEditor::Controls::Field::Range ? range_ : name_;
+    if (c.focus == LandmarkEditor::Controls::Field::Coordinate && coordinate_) field = coordinate_;
     model_.controls.focus = LandmarkEditor::Controls::Field::None;
     field->setFocus();
     field->selectAll();

@@ -17,6 +17,7 @@
 #include "dialogs/FieldNumbers.h"
 #include "dialogs/FileBrowserDialog.h"
 #include "geo/Angles.h"
+#include "geo/Coordinates.h"
 #include "geo/Datum.h"
 
 namespace {
@@ -163,7 +164,29 @@ void LandmarkEditor::RefreshLabels() {
   longitudeLabel = LongitudeLabel(shownLongitude);
   controls.latitudeLabel = latitudeLabel;
   controls.longitudeLabel = longitudeLabel;
+  if (ShowsCoordinate()) {
+    controls.coordinate = FormatPosition(CoordinateFormatFromInt(coordinateFormat), shownLatitude,
+                                         shownLongitude, jprSystem, controls.tokyo);
+  }
   ShowData();
+}
+
+void LandmarkEditor::OnCoordinateEntered() {
+  if (!ShowsCoordinate()) return;
+  const ParsedPosition parsed = ParsePosition(CoordinateFormatFromInt(coordinateFormat),
+                                              controls.coordinate, jprSystem, controls.tokyo);
+  if (!parsed.ok) {
+    Refuse(parsed.message.c_str(), Controls::Field::Coordinate);
+    return;
+  }
+  TakeControlsQuietly();
+  latitude = parsed.latitudeDeg * 3600.0;
+  longitude = parsed.longitudeDeg * 3600.0;
+  if (controls.tokyo) {
+    double height = 0.0;
+    TokyoToWgs(longitude, latitude, 0.0, longitude, latitude, height);
+  }
+  RefreshLabels();
 }
 
 void LandmarkEditor::LoadRow(int row) {

@@ -49,6 +49,11 @@ class LandmarkEditor {
   // In for new mode; out for every mode: the position last loaded or set.
   double latitude = 0.0;
   double longitude = 0.0;
+  // "座標の表示" and the plane rectangular system (0: from the position). Beside the device's
+  // degree labels the editor then shows and takes the position in that form.
+  int32_t coordinateFormat = 0;
+  int32_t jprSystem = 0;
+  bool ShowsCoordinate() const { return coordinateFormat != 0; }
 
   // The dialog's data.
   std::u16string name;
@@ -76,8 +81,10 @@ class LandmarkEditor {
     bool deleteEnabled = true;              // 1024
     std::vector<std::u16string> rows;       // 1019
     int selectedRow = -1;
+    // The position in "座標の表示"'s form (in the Tokyo datum while "TYO" is ticked).
+    std::u16string coordinate;
     // The field a refusal asks the user to correct; the widget focuses it and clears this.
-    enum class Field { None, Name, Range };
+    enum class Field { None, Name, Range, Coordinate };
     Field focus = Field::None;
   };
   Controls controls;
@@ -95,6 +102,9 @@ class LandmarkEditor {
   enum class Arrow { Right, Left, Up, Down };
   void OnArrow(Arrow arrow);
   void OnTokyoClicked(bool ticked);
+  // The typed coordinate becomes the position; a text that is no position is refused with
+  // its reason and changes nothing.
+  void OnCoordinateEntered();
   // False when a field was refused (with its message): nothing is stored and the dialog stays
   // open with the focus on that field.
   bool OnRegister();

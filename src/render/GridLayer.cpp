@@ -48,7 +48,8 @@ struct Plane {
         e = longitudeDeg;
         n = latitudeDeg;
         return true;
-      case GridKind::None: break;
+      case GridKind::None:
+        break;
     }
     return false;
   }
@@ -56,13 +57,16 @@ struct Plane {
   bool Inverse(double e, double n, double& latitudeDeg, double& longitudeDeg) const {
     switch (kind) {
       case GridKind::Utm:
-      case GridKind::Mgrs: return FromUtm(zone, north, e, n, latitudeDeg, longitudeDeg);
-      case GridKind::Jpr: return FromJpr(JprPosition{zone, n, e}, false, latitudeDeg, longitudeDeg);
+      case GridKind::Mgrs:
+        return FromUtm(zone, north, e, n, latitudeDeg, longitudeDeg);
+      case GridKind::Jpr:
+        return FromJpr(JprPosition{zone, n, e}, false, latitudeDeg, longitudeDeg);
       case GridKind::LatLon:
         latitudeDeg = n;
         longitudeDeg = e;
         return std::fabs(n) <= 90.0;
-      case GridKind::None: break;
+      case GridKind::None:
+        break;
     }
     return false;
   }
@@ -75,7 +79,8 @@ std::u16string Kilometres(double metres, double spacing) {
 std::u16string Label(const Plane& plane, double value, double spacing) {
   switch (plane.kind) {
     case GridKind::Utm:
-    case GridKind::Jpr: return Kilometres(value, spacing);
+    case GridKind::Jpr:
+      return Kilometres(value, spacing);
     case GridKind::Mgrs: {
       // The kilometres within the 100 km square, as MGRS maps print them.
       if (spacing >= 100000.0) return Kilometres(value, spacing);
@@ -93,7 +98,8 @@ std::u16string Label(const Plane& plane, double value, double spacing) {
       if (spacing < 1.0 / 60.0 - 1e-12) text += FormatInt(whole % 60, 2, true) + u"″";
       return text;
     }
-    case GridKind::None: break;
+    case GridKind::None:
+      break;
   }
   return {};
 }
@@ -119,12 +125,16 @@ std::optional<Point> EdgeCrossing(const GridLine& line) {
 
 GridKind GridKindFor(int32_t coordinateFormat) {
   switch (CoordinateFormatFromInt(coordinateFormat)) {
-    case CoordinateFormat::Utm: return GridKind::Utm;
+    case CoordinateFormat::Utm:
+      return GridKind::Utm;
     case CoordinateFormat::Mgrs1:
     case CoordinateFormat::Mgrs10:
-    case CoordinateFormat::Mgrs100: return GridKind::Mgrs;
-    case CoordinateFormat::Jpr: return GridKind::Jpr;
-    default: return GridKind::LatLon;
+    case CoordinateFormat::Mgrs100:
+      return GridKind::Mgrs;
+    case CoordinateFormat::Jpr:
+      return GridKind::Jpr;
+    default:
+      return GridKind::LatLon;
   }
 }
 
@@ -158,7 +168,8 @@ GridPlan PlanGrid(const WindowGeoref& georef, Extent client, GridKind kind, int3
   for (int32_t i = 0; i <= kSamples; ++i) {
     const int32_t x = client.width * i / kSamples;
     const int32_t y = client.height * i / kSamples;
-    for (const Point p : {Point{x, 0}, Point{x, client.height}, Point{0, y}, Point{client.width, y}}) {
+    for (const Point p :
+         {Point{x, 0}, Point{x, client.height}, Point{0, y}, Point{client.width, y}}) {
       double lat = 0, lon = 0, e = 0, n = 0;
       if (!PositionOfWindowPixel(georef, p, lat, lon)) continue;
       if (!plane.Forward(lat / 3600.0, lon / 3600.0, e, n)) continue;

@@ -11,17 +11,16 @@ namespace {
 // kept in fractions of a pixel: a grid line then lies within half a pixel of its place at
 // any zoom, where the whole map pixels of the track would put it up to a zoom step off.
 bool Scales(const Calibration& c) {
-  return c.IsValid() && c.lat2Milli != c.lat1Milli && c.lon2Milli != c.lon1Milli &&
-         c.y2 != c.y1;
+  return c.IsValid() && c.lat2Milli != c.lat1Milli && c.lon2Milli != c.lon1Milli && c.y2 != c.y1;
 }
 
 }  // namespace
 
 WindowGeoref WindowGeoref::Of(MapFrame& frame) {
   const Point drawn = DrawnScrollPosition(frame);
-  return WindowGeoref{&frame.calibration, frame.zoomPercent,
-                      Point{ToUnzoomed(drawn.x, frame.zoomPercent),
-                            ToUnzoomed(drawn.y, frame.zoomPercent)}};
+  return WindowGeoref{
+      &frame.calibration, frame.zoomPercent,
+      Point{ToUnzoomed(drawn.x, frame.zoomPercent), ToUnzoomed(drawn.y, frame.zoomPercent)}};
 }
 
 bool WindowPixelOfPosition(const WindowGeoref& georef, double latitude, double longitude,

@@ -36,6 +36,8 @@ void LandmarkCommands::Add(CommandTable& table) {
 
   table.Add(command::kEditLandmarks, [this, &document] {
     LandmarkEditor editor(document.landmarks, document.landmarkCount, editor_);
+    editor.coordinateFormat = view_.options.coordinateFormat;
+    editor.jprSystem = view_.options.jprSystem;
     editor.editMode = true;
     editor.Open();
     if (RunLandmarkEditor(editor) != LandmarkEditor::kResultOk) return;
@@ -54,6 +56,8 @@ void LandmarkCommands::Add(CommandTable& table) {
 
   table.Add(command::kNewLandmark, [this, &document] {
     LandmarkEditor editor(document.landmarks, document.landmarkCount, editor_);
+    editor.coordinateFormat = view_.options.coordinateFormat;
+    editor.jprSystem = view_.options.jprSystem;
     view_.FixOrTappedPosition(editor.latitude, editor.longitude);
     editor.Open();
     if (RunLandmarkEditor(editor) != LandmarkEditor::kResultOk) return;
@@ -64,6 +68,8 @@ void LandmarkCommands::Add(CommandTable& table) {
   table.Add(command::kEditTappedLandmark, [this, &document, &selection] {
     selection.clipboardLandmark = -1;
     LandmarkEditor editor(document.landmarks, document.landmarkCount, editor_);
+    editor.coordinateFormat = view_.options.coordinateFormat;
+    editor.jprSystem = view_.options.jprSystem;
     editor.editMode = true;
     editor.initialRow = ValidIndex(selection.tappedLandmark, document.landmarkCount)
                             ? selection.tappedLandmark
@@ -104,6 +110,8 @@ void LandmarkCommands::Add(CommandTable& table) {
     Landmark pasted = document.landmarks[static_cast<size_t>(selection.clipboardLandmark)];
     view_.FixOrTappedPosition(pasted.latitude, pasted.longitude);
     LandmarkEditor editor(document.landmarks, document.landmarkCount, editor_);
+    editor.coordinateFormat = view_.options.coordinateFormat;
+    editor.jprSystem = view_.options.jprSystem;
     editor.copyMode = true;
     editor.templateLandmark = pasted;
     editor.latitude = pasted.latitude;

@@ -701,3 +701,53 @@ TEST_F(Editor, CaptionOk) {
 }
 
 }  // namespace
+
+namespace {
+
+// "座標の表示" in the plane rectangular form: the editor shows the position in it beside the
+// degree labels, moves the landmark to a typed one (in the Tokyo datum while "TYO" is
+// ticked) and refuses a text that is no position with nothing changed.
+TEST_F(Editor, CoordinateFieldShowsAndTakesTheChosenForm) {
+  LandmarkEditor editor(table, count, Services());
+  editor.latitude = 128400.0;
+  editor.longitude = 503100.0;
+  editor.coordinateFormat = 7;  // plane rectangular, system from the position
+  editor.Open();
+  EXPECT_EQ(editor.controls.coordinate, u"IX系 X=-36978 Y=-7544");
+  EXPECT_EQ(editor.controls.latitudeLabel, u"緯度 35:40:0.000");
+
+  editor.controls.name = u"峠";
+  editor.controls.coordinate = u"IX系 X=-35978 Y=-7544";  // a kilometre north
+  editor.OnCoordinateEntered();
+  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_NEAR(editor.latitude, 128400.0 + 32.44, 0.05);
+  EXPECT_EQ(editor.controls.name, u"峠");  // what was typed stays
+  EXPECT_EQ(editor.controls.coordinate, u"IX系 X=-35978 Y=-7544");
+
+  const double before = editor.latitude;
+  editor.controls.coordinate = u"XX系 X=0 Y=0";
+  editor.OnCoordinateEntered();
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, u"平面直角座標の系はI〜XIX（1〜19）です。");
+  EXPECT_EQ(editor.controls.focus, LandmarkEditor::Controls::Field::Coordinate);
+  EXPECT_EQ(editor.latitude, before);
+
+  // The Tokyo datum: the old Bessel system of the same number, and back to WGS84 when taken.
+  editor.OnTokyoClicked(true);
+  const std::u16string tokyo = editor.controls.coordinate;
+  EXPECT_NE(tokyo, u"IX系 X=-35978 Y=-7544");
+  editor.OnCoordinateEntered();
+  EXPECT_NEAR(editor.latitude, before, 0.3);  // the datum shift there and back, and a metre
+}
+
+TEST_F(Editor, TheDeviceFormShowsNoCoordinate) {
+  LandmarkEditor editor = NewMode();
+  EXPECT_FALSE(editor.ShowsCoordinate());
+  EXPECT_EQ(editor.controls.coordinate, u"");
+  editor.controls.coordinate = u"nonsense";
+  editor.OnCoordinateEntered();
+  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_EQ(editor.latitude, 128400.0);
+}
+
+}  // namespace

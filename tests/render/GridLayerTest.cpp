@@ -1,7 +1,5 @@
 // The grid's lines against PROJ's cs2cs: where a line of one easting or northing crosses the
 // window, and the spacing and labels it gets.
-#include "render/GridLayer.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 
 #include "base/Text.h"
 #include "geo/Coordinates.h"
+#include "render/GridLayer.h"
 #include "support/FrameScene.h"
 #include "support/ProjTools.h"
 

@@ -26,9 +26,9 @@ inline std::string ProgramOnPath(const std::string& program) {
 
 // Each input line's numbers as the program printed them (the first `columns` of them).
 inline std::vector<std::vector<double>> RunProjTool(const std::string& program,
-                                                     std::vector<std::string> args,
-                                                     const std::vector<std::vector<double>>& in,
-                                                     size_t columns) {
+                                                    std::vector<std::string> args,
+                                                    const std::vector<std::vector<double>>& in,
+                                                    size_t columns) {
   TempDir dir;
   const std::string file = dir.File("in.txt");
   {
