@@ -13,6 +13,7 @@
 #include "render/GridLayer.h"
 #include "render/MapRendererCache.h"
 #include "render/Picture.h"
+#include "render/RulerLayer.h"
 
 // The map mode frame: the map at the zoom with the reference point marks, the landmarks,
 // the track with its labels, the current position and the start and end markers, or the
@@ -67,6 +68,8 @@ struct MapFrame {
   // uses (0: the one of the window's centre).
   GridKind grid = GridKind::None;
   int32_t jprSystem = 0;
+  // "距離を測る": the ruler's points, drawn over everything; none while it is off.
+  std::span<const RulerPoint> ruler{};
 };
 
 // Around a map smaller than the window: a neutral grey, apart from the white of the panels

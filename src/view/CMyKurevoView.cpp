@@ -19,6 +19,7 @@
 #include "view/NavigationCommands.h"
 #include "view/ReceiverCommands.h"
 #include "view/ReferencePointCommands.h"
+#include "view/RulerCommands.h"
 #include "view/SettingsDialogCommands.h"
 
 namespace {
@@ -105,6 +106,7 @@ void CMyKurevoView::AddCommands(const ViewServices& services) {
       *this, commands_, settings_, ui_, services.dialogs, services.sound, folders_);
   gpxViewCommands_ = std::make_unique<GpxViewCommands>(*this, commands_, ui_);
   coordinateCommands_ = std::make_unique<CoordinateCommands>(*this, commands_, settings_);
+  rulerCommands_ = std::make_unique<RulerCommands>(*this, commands_, ui_);
 }
 
 void CMyKurevoView::LoadViewSettings() {
@@ -250,7 +252,9 @@ MapFrame CMyKurevoView::Frame() {
                   .keptOverlay = &keptOverlay_,
                   .mapOffset = MapOffset(),
                   .grid = display.grid ? GridKindFor(options.coordinateFormat) : GridKind::None,
-                  .jprSystem = options.jprSystem};
+                  .jprSystem = options.jprSystem,
+                  .ruler = ruler.active ? std::span<const RulerPoint>(ruler.points)
+                                        : std::span<const RulerPoint>()};
 }
 
 void CMyKurevoView::Refresh(bool clear) {
@@ -263,6 +267,7 @@ void CMyKurevoView::Refresh(bool clear) {
     DrawMapLayer(frame);
     DrawGridLayer(frame);
     DrawOverlay(frame);
+    DrawRulerLayer(frame);
     window_.Invalidate(false);
     return;
   }

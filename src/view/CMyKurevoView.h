@@ -21,6 +21,7 @@
 #include "view/ViewTimers.h"
 
 class CoordinateCommands;
+class RulerCommands;
 class DisplayCommands;
 class GpxViewCommands;
 class LandmarkCommands;
@@ -106,6 +107,7 @@ class CMyKurevoView {
   Point MapPixelAt(Point client) const;
   // The map pixel under pen.pointedPosition (the last tap-and-hold or double tap).
   Point TappedMapPixel() const { return MapPixelAt(pen.pointedPosition); }
+  const Clock& clock() const { return clock_; }
   // The position (seconds of arc) the map commands start from: the running
   // receiver's fix when it has one, else the tapped map pixel through the calibration, else
   // (0, 0).
@@ -191,6 +193,7 @@ class CMyKurevoView {
   ViewOptions options;
   ViewSwitches switches;
   LandmarkSelection selection;
+  RulerState ruler;
   RunState run;
   SpeechWorker speechWorker;
   std::unique_ptr<ReceiverWorker> receiver;
@@ -261,4 +264,5 @@ class CMyKurevoView {
   std::unique_ptr<SettingsDialogCommands> settingsDialogCommands_;
   std::unique_ptr<GpxViewCommands> gpxViewCommands_;
   std::unique_ptr<CoordinateCommands> coordinateCommands_;
+  std::unique_ptr<RulerCommands> rulerCommands_;
 };

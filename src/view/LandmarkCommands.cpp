@@ -204,6 +204,14 @@ std::vector<MenuItem> LandmarkCommands::BuildLandmarkMenu(double latitude, doubl
   }
   items.push_back(Item(command::kNewLandmark, u"新規目印"));
   items.push_back(Item(command::kSearchMap, u"地図の検索"));
+  // Beside the device's items: the ruler, and what its line can become while it is on.
+  const RulerState& ruler = view_.ruler;
+  items.push_back(MenuItem{});
+  items.push_back(Item(command::kMeasureDistance, u"距離を測る", true, ruler.active));
+  if (ruler.active) {
+    items.push_back(Item(command::kRulerToLandmarks, u"測った線を目印に", !ruler.points.empty()));
+    items.push_back(Item(command::kRulerToTrack, u"測った線を軌跡に", ruler.points.size() >= 2));
+  }
   return items;
 }
 

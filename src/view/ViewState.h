@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/CalendarTime.h"
 #include "base/DeviceFolders.h"
@@ -10,6 +11,7 @@
 #include "maps/DibSurface.h"
 #include "maps/MapCatalog.h"
 #include "render/Picture.h"
+#include "render/RulerLayer.h"
 
 // The view's state record, in groups. The fields keep the record's names; CMyKurevoView
 // holds one of each, and its command groups work on them through the view.
@@ -93,6 +95,13 @@ struct ViewSwitches {
   bool basePointMode = false;      // a tap-and-hold opens the reference point menu
   bool fileExecution = false;      // SETA/EXEC
   bool soundOff = false;           // SETA/SOUND
+};
+
+// "距離を測る": on from the tap-and-hold menu until Escape or the menu ends it; each tap adds
+// a point.
+struct RulerState {
+  bool active = false;
+  std::vector<RulerPoint> points;
 };
 
 // The landmarks the tap-and-hold menu acts on.

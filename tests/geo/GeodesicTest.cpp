@@ -1,10 +1,9 @@
-#include "geo/Geodesic.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "base/Text.h"
+#include "geo/Geodesic.h"
 #include "support/ProjTools.h"
 
 namespace {
@@ -13,14 +12,15 @@ namespace {
 TEST(Geodesic, AgreesWithGeodToAMillimetre) {
   if (!IsOnPath("geod")) GTEST_SKIP() << "geod (proj-bin) not installed";
   const std::vector<std::vector<double>> legs = {
-      {35.6666667, 139.75, 35.7566667, 139.75},    // 10 km north
-      {35.6666667, 139.75, 35.6666667, 139.86},    // 10 km east
-      {35.6666667, 139.75, 35.60, 139.68},         // south-west
-      {-33.8568, 151.2153, -33.92, 151.13},        // the southern hemisphere
-      {43.0621, 141.3544, 26.2124, 127.6809},      // Sapporo to Naha
-      {35.0, 179.95, 35.05, -179.95},              // across the date line
+      {35.6666667, 139.75, 35.7566667, 139.75},  // 10 km north
+      {35.6666667, 139.75, 35.6666667, 139.86},  // 10 km east
+      {35.6666667, 139.75, 35.60, 139.68},       // south-west
+      {-33.8568, 151.2153, -33.92, 151.13},      // the southern hemisphere
+      {43.0621, 141.3544, 26.2124, 127.6809},    // Sapporo to Naha
+      {35.0, 179.95, 35.05, -179.95},            // across the date line
   };
-  const auto reference = RunProjTool("geod", {"-I", "+ellps=WGS84", "-f", "%.9f", "-F", "%.6f"}, legs, 3);
+  const auto reference =
+      RunProjTool("geod", {"-I", "+ellps=WGS84", "-f", "%.9f", "-F", "%.6f"}, legs, 3);
   ASSERT_EQ(reference.size(), legs.size());
   for (size_t i = 0; i < legs.size(); ++i) {
     const auto& l = legs[i];
