@@ -331,8 +331,10 @@ std::string ToMgrs(double latitudeDeg, double longitudeDeg, int32_t precisionM) 
   else if (precisionM >= 10)
     digits = 4;
   // MGRS truncates: a reference names the square the point lies in.
-  const auto e = static_cast<int64_t>(std::floor(utm->easting));
-  const auto n = static_cast<int64_t>(std::floor(utm->northing));
+  // A micrometre up: the corner a reference was read from comes back from PROJ a hair
+  // below its whole metre and must name the same square.
+  const auto e = static_cast<int64_t>(std::floor(utm->easting + 1e-6));
+  const auto n = static_cast<int64_t>(std::floor(utm->northing + 1e-6));
   const int64_t column = e / 100000;
   const int64_t row = (n / 100000) % 20;
   if (column < 1 || column > 8) return {};

@@ -108,6 +108,8 @@ class CMyKurevoView {
   // The map pixel under pen.pointedPosition (the last tap-and-hold or double tap).
   Point TappedMapPixel() const { return MapPixelAt(pen.pointedPosition); }
   const Clock& clock() const { return clock_; }
+  // The running receiver's fix (seconds of arc); false while it is stopped or has none.
+  bool CurrentFix(double& latitude, double& longitude);
   // The position (seconds of arc) the map commands start from: the running
   // receiver's fix when it has one, else the tapped map pixel through the calibration, else
   // (0, 0).

@@ -38,6 +38,7 @@ void LandmarkCommands::Add(CommandTable& table) {
     LandmarkEditor editor(document.landmarks, document.landmarkCount, editor_);
     editor.coordinateFormat = view_.options.coordinateFormat;
     editor.jprSystem = view_.options.jprSystem;
+    editor.hasHere = view_.CurrentFix(editor.hereLatitude, editor.hereLongitude);
     editor.editMode = true;
     editor.Open();
     if (RunLandmarkEditor(editor) != LandmarkEditor::kResultOk) return;
@@ -58,6 +59,7 @@ void LandmarkCommands::Add(CommandTable& table) {
     LandmarkEditor editor(document.landmarks, document.landmarkCount, editor_);
     editor.coordinateFormat = view_.options.coordinateFormat;
     editor.jprSystem = view_.options.jprSystem;
+    editor.hasHere = view_.CurrentFix(editor.hereLatitude, editor.hereLongitude);
     view_.FixOrTappedPosition(editor.latitude, editor.longitude);
     editor.Open();
     if (RunLandmarkEditor(editor) != LandmarkEditor::kResultOk) return;
@@ -70,6 +72,7 @@ void LandmarkCommands::Add(CommandTable& table) {
     LandmarkEditor editor(document.landmarks, document.landmarkCount, editor_);
     editor.coordinateFormat = view_.options.coordinateFormat;
     editor.jprSystem = view_.options.jprSystem;
+    editor.hasHere = view_.CurrentFix(editor.hereLatitude, editor.hereLongitude);
     editor.editMode = true;
     editor.initialRow = ValidIndex(selection.tappedLandmark, document.landmarkCount)
                             ? selection.tappedLandmark
@@ -112,6 +115,7 @@ void LandmarkCommands::Add(CommandTable& table) {
     LandmarkEditor editor(document.landmarks, document.landmarkCount, editor_);
     editor.coordinateFormat = view_.options.coordinateFormat;
     editor.jprSystem = view_.options.jprSystem;
+    editor.hasHere = view_.CurrentFix(editor.hereLatitude, editor.hereLongitude);
     editor.copyMode = true;
     editor.templateLandmark = pasted;
     editor.latitude = pasted.latitude;

@@ -157,6 +157,14 @@ Point CMyKurevoView::MapPixelAt(Point client) const {
   return Point{ToUnzoomed(at.x), ToUnzoomed(at.y)};
 }
 
+bool CMyKurevoView::CurrentFix(double& latitude, double& longitude) {
+  FixSnapshot fix;
+  if (!TakeFix(fix)) return false;
+  latitude = fix.latitude;
+  longitude = fix.longitude;
+  return true;
+}
+
 void CMyKurevoView::FixOrTappedPosition(double& latitude, double& longitude) {
   FixSnapshot fix;
   if (TakeFix(fix)) {

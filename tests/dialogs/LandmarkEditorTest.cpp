@@ -751,3 +751,34 @@ TEST_F(Editor, TheDeviceFormShowsNoCoordinate) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the current position the list rows carry each landmark's distance and bearing, and
+// the list can be ordered nearest first; the rows and the selection stay by slot.
+TEST_F(Editor, DistanceColumnAndOrderOfDistance) {
+  LandmarkEditor editor(table, count, Services());
+  editor.editMode = true;
+  editor.hasHere = true;
+  editor.hereLatitude = 128420.0;  // at 公園, north-east of the others
+  editor.hereLongitude = 503720.0;
+  editor.Open();
+  ASSERT_EQ(editor.controls.rows.size(), 3u);
+  EXPECT_TRUE(editor.controls.rows[2].ends_with(u"  0m"));
+  EXPECT_EQ(editor.controls.order, (std::vector<int>{0, 1, 2}));
+  editor.OnSortByDistance(true);
+  EXPECT_EQ(editor.controls.order, (std::vector<int>{2, 1, 0}));
+  editor.OnSelectionChanged(2);
+  EXPECT_EQ(editor.controls.name, u"公園");
+  editor.OnSortByDistance(false);
+  EXPECT_EQ(editor.controls.order, (std::vector<int>{0, 1, 2}));
+  // The bearing of a row: 自宅 lies south-west of 公園.
+  EXPECT_EQ(LandmarkEditor::DistanceColumn(128420.0, 503720.0, table[0]), u"  796m 219°");
+  // Without a position neither the column nor the order.
+  LandmarkEditor plain = EditMode();
+  EXPECT_EQ(plain.controls.rows[1], LandmarkEditor::RowText(1, table[1]));
+  plain.OnSortByDistance(true);
+  EXPECT_FALSE(plain.controls.sortByDistance);
+}
+
+}  // namespace

@@ -180,3 +180,15 @@ TEST(Coordinates, EveryFormatRoundTripsThroughItsText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Coordinates, AnMgrsReferenceReadBackNamesItsOwnSquare) {
+  for (const char* mgrs : {"54SUE8718548125", "54SUE8718648125", "13SED1714696655"}) {
+    const ParsedPosition p = ParseMgrs(mgrs);
+    ASSERT_TRUE(p.ok) << mgrs;
+    EXPECT_EQ(ToMgrs(p.latitudeDeg, p.longitudeDeg, 1), mgrs);
+  }
+}
+
+}  // namespace
