@@ -407,8 +407,10 @@ ParsedPosition ParseMgrs(const std::string& typed) {
   if (!FromUtm(zone, north, easting, northing, latitude, longitude)) {
     return Refused(u"MGRSの位置を計算できません。");
   }
-  if (UtmBandOf(latitude) != band && std::fabs(latitude - bottom) > 0.01 &&
-      std::fabs(latitude - (bottom + (band == 'X' ? 12.0 : 8.0))) > 0.01) {
+  // The reference names a square's south-west corner, which may lie up to a square's side
+  // outside the band its point is in.
+  const double slack = 0.01 + scale / 111000.0;
+  if (latitude < bottom - slack || latitude > bottom + (band == 'X' ? 12.0 : 8.0) + slack) {
     return Refused(u"この区画は緯度帯" + std::u16string(1, static_cast<char16_t>(band)) +
                    u"にありません。");
   }

@@ -183,6 +183,18 @@ TEST(Coordinates, EveryFormatRoundTripsThroughItsText) {
 
 namespace {
 
+TEST(Coordinates, AnMgrsReferenceOfAnyPrecisionNamesItsSquare) {
+  // A 100 km square alone: its corner lies south of band S, yet it is a square of band S.
+  const ParsedPosition square = ParseMgrs("54SUE");
+  ASSERT_TRUE(square.ok) << ToUtf8(square.message);
+  const auto utm = ToUtm(square.latitudeDeg, square.longitudeDeg);
+  ASSERT_TRUE(utm);
+  EXPECT_NEAR(utm->easting, 300000.0, 0.001);
+  EXPECT_NEAR(utm->northing, 3900000.0, 0.001);
+  // A square of band S read with band R is refused.
+  EXPECT_FALSE(ParseMgrs("54RUE8686547697").ok);
+}
+
 TEST(Coordinates, AnMgrsReferenceReadBackNamesItsOwnSquare) {
   for (const char* mgrs : {"54SUE8718548125", "54SUE8718648125", "13SED1714696655"}) {
     const ParsedPosition p = ParseMgrs(mgrs);
