@@ -121,6 +121,18 @@ void DrawMapFrames(benchmark::State& state, int32_t trackPoints) {
 void MapMode(benchmark::State& state) { DrawMapFrames(state, 100); }
 BENCHMARK(MapMode)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// The same frames with the UTM grid over the map (its lines worked out through PROJ each
+// frame), against MapMode above.
+void MapModeWithUtmGrid(benchmark::State& state) {
+  Scene& scene = TheScene();
+  scene.view.display.grid = true;
+  scene.view.options.coordinateFormat = 3;
+  DrawMapFrames(state, 100);
+  scene.view.display.grid = false;
+  scene.view.options.coordinateFormat = 0;
+}
+BENCHMARK(MapModeWithUtmGrid)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
+
 void MapModeFullTrack(benchmark::State& state) { DrawMapFrames(state, TrackStore::kCapacity); }
 BENCHMARK(MapModeFullTrack)->Arg(100)->Unit(benchmark::kMillisecond);
 

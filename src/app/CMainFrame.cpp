@@ -82,7 +82,12 @@ void CMainFrame::BuildMenus(const CommandRouter& router) {
   auto* toMap = new QAction(this);
   toMap->setObjectName("focusMap");
   toMap->setShortcut(QKeySequence(Qt::Key_Escape));
-  connect(toMap, &QAction::triggered, this, [this] { map_->setFocus(Qt::ShortcutFocusReason); });
+  connect(toMap, &QAction::triggered, this, [this] {
+    map_->setFocus(Qt::ShortcutFocusReason);
+    // The shortcut takes Escape before the map sees it; the map's own use (ending the
+    // ruler) still gets it.
+    map_->KeyPressed(Qt::Key_Escape);
+  });
   addAction(toMap);
   RefreshCommandBar();
 }

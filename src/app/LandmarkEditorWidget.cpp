@@ -12,9 +12,11 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/WidgetText.h"
 #include "dialogs/LandmarkEditor.h"
+#include "geo/Coordinates.h"
 
 LandmarkEditorWidget::LandmarkEditorWidget(LandmarkEditor& model, QWidget* parent)
     : QDialog(parent), model_(model) {
@@ -81,12 +83,37 @@ LandmarkEditorWidget::LandmarkEditorWidget(LandmarkEditor& model, QWidget* paren
   position->addWidget(Button(u"詳", "details", [this] { model_.OnDetails(); }), 2, 1,
                       Qt::AlignLeft);
   position->setColumnStretch(1, 1);
+  if (model_.ShowsCoordinate()) {
+    coordinate_ = new QLineEdit(this);
+    coordinate_->setObjectName("coordinate");
+    coordinate_->setPlaceholderText(
+        ToQString(CoordinateFormatName(CoordinateFormatFromInt(model_.coordinateFormat))));
+    connect(coordinate_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { model_.controls.coordinate = FromQString(text); });
+    connect(coordinate_, &QLineEdit::returnPressed, this, [this] {
+      model_.OnCoordinateEntered();
+      ShowModel();
+    });
+    position->addWidget(coordinate_, 3, 0, 1, 2);
+    position->addWidget(Button(u"移動", "fromCoordinate", [this] { model_.OnCoordinateEntered(); }),
+                        3, 2);
+  }
 
   auto* middle = new QHBoxLayout;
   middle->addLayout(position, 1);
   middle->addLayout(arrows);
 
   auto* history = new QHBoxLayout;
+  if (model_.hasHere) {
+    auto* sorted = new QCheckBox(ToQString(u"近い順"), this);
+    sorted->setObjectName("sortByDistance");
+    connect(sorted, &QCheckBox::toggled, this, [this](bool ticked) {
+      if (showing_) return;
+      model_.OnSortByDistance(ticked);
+      ShowModel();
+    });
+    history->addWidget(sorted);
+  }
   history->addStretch(1);
   history->addWidget(
       Button(u"通過履歴を削除", "clearHistory", [this] { model_.OnClearHistory(); }));
@@ -121,8 +148,12 @@ LandmarkEditorWidget::LandmarkEditorWidget(LandmarkEditor& model, QWidget* paren
     model_.OnTokyoClicked(ticked);
     ShowModel();
   });
-  connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+  connect(list_, &QListWidget::currentRowChanged, this, [this](int line) {
     if (showing_) return;
+    const std::vector<int>& order = model_.controls.order;
+    const int row = line >= 0 && line < static_cast<int>(order.size())
+                        ? order[static_cast<size_t>(line)]
+                        : line;
     model_.OnSelectionChanged(row);
     ShowModel();
     // The model stayed on its row (the user kept the edits): the click that chose the other
@@ -153,17 +184,30 @@ void LandmarkEditorWidget::ShowModel() {
   if (range_->text() != ToQString(c.range)) range_->setText(ToQString(c.range));
   tokyo_->setChecked(c.tokyo);
   latitude_->setText(Translated(c.latitudeLabel));
+  if (coordinate_ && coordinate_->text() != ToQString(c.coordinate)) {
+    coordinate_->setText(ToQString(c.coordinate));
+  }
   longitude_->setText(Translated(c.longitudeLabel));
   register_->setText(Translated(c.registerText));
   delete_->setEnabled(c.deleteEnabled);
+  // The lines in the model's order (by distance when sorted), each its slot's row.
+  std::vector<int> order = c.order;
+  if (order.size() != c.rows.size()) {
+    order.clear();
+    for (int i = 0; i < static_cast<int>(c.rows.size()); ++i) order.push_back(i);
+  }
   bool same = list_->count() == static_cast<int>(c.rows.size());
   for (int i = 0; same && i < list_->count(); ++i)
-    same = list_->item(i)->text() == Translated(c.rows[static_cast<size_t>(i)]);
+    same = list_->item(i)->text() ==
+           Translated(c.rows[static_cast<size_t>(order[static_cast<size_t>(i)])]);
   if (!same) {
     list_->clear();
-    for (const std::u16string& row : c.rows) list_->addItem(Translated(row));
+    for (int slot : order) list_->addItem(Translated(c.rows[static_cast<size_t>(slot)]));
   }
-  list_->setCurrentRow(c.selectedRow);
+  const auto line = std::find(order.begin(), order.end(), c.selectedRow);
+  list_->setCurrentRow(c.selectedRow < 0 || line == order.end()
+                           ? c.selectedRow
+                           : static_cast<int>(line - order.begin()));
   if (c.selectedRow < 0) list_->clearSelection();
   showing_ = false;
   if (model_.closed()) {
@@ -172,6 +216,7 @@ void LandmarkEditorWidget::ShowModel() {
   }
   if (c.focus != LandmarkEditor::Controls::Field::None) {
     QLineEdit* field = c.focus == LandmarkEditor::Controls::Field::Range ? range_ : name_;
+    if (c.focus == LandmarkEditor::Controls::Field::Coordinate && coordinate_) field = coordinate_;
     model_.controls.focus = LandmarkEditor::Controls::Field::None;
     field->setFocus();
     field->selectAll();

@@ -46,6 +46,7 @@ class LandmarkEditorWidget final : public QDialog {
   QLabel* latitude_;
   QLabel* longitude_;
   QCheckBox* tokyo_;
+  QLineEdit* coordinate_ = nullptr;  // only beside the degree form of "座標の表示"
   QListWidget* list_;
   bool showing_ = false;
 };

@@ -143,6 +143,8 @@ int MapWidget::VirtualKey(int qtKey) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       return virtual_key::kReturn;
+    case Qt::Key_Escape:
+      return virtual_key::kEscape;
     default:
       return 0;
   }
@@ -305,6 +307,13 @@ void MapWidget::keyPressEvent(QKeyEvent* event) {
     return;
   }
   view_->OnKeyDown(key, std::max(1, event->count()));
+  AfterInput();
+}
+
+void MapWidget::KeyPressed(int qtKey) {
+  const int key = VirtualKey(qtKey);
+  if (key == 0 || !view_) return;
+  view_->OnKeyDown(key, 1);
   AfterInput();
 }
 

@@ -21,6 +21,8 @@ class MapWidget final : public QAbstractScrollArea, public ViewWindow {
   Q_OBJECT
 
  public:
+  // A key the window took as a shortcut, handed on to the view as a press of it.
+  void KeyPressed(int qtKey);
   explicit MapWidget(QWidget* parent = nullptr);
 
   // The view this window shows; events before it reach nothing. view must outlive the

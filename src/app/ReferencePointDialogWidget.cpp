@@ -76,6 +76,27 @@ ReferencePointDialogWidget::ReferencePointDialogWidget(ReferencePointDialog& mod
   row(5, D::kLatitudeLabel, D::kTokyoLatDeg, D::kTokyoLatMin, D::kTokyoLatSec);
   row(6, D::kLongitudeLabel, D::kTokyoLonDeg, D::kTokyoLonMin, D::kTokyoLonSec);
 
+  if (model_.ShowsCoordinate()) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QStringLiteral("edit%1").arg(D::kCoordinateEdit));
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(
+                              QStringLiteral("XVIII系 X=-000000.000 Y=-000000.000")) +
+                          14);
+    edit->setText(ToQString(model_.FieldText(D::kCoordinateEdit)));
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+      model_.SetFieldText(D::kCoordinateEdit, FromQString(text));
+    });
+    edits_[D::kCoordinateEdit] = edit;
+    QPushButton* take = Button(D::kFromCoordinateText, "fromCoordinate", this);
+    connect(take, &QPushButton::clicked, this, [this] { Press(D::kFromCoordinateButton); });
+    auto* header = new QHBoxLayout;
+    header->addWidget(label(model_.CoordinateLabel().c_str()));
+    header->addStretch(1);
+    header->addWidget(take);
+    grid->addLayout(header, 7, 0, 1, 4);
+    grid->addWidget(edit, 8, 0, 1, 4);
+  }
+
   QPushButton* cancel = Button(D::kCancelText, "cancel", this);
   QPushButton* ok = Button(D::kOkText, "ok", this);
   ok->setDefault(true);

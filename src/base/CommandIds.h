@@ -96,4 +96,16 @@ inline constexpr int kPenStroke = 32813;           // by a pen release: "地図�
 inline constexpr int kActionMenu = 32838;          // by the action button: the command menu
 inline constexpr int kInitialiseReceiver = 32804;  // by the about box's "レシーバ初期化"
 
+// Positions in the user's grids, beside the device's menus; outside the device's ranges.
+inline constexpr int kShowGrid = 40301;          // "グリッド表示"
+inline constexpr int kMeasureDistance = 40302;   // "距離を測る"
+inline constexpr int kRulerToLandmarks = 40303;  // "測った線を目印に"
+inline constexpr int kRulerToTrack = 40304;      // "測った線を軌跡に"
+// "座標の表示": one item per CoordinateFormat, in its order (8 of them).
+inline constexpr int kCoordinateFormatFirst = 40310;
+inline constexpr int kCoordinateFormatCount = 8;
+// "平面直角座標の系": "自動", then the systems I..XIX.
+inline constexpr int kJprSystemFirst = 40320;
+inline constexpr int kJprSystemCount = 20;
+
 }  // namespace command

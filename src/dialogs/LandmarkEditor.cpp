@@ -1,6 +1,7 @@
 #include "dialogs/LandmarkEditor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 
 #include "alarms/ShellOpener.h"
@@ -17,7 +18,9 @@
 #include "dialogs/FieldNumbers.h"
 #include "dialogs/FileBrowserDialog.h"
 #include "geo/Angles.h"
+#include "geo/Coordinates.h"
 #include "geo/Datum.h"
+#include "geo/Geodesic.h"
 
 namespace {
 
@@ -124,8 +127,43 @@ void LandmarkEditor::Open() {
 
 void LandmarkEditor::FillList() {
   controls.rows.clear();
-  for (int32_t i = 0; i < count_; ++i) controls.rows.push_back(RowText(i, table_[i]));
+  for (int32_t i = 0; i < count_; ++i) {
+    std::u16string row = RowText(i, table_[i]);
+    if (hasHere) row += DistanceColumn(hereLatitude, hereLongitude, table_[i]);
+    controls.rows.push_back(std::move(row));
+  }
   controls.selectedRow = -1;
+  SortList();
+}
+
+void LandmarkEditor::SortList() {
+  controls.order.clear();
+  for (int32_t i = 0; i < count_; ++i) controls.order.push_back(i);
+  if (!controls.sortByDistance || !hasHere) return;
+  std::vector<double> metres;
+  for (int32_t i = 0; i < count_; ++i) {
+    metres.push_back(
+        GeodesicInverse(hereLatitude, hereLongitude, table_[i].latitude, table_[i].longitude)
+            .metres);
+  }
+  std::stable_sort(controls.order.begin(), controls.order.end(),
+                   [&metres](int a, int b) { return metres[a] < metres[b]; });
+}
+
+void LandmarkEditor::OnSortByDistance(bool sorted) {
+  controls.sortByDistance = sorted && hasHere;
+  SortList();
+}
+
+std::u16string LandmarkEditor::DistanceColumn(double fromLatitude, double fromLongitude,
+                                              const Landmark& landmark) {
+  const GeodesicLeg leg =
+      GeodesicInverse(fromLatitude, fromLongitude, landmark.latitude, landmark.longitude);
+  // Where one stands there is no direction to give.
+  if (leg.metres < 0.5) return u"  " + DistanceText(leg.metres);
+  double bearing = std::round(leg.bearingDeg);
+  if (bearing >= 360.0) bearing -= 360.0;
+  return u"  " + DistanceText(leg.metres) + u" " + FormatFixed(bearing, 0, 0) + u"°";
 }
 
 void LandmarkEditor::ShowData() {
@@ -163,7 +201,29 @@ void LandmarkEditor::RefreshLabels() {
   longitudeLabel = LongitudeLabel(shownLongitude);
   controls.latitudeLabel = latitudeLabel;
   controls.longitudeLabel = longitudeLabel;
+  if (ShowsCoordinate()) {
+    controls.coordinate = FormatPosition(CoordinateFormatFromInt(coordinateFormat), shownLatitude,
+                                         shownLongitude, jprSystem, controls.tokyo);
+  }
   ShowData();
+}
+
+void LandmarkEditor::OnCoordinateEntered() {
+  if (!ShowsCoordinate()) return;
+  const ParsedPosition parsed = ParsePosition(CoordinateFormatFromInt(coordinateFormat),
+                                              controls.coordinate, jprSystem, controls.tokyo);
+  if (!parsed.ok) {
+    Refuse(parsed.message.c_str(), Controls::Field::Coordinate);
+    return;
+  }
+  TakeControlsQuietly();
+  latitude = parsed.latitudeDeg * 3600.0;
+  longitude = parsed.longitudeDeg * 3600.0;
+  if (controls.tokyo) {
+    double height = 0.0;
+    TokyoToWgs(longitude, latitude, 0.0, longitude, latitude, height);
+  }
+  RefreshLabels();
 }
 
 void LandmarkEditor::LoadRow(int row) {

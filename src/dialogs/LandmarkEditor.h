@@ -49,6 +49,16 @@ class LandmarkEditor {
   // In for new mode; out for every mode: the position last loaded or set.
   double latitude = 0.0;
   double longitude = 0.0;
+  // "座標の表示" and the plane rectangular system (0: from the position). Beside the device's
+  // degree labels the editor then shows and takes the position in that form.
+  int32_t coordinateFormat = 0;
+  int32_t jprSystem = 0;
+  bool ShowsCoordinate() const { return coordinateFormat != 0; }
+  // The current position (seconds of arc): with it each list row also shows the landmark's
+  // distance and bearing from there, and the list can be put in order of distance.
+  bool hasHere = false;
+  double hereLatitude = 0.0;
+  double hereLongitude = 0.0;
 
   // The dialog's data.
   std::u16string name;
@@ -76,8 +86,14 @@ class LandmarkEditor {
     bool deleteEnabled = true;              // 1024
     std::vector<std::u16string> rows;       // 1019
     int selectedRow = -1;
+    // The slot each line of the list shows, top to bottom: the slots' own order, or the
+    // nearest first while sortByDistance is on. rows and selectedRow stay by slot.
+    std::vector<int> order;
+    bool sortByDistance = false;
+    // The position in "座標の表示"'s form (in the Tokyo datum while "TYO" is ticked).
+    std::u16string coordinate;
     // The field a refusal asks the user to correct; the widget focuses it and clears this.
-    enum class Field { None, Name, Range };
+    enum class Field { None, Name, Range, Coordinate };
     Field focus = Field::None;
   };
   Controls controls;
@@ -95,6 +111,11 @@ class LandmarkEditor {
   enum class Arrow { Right, Left, Up, Down };
   void OnArrow(Arrow arrow);
   void OnTokyoClicked(bool ticked);
+  // The list in order of distance from the current position, or back in the slots' order.
+  void OnSortByDistance(bool sorted);
+  // The typed coordinate becomes the position; a text that is no position is refused with
+  // its reason and changes nothing.
+  void OnCoordinateEntered();
   // False when a field was refused (with its message): nothing is stored and the dialog stays
   // open with the focus on that field.
   bool OnRegister();
@@ -114,6 +135,9 @@ class LandmarkEditor {
 
   // A list row for the landmark of slot index.
   static std::u16string RowText(int32_t index, const Landmark& landmark);
+  // "  1.234km 123°": the distance and bearing of a landmark from a position.
+  static std::u16string DistanceColumn(double fromLatitude, double fromLongitude,
+                                       const Landmark& landmark);
   // "緯度 %d:%d:%5.3f" and "経度 %d:%d:%5.3f".
   static std::u16string LatitudeLabel(double latitude);
   static std::u16string LongitudeLabel(double longitude);
@@ -133,6 +157,7 @@ class LandmarkEditor {
   void ShowData();
   void RefreshLabels();
   void FillList();
+  void SortList();
   void LoadRow(int row);
   // A type above 4 needs its file reference: a missing file is reported, the type reset to
   // 0 and the text marked.

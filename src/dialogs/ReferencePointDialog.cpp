@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "geo/Angles.h"
+#include "geo/Coordinates.h"
 #include "geo/Datum.h"
 
 namespace {
@@ -142,11 +143,13 @@ void ReferencePointDialog::Open() {
 }
 
 std::u16string ReferencePointDialog::FieldText(int id) const {
+  if (id == kCoordinateEdit) return coordinateText_;
   const int i = TextIndex(id);
   return i < 0 ? std::u16string() : texts_[static_cast<size_t>(i)];
 }
 
 void ReferencePointDialog::SetFieldText(int id, std::u16string_view text) {
+  if (id == kCoordinateEdit) coordinateText_ = std::u16string(text);
   const int i = TextIndex(id);
   if (i >= 0) texts_[static_cast<size_t>(i)] = std::u16string(text);
 }
@@ -173,10 +176,43 @@ Outcome ReferencePointDialog::OnUp() {
 }
 
 Outcome ReferencePointDialog::OnOk() {
+  const bool typed = ShowsCoordinate() && coordinateText_ != coordinateShown_;
+  double lat = 0.0, lon = 0.0;
+  if (Outcome refused; typed && !TakeCoordinate(refused, lat, lon)) return refused;
   if (Outcome refused = TakeFields(); refused.action == Outcome::Action::Refuse) return refused;
   longitude = JoinDms(wgsLonDeg, wgsLonMin, wgsLonSec);
   latitude = JoinDms(wgsLatDeg, wgsLatMin, wgsLatSec);
+  if (typed) {
+    latitude = lat;
+    longitude = lon;
+  }
   return Outcome{Outcome::Action::CloseOk, 0, {}};
+}
+
+Outcome ReferencePointDialog::OnFromCoordinate() {
+  double lat = 0.0, lon = 0.0;
+  if (Outcome refused; !TakeCoordinate(refused, lat, lon)) return refused;
+  latitude = lat;
+  longitude = lon;
+  Open();
+  return Outcome{};
+}
+
+bool ReferencePointDialog::TakeCoordinate(Outcome& refusal, double& lat, double& lon) const {
+  const ParsedPosition parsed =
+      ParsePosition(CoordinateFormatFromInt(coordinateFormat), coordinateText_, jprSystem, false);
+  if (!parsed.ok) {
+    refusal = Refusal(kCoordinateEdit, parsed.message);
+    return false;
+  }
+  lat = parsed.latitudeDeg * 3600.0;
+  lon = parsed.longitudeDeg * 3600.0;
+  return true;
+}
+
+std::u16string ReferencePointDialog::CoordinateLabel() const {
+  const CoordinateFormat format = CoordinateFormatFromInt(coordinateFormat);
+  return CoordinateFormatName(format) + (format == CoordinateFormat::Jpr ? u"（JGD2011）" : u"");
 }
 
 Outcome ReferencePointDialog::Press(int button) {
@@ -187,6 +223,8 @@ Outcome ReferencePointDialog::Press(int button) {
       return OnUp();
     case kDownButton:
       return OnDown();
+    case kFromCoordinateButton:
+      return OnFromCoordinate();
     default:
       return Outcome{};
   }
@@ -231,6 +269,10 @@ void ReferencePointDialog::ShowFields() {
   for (const Binding& b : kExchange) {
     SetFieldText(b.id,
                  b.kind == Kind::Real ? RealText(this->*b.real) : IntegerText(this->*b.integer));
+  }
+  if (ShowsCoordinate()) {
+    coordinateText_ = coordinateShown_ = FormatPosition(
+        CoordinateFormatFromInt(coordinateFormat), latitude, longitude, jprSystem, false, true);
   }
 }
 

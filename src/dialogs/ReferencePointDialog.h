@@ -68,6 +68,13 @@ class ReferencePointDialog {
   // (a larger value is refused as "-99999 から 99999 までの整数を入力してください。").
   static constexpr int32_t kDmsPartLimit = 99999;
 
+  // Beside the template, when "座標の表示" is not the degree form: the WGS84 position in that
+  // form, and the button that takes a typed one into the WGS84 fields. OK takes it too when
+  // it was changed; a text that is no position is refused and changes nothing.
+  static constexpr int kCoordinateEdit = 1090;
+  static constexpr int kFromCoordinateButton = 1091;
+  static constexpr char16_t kFromCoordinateText[] = u"↑";
+
   // What the widget does after a button.
   struct Outcome {
     enum class Action {
@@ -100,8 +107,18 @@ class ReferencePointDialog {
   Outcome OnUp();
   // OK: longitude and latitude from the WGS84 fields; the Tokyo fields do not count.
   Outcome OnOk();
+  // The coordinate text into the WGS84 fields (and, converted, the Tokyo fields).
+  Outcome OnFromCoordinate();
   // Whatever the button: the action of a button id (OK, "↑", "↓"); others stay.
   Outcome Press(int button);
+
+  // Whether the coordinate row is shown, and its label ("UTM", "平面直角座標 (JGD2011)" ...).
+  bool ShowsCoordinate() const { return coordinateFormat != 0; }
+  std::u16string CoordinateLabel() const;
+
+  // "座標の表示" and the plane rectangular system: set by the caller before Open.
+  int32_t coordinateFormat = 0;
+  int32_t jprSystem = 0;
 
   // The fields, in their order.
   double tokyoHeight = 0.0;  // belongs to the Tokyo values
@@ -131,5 +148,10 @@ class ReferencePointDialog {
   void SplitWgs();
   void SplitTokyo(double tokyoLongitude, double tokyoLatitude);
 
+  // Reads the coordinate text; false with the refusal when it is no position.
+  bool TakeCoordinate(Outcome& refusal, double& lat, double& lon) const;
+
   std::array<std::u16string, kEdits.size()> texts_;
+  std::u16string coordinateText_;
+  std::u16string coordinateShown_;  // as last shown: OK takes the text only when it differs
 };

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/Text.h"
+
 namespace {
 
 constexpr double kA = 6378137.0;            // WGS 84 semi-major axis, metres
@@ -25,6 +27,31 @@ const geod_geodesic& Wgs84() {
 }
 
 }  // namespace
+
+GeodesicLeg GeodesicInverse(double latitude1, double longitude1, double latitude2,
+                            double longitude2) {
+  double s12 = 0.0, azi1 = 0.0, azi2 = 0.0;
+  geod_inverse(&Wgs84(), latitude1 / 3600.0, longitude1 / 3600.0, latitude2 / 3600.0,
+               longitude2 / 3600.0, &s12, &azi1, &azi2);
+  GeodesicLeg leg;
+  leg.metres = std::isfinite(s12) ? s12 : 0.0;
+  leg.bearingDeg = std::isfinite(azi1) ? (azi1 < 0 ? azi1 + 360.0 : azi1) : 0.0;
+  return leg;
+}
+
+void GeodesicDirect(double latitude, double longitude, double bearingDeg, double metres,
+                    double& outLatitude, double& outLongitude) {
+  double lat2 = 0.0, lon2 = 0.0, azi2 = 0.0;
+  geod_direct(&Wgs84(), latitude / 3600.0, longitude / 3600.0, bearingDeg, metres, &lat2, &lon2,
+              &azi2);
+  outLatitude = lat2 * 3600.0;
+  outLongitude = lon2 * 3600.0;
+}
+
+std::u16string DistanceText(double metres) {
+  if (metres < 1000.0) return FormatFixed(metres, 0, 0) + u"m";
+  return FormatFixed(metres / 1000.0, 0, metres < 10000.0 ? 3 : 2) + u"km";
+}
 
 double GeodesicDistanceM(double latitude1Arcsec, double longitude1Arcsec, double latitude2Arcsec,
                          double longitude2Arcsec) {

@@ -10,8 +10,10 @@
 #include "gps/ReceiverState.h"
 #include "maps/DibSurface.h"
 #include "render/DrawingContext.h"
+#include "render/GridLayer.h"
 #include "render/MapRendererCache.h"
 #include "render/Picture.h"
+#include "render/RulerLayer.h"
 
 // The map mode frame: the map at the zoom with the reference point marks, the landmarks,
 // the track with its labels, the current position and the start and end markers, or the
@@ -62,6 +64,12 @@ struct MapFrame {
   // stand in its middle; 0 on an axis it fills. Beside it on that axis the frame shows
   // kBesideMapColour.
   Point mapOffset{};
+  // "グリッド表示": the grid drawn over the map layer, and the plane rectangular system it
+  // uses (0: the one of the window's centre).
+  GridKind grid = GridKind::None;
+  int32_t jprSystem = 0;
+  // "距離を測る": the ruler's points, drawn over everything; none while it is off.
+  std::span<const RulerPoint> ruler{};
 };
 
 // Around a map smaller than the window: a neutral grey, apart from the white of the panels

@@ -7,6 +7,8 @@
 
 #include "base/Text.h"
 #include "base/UiText.h"
+#include "geo/Angles.h"
+#include "geo/Coordinates.h"
 #include "geo/LocalOffset.h"
 #include "render/Arrow.h"
 #include "render/ViewMath.h"
@@ -142,10 +144,19 @@ void DrawStatusText(StatusPanelView& view) {
   dc.TextOut(0, 0, UiText(StatusLine(r, view.trackCount)));
   DrawSkyPlot(view);
   dc.TextOut(0, h, UiText(TimeLine(r, view.clock)));
-  dc.TextOut(0, 2 * h,
-             UiText(AngleLine(u"緯度 ", r.latDeg.load(), r.latMin.load(), r.latSec.load())));
-  dc.TextOut(0, 3 * h,
-             UiText(AngleLine(u"経度 ", r.lonDeg.load(), r.lonMin.load(), r.lonSec.load())));
+  const CoordinateFormat format = CoordinateFormatFromInt(view.coordinateFormat);
+  if (format == CoordinateFormat::Dms) {
+    dc.TextOut(0, 2 * h,
+               UiText(AngleLine(u"緯度 ", r.latDeg.load(), r.latMin.load(), r.latSec.load())));
+    dc.TextOut(0, 3 * h,
+               UiText(AngleLine(u"経度 ", r.lonDeg.load(), r.lonMin.load(), r.lonSec.load())));
+  } else {
+    const PositionLines lines = FormatPositionLines(
+        format, JoinDms(r.latDeg.load(), r.latMin.load(), r.latSec.load()),
+        JoinDms(r.lonDeg.load(), r.lonMin.load(), r.lonSec.load()), view.jprSystem);
+    dc.TextOut(0, 2 * h, UiText(lines.first));
+    dc.TextOut(0, 3 * h, UiText(lines.second));
+  }
   if (view.restartUnscheduled) dc.TextOut(0, 4 * h, UiText(u"再起動を予約できません"));
   if (view.statusMode > 0) dc.TextOut(0, 5 * h, UiText(MotionLine(r)));
   if (view.statusMode > 1) {

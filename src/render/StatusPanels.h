@@ -23,6 +23,10 @@ struct StatusPanelView {
   const Picture& satelliteIconDim;  // without
   const Clock& clock;
   bool restartUnscheduled = false;  // the restart after a power-off could not be scheduled
+  // "座標の表示" (CoordinateFormat's numbers; 0 the lines as the device draws them) and the
+  // plane rectangular system (0: chosen from the position).
+  int32_t coordinateFormat = 0;
+  int32_t jprSystem = 0;
 };
 
 // The whole status frame, into a cleared back buffer.

@@ -16,6 +16,8 @@ std::span<const SettingDef> AllSettings() {
     all.insert(all.end(), kRecentFile.begin(), kRecentFile.end());
     all.push_back(kDisplayLanguage);
     all.push_back(kTrackMovingSpeed);
+    all.push_back(kCoordinateFormat);
+    all.push_back(kJprSystem);
     return all;
   }();
   return table;

@@ -69,6 +69,11 @@ inline constexpr SettingDef kDisplayLanguage{"UI", "LANGUAGE", SettingType::Int,
 // The speed below which a track's step counts as standing still, in tenths of km/h.
 inline constexpr SettingDef kTrackMovingSpeed{"TRACK", "MOVINGSPEED", SettingType::Int, 10,
                                               nullptr};
+// "座標の表示": how positions are shown and typed (CoordinateFormat's numbers, 0 the device's
+// degrees, minutes and seconds), and the plane rectangular system (1..19, 0 chosen from the
+// position).
+inline constexpr SettingDef kCoordinateFormat{"COORD", "FORMAT", SettingType::Int, 0, nullptr};
+inline constexpr SettingDef kJprSystem{"COORD", "JPRSYSTEM", SettingType::Int, 0, nullptr};
 }  // namespace setting
 
 // Every entry of the table, in table order.

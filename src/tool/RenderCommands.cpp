@@ -20,6 +20,7 @@
 #include "data/LandmarkFile.h"
 #include "data/TrackFile.h"
 #include "geo/Calibration.h"
+#include "geo/Coordinates.h"
 #include "gps/MemoryByteSource.h"
 #include "gps/ReceiverReplay.h"
 #include "gps/ReceiverWorker.h"
@@ -37,7 +38,25 @@ struct Options {
   Point scroll;
   Extent size{240, 268};
   int32_t statusMode = -1;  // map mode unless given
+  int32_t grid = -1;        // the grid of this coordinate format; none unless given
+  int32_t coords = -1;      // the coordinate format of the status lines
 };
+
+// The coordinate format a --grid or --coords name stands for, -1 for none.
+int32_t FormatNamed(const std::string& name) {
+  static const struct {
+    const char* name;
+    CoordinateFormat format;
+  } kNames[] = {{"dms", CoordinateFormat::Dms},       {"latlon", CoordinateFormat::Dms},
+                {"dd", CoordinateFormat::Dd},         {"dm", CoordinateFormat::Dm},
+                {"utm", CoordinateFormat::Utm},       {"mgrs", CoordinateFormat::Mgrs1},
+                {"mgrs10", CoordinateFormat::Mgrs10}, {"mgrs100", CoordinateFormat::Mgrs100},
+                {"jpr", CoordinateFormat::Jpr}};
+  for (const auto& entry : kNames) {
+    if (name == entry.name) return static_cast<int32_t>(entry.format);
+  }
+  return -1;
+}
 
 bool ParseInt(const std::string& text, int32_t& value) {
   const char* end = text.data() + text.size();
@@ -92,6 +111,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         error = "status mode must be 0, 1 or 2";
         return false;
       }
+    } else if (name == "--grid" || name == "--coords") {
+      const int32_t format = FormatNamed(value);
+      if (format < 0) {
+        error = name + " must be utm, mgrs, jpr, latlon, dms, dd or dm";
+        return false;
+      }
+      (name == "--grid" ? o.grid : o.coords) = format;
     } else {
       error = "unknown option " + name;
       return false;
@@ -211,6 +237,9 @@ int Render(const std::vector<std::string>& args) {
     ReplayReceiver(view.receiver->state, source);
   }
   view.display.zoomPercent = o.zoom;
+  view.display.grid = o.grid >= 0;
+  if (o.grid >= 0) view.options.coordinateFormat = o.grid;
+  if (o.coords >= 0) view.options.coordinateFormat = o.coords;
   if (o.statusMode >= 0) {
     view.display.statusMode = o.statusMode;
     view.map.mapMode = false;
@@ -245,7 +274,8 @@ int Render(const std::vector<std::string>& args) {
 const ToolCommandRegistration kRender{ToolCommand{
     {"render"},
     "[--map M.bmp] [--track T.mmm] [--landmarks L.mm4] [--zoom 25|50|100|200|300] [--scroll X,Y] "
-    "[--size WxH] [--status-mode 0|1|2 --nmea LOG] --out F.png",
+    "[--size WxH] [--status-mode 0|1|2 --nmea LOG] [--grid utm|mgrs|jpr|latlon] "
+    "[--coords utm|mgrs|jpr|dms|dd|dm] --out F.png",
     "draws one frame of the map view (map mode, or the status panels) as PNG",
     Render}};
 

@@ -11,6 +11,7 @@
 #include "render/StatusPanels.h"
 #include "render/ViewMath.h"
 #include "settings/Settings.h"
+#include "view/CoordinateCommands.h"
 #include "view/DisplayCommands.h"
 #include "view/GpxViewCommands.h"
 #include "view/LandmarkCommands.h"
@@ -18,6 +19,7 @@
 #include "view/NavigationCommands.h"
 #include "view/ReceiverCommands.h"
 #include "view/ReferencePointCommands.h"
+#include "view/RulerCommands.h"
 #include "view/SettingsDialogCommands.h"
 
 namespace {
@@ -103,6 +105,8 @@ void CMyKurevoView::AddCommands(const ViewServices& services) {
   settingsDialogCommands_ = std::make_unique<SettingsDialogCommands>(
       *this, commands_, settings_, ui_, services.dialogs, services.sound, folders_);
   gpxViewCommands_ = std::make_unique<GpxViewCommands>(*this, commands_, ui_);
+  coordinateCommands_ = std::make_unique<CoordinateCommands>(*this, commands_, settings_);
+  rulerCommands_ = std::make_unique<RulerCommands>(*this, commands_, ui_);
 }
 
 void CMyKurevoView::LoadViewSettings() {
@@ -117,6 +121,8 @@ void CMyKurevoView::LoadViewSettings() {
   options.restartIndex = ReadInt(settings_, setting::kPowerOn);
   options.suspendAllowed = ReadInt(settings_, setting::kPowerSuspend);
   options.fiveSecondTrack = ReadInt(settings_, setting::kGpsTrace5);
+  options.coordinateFormat = ReadInt(settings_, setting::kCoordinateFormat);
+  options.jprSystem = ReadInt(settings_, setting::kJprSystem);
 }
 
 void CMyKurevoView::OnInitialUpdate() {
@@ -244,7 +250,11 @@ MapFrame CMyKurevoView::Frame() {
                   .clock = clock_,
                   .cache = &mapRendererCache_,
                   .keptOverlay = &keptOverlay_,
-                  .mapOffset = MapOffset()};
+                  .mapOffset = MapOffset(),
+                  .grid = display.grid ? GridKindFor(options.coordinateFormat) : GridKind::None,
+                  .jprSystem = options.jprSystem,
+                  .ruler = ruler.active ? std::span<const RulerPoint>(ruler.points)
+                                        : std::span<const RulerPoint>()};
 }
 
 void CMyKurevoView::Refresh(bool clear) {
@@ -255,11 +265,13 @@ void CMyKurevoView::Refresh(bool clear) {
     frameScroll_ = scroll_.position();
     MapFrame frame = Frame();
     DrawMapLayer(frame);
+    DrawGridLayer(frame);
     DrawOverlay(frame);
     if (markedTrackPoint && *markedTrackPoint >= 0 &&
         *markedTrackPoint < std::clamp(document_.track.trackCount, 0, TrackStore::kCapacity)) {
       DrawTrackPointMark(frame, document_.track.points[static_cast<size_t>(*markedTrackPoint)]);
     }
+    DrawRulerLayer(frame);
     window_.Invalidate(false);
     return;
   }
@@ -276,7 +288,9 @@ void CMyKurevoView::Refresh(bool clear) {
                          icons.satelliteIcon,
                          icons.satelliteIconDim,
                          clock_,
-                         power_.StartFailed()};
+                         power_.StartFailed(),
+                         options.coordinateFormat,
+                         options.jprSystem};
   DrawStatusPanels(panels);
   window_.Invalidate(receiver == nullptr);
 }

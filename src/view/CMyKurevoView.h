@@ -20,6 +20,8 @@
 #include "view/ViewState.h"
 #include "view/ViewTimers.h"
 
+class CoordinateCommands;
+class RulerCommands;
 class DisplayCommands;
 class GpxViewCommands;
 class LandmarkCommands;
@@ -105,6 +107,9 @@ class CMyKurevoView {
   Point MapPixelAt(Point client) const;
   // The map pixel under pen.pointedPosition (the last tap-and-hold or double tap).
   Point TappedMapPixel() const { return MapPixelAt(pen.pointedPosition); }
+  const Clock& clock() const { return clock_; }
+  // The running receiver's fix (seconds of arc); false while it is stopped or has none.
+  bool CurrentFix(double& latitude, double& longitude);
   // The position (seconds of arc) the map commands start from: the running
   // receiver's fix when it has one, else the tapped map pixel through the calibration, else
   // (0, 0).
@@ -175,7 +180,6 @@ class CMyKurevoView {
   const ScrollState& scroll() const { return scroll_; }
   DrawingContext* backBufferDc() { return backBufferDc_.get(); }
   CMyKurevoDoc& document() { return document_; }
-  const Clock& clock() const { return clock_; }
   // The receiver's state while it runs; null while it is stopped.
   ReceiverState* ReceiverStateOrNull() { return receiver ? &receiver->state : nullptr; }
 
@@ -193,6 +197,7 @@ class CMyKurevoView {
   ViewOptions options;
   ViewSwitches switches;
   LandmarkSelection selection;
+  RulerState ruler;
   RunState run;
   SpeechWorker speechWorker;
   std::unique_ptr<ReceiverWorker> receiver;
@@ -262,4 +267,6 @@ class CMyKurevoView {
   std::unique_ptr<MapCommands> mapCommands_;
   std::unique_ptr<SettingsDialogCommands> settingsDialogCommands_;
   std::unique_ptr<GpxViewCommands> gpxViewCommands_;
+  std::unique_ptr<CoordinateCommands> coordinateCommands_;
+  std::unique_ptr<RulerCommands> rulerCommands_;
 };

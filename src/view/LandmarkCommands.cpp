@@ -36,6 +36,9 @@ void LandmarkCommands::Add(CommandTable& table) {
 
   table.Add(command::kEditLandmarks, [this, &document] {
     LandmarkEditor editor(document.landmarks, document.landmarkCount, editor_);
+    editor.coordinateFormat = view_.options.coordinateFormat;
+    editor.jprSystem = view_.options.jprSystem;
+    editor.hasHere = view_.CurrentFix(editor.hereLatitude, editor.hereLongitude);
     editor.editMode = true;
     editor.Open();
     if (RunLandmarkEditor(editor) != LandmarkEditor::kResultOk) return;
@@ -54,6 +57,9 @@ void LandmarkCommands::Add(CommandTable& table) {
 
   table.Add(command::kNewLandmark, [this, &document] {
     LandmarkEditor editor(document.landmarks, document.landmarkCount, editor_);
+    editor.coordinateFormat = view_.options.coordinateFormat;
+    editor.jprSystem = view_.options.jprSystem;
+    editor.hasHere = view_.CurrentFix(editor.hereLatitude, editor.hereLongitude);
     view_.FixOrTappedPosition(editor.latitude, editor.longitude);
     editor.Open();
     if (RunLandmarkEditor(editor) != LandmarkEditor::kResultOk) return;
@@ -64,6 +70,9 @@ void LandmarkCommands::Add(CommandTable& table) {
   table.Add(command::kEditTappedLandmark, [this, &document, &selection] {
     selection.clipboardLandmark = -1;
     LandmarkEditor editor(document.landmarks, document.landmarkCount, editor_);
+    editor.coordinateFormat = view_.options.coordinateFormat;
+    editor.jprSystem = view_.options.jprSystem;
+    editor.hasHere = view_.CurrentFix(editor.hereLatitude, editor.hereLongitude);
     editor.editMode = true;
     editor.initialRow = ValidIndex(selection.tappedLandmark, document.landmarkCount)
                             ? selection.tappedLandmark
@@ -104,6 +113,9 @@ void LandmarkCommands::Add(CommandTable& table) {
     Landmark pasted = document.landmarks[static_cast<size_t>(selection.clipboardLandmark)];
     view_.FixOrTappedPosition(pasted.latitude, pasted.longitude);
     LandmarkEditor editor(document.landmarks, document.landmarkCount, editor_);
+    editor.coordinateFormat = view_.options.coordinateFormat;
+    editor.jprSystem = view_.options.jprSystem;
+    editor.hasHere = view_.CurrentFix(editor.hereLatitude, editor.hereLongitude);
     editor.copyMode = true;
     editor.templateLandmark = pasted;
     editor.latitude = pasted.latitude;
@@ -196,6 +208,14 @@ std::vector<MenuItem> LandmarkCommands::BuildLandmarkMenu(double latitude, doubl
   }
   items.push_back(Item(command::kNewLandmark, u"新規目印"));
   items.push_back(Item(command::kSearchMap, u"地図の検索"));
+  // Beside the device's items: the ruler, and what its line can become while it is on.
+  const RulerState& ruler = view_.ruler;
+  items.push_back(MenuItem{});
+  items.push_back(Item(command::kMeasureDistance, u"距離を測る", true, ruler.active));
+  if (ruler.active) {
+    items.push_back(Item(command::kRulerToLandmarks, u"測った線を目印に", !ruler.points.empty()));
+    items.push_back(Item(command::kRulerToTrack, u"測った線を軌跡に", ruler.points.size() >= 2));
+  }
   return items;
 }
 

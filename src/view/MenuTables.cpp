@@ -34,6 +34,28 @@ MenuEntry ToolsMenu(std::u16string title) {
                                });
 }
 
+// "座標の表示": the forms of CoordinateFormat in its order, and the plane rectangular system.
+MenuEntry CoordinateMenu() {
+  static constexpr const char16_t* kFormats[] = {u"度分秒",    u"度（10進）",  u"度分（10進）",
+                                                 u"UTM",       u"MGRS 1m",     u"MGRS 10m",
+                                                 u"MGRS 100m", u"平面直角座標"};
+  std::vector<MenuEntry> formats;
+  for (int i = 0; i < command::kCoordinateFormatCount; ++i) {
+    formats.push_back(Addition(command::kCoordinateFormatFirst + i, kFormats[i]));
+  }
+  static constexpr const char16_t* kSystems[] = {
+      u"自動",  u"I系",    u"II系",  u"III系",  u"IV系",    u"V系",   u"VI系",
+      u"VII系", u"VIII系", u"IX系",  u"X系",    u"XI系",    u"XII系", u"XIII系",
+      u"XIV系", u"XV系",   u"XVI系", u"XVII系", u"XVIII系", u"XIX系"};
+  std::vector<MenuEntry> systems;
+  for (int i = 0; i < command::kJprSystemCount; ++i) {
+    systems.push_back(Addition(command::kJprSystemFirst + i, kSystems[i]));
+  }
+  formats.push_back(Separator());
+  formats.push_back(Sub(u"平面直角座標の系", std::move(systems)));
+  return Sub(u"座標の表示", std::move(formats));
+}
+
 MenuEntry ViewMenu() {
   return Sub(u"表示", {
                           Item(command::kDiscardMap, u"地図 破棄"),
@@ -47,6 +69,9 @@ MenuEntry ViewMenu() {
                           Separator(),
                           Item(command::kZoomIn, u"拡大"),
                           Item(command::kZoomOut, u"縮小"),
+                          Separator(),
+                          Addition(command::kShowGrid, u"グリッド表示"),
+                          CoordinateMenu(),
                       });
 }
 

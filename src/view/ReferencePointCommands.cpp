@@ -24,6 +24,8 @@ void ReferencePointCommands::SetReferenceFromDialog(ReferencePoint& point) {
   dialog.longitude = longitude;
   dialog.pixelX = tapped.x;
   dialog.pixelY = tapped.y;
+  dialog.coordinateFormat = view_.options.coordinateFormat;
+  dialog.jprSystem = view_.options.jprSystem;
   dialog.Open();
   // The pixel is one of the map shown, and OK writes to its calibration file: the sampling
   // cycle must not load another map meanwhile.

@@ -1,9 +1,11 @@
 // Keys, pen strokes and taps on the map.
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "base/CommandIds.h"
 #include "render/ViewMath.h"
+#include "render/WindowGeoref.h"
 #include "view/CMyKurevoView.h"
 #include "view/LandmarkCommands.h"
 #include "view/ViewTimers.h"
@@ -23,6 +25,10 @@ CalendarTime LongAgo() { return CalendarTimeFromLocal(2001, 1, 1, 0, 0, 0).value
 }  // namespace
 
 void CMyKurevoView::OnKeyDown(int virtualKey, int repeatCount) {
+  if (virtualKey == virtual_key::kEscape) {
+    if (ruler.active) window_.PostCommand(command::kMeasureDistance);
+    return;
+  }
   if (virtualKey == virtual_key::kReturn) {
     if (switches.actionKey) window_.PostCommand(command::kActionMenu);
     return;
@@ -115,6 +121,17 @@ void CMyKurevoView::OnPenDown(Point client) {
 void CMyKurevoView::OnPenUp(Point client) {
   pen.penUpPoint = client;
   pen.penUpTime = clock_.Now();
+  // A tap while the ruler is on adds its point; a stroke still moves the map.
+  if (ruler.active && map.mapMode && backBufferDc_ &&
+      std::llabs(int64_t{client.x} - pen.penDownPoint.x) <= 10 &&
+      std::llabs(int64_t{client.y} - pen.penDownPoint.y) <= 10) {
+    RulerPoint point;
+    MapFrame frame = Frame();
+    if (PositionOfWindowPixel(WindowGeoref::Of(frame), client, point.latitude, point.longitude)) {
+      ruler.points.push_back(point);
+      Refresh(true);
+    }
+  }
   window_.PostCommand(command::kPenStroke);
 }
 
@@ -138,6 +155,14 @@ Point CMyKurevoView::MapPixelAt(Point client) const {
   const Point at =
       Offset(scroll_.position(), int64_t{client.x} - offset.x, int64_t{client.y} - offset.y);
   return Point{ToUnzoomed(at.x), ToUnzoomed(at.y)};
+}
+
+bool CMyKurevoView::CurrentFix(double& latitude, double& longitude) {
+  FixSnapshot fix;
+  if (!TakeFix(fix)) return false;
+  latitude = fix.latitude;
+  longitude = fix.longitude;
+  return true;
 }
 
 void CMyKurevoView::FixOrTappedPosition(double& latitude, double& longitude) {

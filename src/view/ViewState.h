@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/CalendarTime.h"
 #include "base/DeviceFolders.h"
@@ -10,6 +11,7 @@
 #include "maps/DibSurface.h"
 #include "maps/MapCatalog.h"
 #include "render/Picture.h"
+#include "render/RulerLayer.h"
 
 // The view's state record, in groups. The fields keep the record's names; CMyKurevoView
 // holds one of each, and its command groups work on them through the view.
@@ -55,6 +57,7 @@ struct DisplayOptions {
   // Alternates with every receiver message over the map. There is one view in a run of the
   // program, so the view holds the run's phase.
   bool blinkPhase = false;
+  bool grid = false;  // "グリッド表示"
 };
 
 // The pictures the frames draw (resources 142/143, 138/141, 140 and 139).
@@ -81,6 +84,8 @@ struct ViewOptions {
   int32_t restartIndex = 0;  // POWER/ON
   int32_t suspendAllowed = 0;
   int32_t fiveSecondTrack = 0;
+  int32_t coordinateFormat = 0;  // COORD/FORMAT, "座標の表示"
+  int32_t jprSystem = 0;         // COORD/JPRSYSTEM, 0: from the position
 };
 
 // The on-off items of the menus the view's behaviour follows.
@@ -90,6 +95,13 @@ struct ViewSwitches {
   bool basePointMode = false;      // a tap-and-hold opens the reference point menu
   bool fileExecution = false;      // SETA/EXEC
   bool soundOff = false;           // SETA/SOUND
+};
+
+// "距離を測る": on from the tap-and-hold menu until Escape or the menu ends it; each tap adds
+// a point.
+struct RulerState {
+  bool active = false;
+  std::vector<RulerPoint> points;
 };
 
 // The landmarks the tap-and-hold menu acts on.

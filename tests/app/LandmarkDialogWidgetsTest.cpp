@@ -452,3 +452,45 @@ TEST_F(LandmarkWidgets, RecorderWithoutASoundServerSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Beside the device's form: the position in "座標の表示"'s form, taken back with "移動", and the
+// list's distance column in order of distance on request.
+TEST_F(LandmarkWidgets, EditorShowsTheChosenFormAndTheDistances) {
+  LandmarkEditor model(table, 2, Services());
+  model.editMode = true;
+  model.coordinateFormat = 3;  // UTM
+  model.hasHere = true;
+  model.hereLatitude = 128411.0;  // beside 駅
+  model.hereLongitude = 503712.0;
+  model.Open();
+  LandmarkEditorWidget widget(model);
+  widget.show();
+  QListWidget* list = Child<QListWidget>(widget, "landmarks");
+  EXPECT_EQ(Rows(list),
+            (QStringList{"001.自宅：2回03/01 08:05:09  454m 222°", "002.駅   17m 158°"}));
+  Child<QCheckBox>(widget, "sortByDistance")->setChecked(true);
+  EXPECT_EQ(Rows(list)[0], QString("002.駅   17m 158°"));
+  list->setCurrentRow(0);
+  EXPECT_EQ(Child<QLineEdit>(widget, "name")->text(), QString("駅"));
+  QLineEdit* coordinate = Child<QLineEdit>(widget, "coordinate");
+  EXPECT_EQ(coordinate->text(), QString("54S 402262 3947839"));
+  GrabForReview(widget, "landmark_editor_utm");
+
+  coordinate->selectAll();
+  Type(coordinate, "61S 402262 3947839");
+  Child<QPushButton>(widget, "fromCoordinate")->click();
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, u"UTMゾーンは1〜60です。");
+  EXPECT_EQ(model.latitude, 128410.5);
+  EXPECT_TRUE(coordinate->hasFocus() || !widget.isActiveWindow());
+
+  coordinate->selectAll();
+  Type(coordinate, "54S 402262 3948839");
+  Key(coordinate, Qt::Key_Return);
+  EXPECT_NEAR(model.latitude, 128410.5 + 32.44, 0.1);
+  EXPECT_EQ(Child<QLabel>(widget, "latitude")->text().left(11), QString("緯度 35:40:42"));
+}
+
+}  // namespace

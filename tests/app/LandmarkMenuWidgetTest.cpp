@@ -44,10 +44,19 @@ TEST_F(LandmarkMenuWidget, OnALandmark) {
   QMenu menu;
   FillMenuItems(menu, view->landmarkCommands().BuildLandmarkMenu(128401.0, 503699.0));
   const std::vector<Shown> shown = Actions(menu);
-  ASSERT_EQ(shown.size(), 10u);
-  const char* texts[] = {
-      "自宅の編集", "旗を表示", "範囲を表示", "名前を非表示", "地図|\\My Documents\\地図.pdfを開く",
-      "",           "貼り付け", "コピー",     "新規目印",     "地図の検索"};
+  ASSERT_EQ(shown.size(), 12u);
+  const char* texts[] = {"自宅の編集",
+                         "旗を表示",
+                         "範囲を表示",
+                         "名前を非表示",
+                         "地図|\\My Documents\\地図.pdfを開く",
+                         "",
+                         "貼り付け",
+                         "コピー",
+                         "新規目印",
+                         "地図の検索",
+                         "",
+                         "距離を測る"};
   for (size_t i = 0; i < shown.size(); ++i) {
     EXPECT_EQ(shown[i].text, QString(texts[i])) << i;
     EXPECT_TRUE(shown[i].enabled) << i;
@@ -64,7 +73,7 @@ TEST_F(LandmarkMenuWidget, OnAnEmptySpot) {
   QMenu menu;
   FillMenuItems(menu, view->landmarkCommands().BuildLandmarkMenu(0.0, 0.0));
   const std::vector<Shown> shown = Actions(menu);
-  ASSERT_EQ(shown.size(), 4u);
+  ASSERT_EQ(shown.size(), 6u);
   EXPECT_EQ(shown[0].text, QString("貼り付け"));
   EXPECT_FALSE(shown[0].enabled);
   EXPECT_EQ(shown[1].text, QString("コピー"));
@@ -72,6 +81,8 @@ TEST_F(LandmarkMenuWidget, OnAnEmptySpot) {
   EXPECT_EQ(shown[2].text, QString("新規目印"));
   EXPECT_TRUE(shown[2].enabled);
   EXPECT_EQ(shown[3].text, QString("地図の検索"));
+  EXPECT_TRUE(shown[4].separator);
+  EXPECT_EQ(shown[5].text, QString("距離を測る"));
   menu.adjustSize();
   GrabForReview(menu, "landmark_menu_empty");
 }

@@ -115,3 +115,38 @@ TEST_F(ReferencePointWidget, CancelCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// "座標の表示" in UTM: the row under the template shows the position, and its "↑" puts a typed
+// one into the degree fields of both datums.
+TEST(ReferencePointWidgetCoordinate, TheCoordinateRowTakesATypedPosition) {
+  EnsureApplication();
+  D model;
+  model.latitude = 128400.0;
+  model.longitude = 503100.0;
+  model.coordinateFormat = 3;
+  model.Open();
+  ReferencePointDialogWidget widget(model);
+  widget.show();
+  auto* edit = widget.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(D::kCoordinateEdit));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text(), QString("54S 386865.384 3947697.578"));
+  QStringList labels;
+  for (QLabel* label : widget.findChildren<QLabel*>()) labels << label->text();
+  EXPECT_TRUE(labels.contains(QString("UTM")));
+  edit->setText("54S 386865.384 3948697.578");
+  widget.findChild<QPushButton*>("fromCoordinate")->click();
+  auto* seconds = widget.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(D::kWgsLatSec));
+  ASSERT_NE(seconds, nullptr);
+  EXPECT_TRUE(seconds->text().startsWith("32.")) << seconds->text().toStdString();
+  EXPECT_TRUE(widget.isVisible());
+  // Without the chosen form the template stands as it is.
+  D plain;
+  plain.Open();
+  ReferencePointDialogWidget device(plain);
+  EXPECT_EQ(device.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(D::kCoordinateEdit)),
+            nullptr);
+}
+
+}  // namespace

@@ -701,3 +701,84 @@ TEST_F(Editor, CaptionOk) {
 }
 
 }  // namespace
+
+namespace {
+
+// "座標の表示" in the plane rectangular form: the editor shows the position in it beside the
+// degree labels, moves the landmark to a typed one (in the Tokyo datum while "TYO" is
+// ticked) and refuses a text that is no position with nothing changed.
+TEST_F(Editor, CoordinateFieldShowsAndTakesTheChosenForm) {
+  LandmarkEditor editor(table, count, Services());
+  editor.latitude = 128400.0;
+  editor.longitude = 503100.0;
+  editor.coordinateFormat = 7;  // plane rectangular, system from the position
+  editor.Open();
+  EXPECT_EQ(editor.controls.coordinate, u"IX系 X=-36978 Y=-7544");
+  EXPECT_EQ(editor.controls.latitudeLabel, u"緯度 35:40:0.000");
+
+  editor.controls.name = u"峠";
+  editor.controls.coordinate = u"IX系 X=-35978 Y=-7544";  // a kilometre north
+  editor.OnCoordinateEntered();
+  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_NEAR(editor.latitude, 128400.0 + 32.44, 0.05);
+  EXPECT_EQ(editor.controls.name, u"峠");  // what was typed stays
+  EXPECT_EQ(editor.controls.coordinate, u"IX系 X=-35978 Y=-7544");
+
+  const double before = editor.latitude;
+  editor.controls.coordinate = u"XX系 X=0 Y=0";
+  editor.OnCoordinateEntered();
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, u"平面直角座標の系はI〜XIX（1〜19）です。");
+  EXPECT_EQ(editor.controls.focus, LandmarkEditor::Controls::Field::Coordinate);
+  EXPECT_EQ(editor.latitude, before);
+
+  // The Tokyo datum: the old Bessel system of the same number, and back to WGS84 when taken.
+  editor.OnTokyoClicked(true);
+  const std::u16string tokyo = editor.controls.coordinate;
+  EXPECT_NE(tokyo, u"IX系 X=-35978 Y=-7544");
+  editor.OnCoordinateEntered();
+  EXPECT_NEAR(editor.latitude, before, 0.3);  // the datum shift there and back, and a metre
+}
+
+TEST_F(Editor, TheDeviceFormShowsNoCoordinate) {
+  LandmarkEditor editor = NewMode();
+  EXPECT_FALSE(editor.ShowsCoordinate());
+  EXPECT_EQ(editor.controls.coordinate, u"");
+  editor.controls.coordinate = u"nonsense";
+  editor.OnCoordinateEntered();
+  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_EQ(editor.latitude, 128400.0);
+}
+
+}  // namespace
+
+namespace {
+
+// With the current position the list rows carry each landmark's distance and bearing, and
+// the list can be ordered nearest first; the rows and the selection stay by slot.
+TEST_F(Editor, DistanceColumnAndOrderOfDistance) {
+  LandmarkEditor editor(table, count, Services());
+  editor.editMode = true;
+  editor.hasHere = true;
+  editor.hereLatitude = 128420.0;  // at 公園, north-east of the others
+  editor.hereLongitude = 503720.0;
+  editor.Open();
+  ASSERT_EQ(editor.controls.rows.size(), 3u);
+  EXPECT_TRUE(editor.controls.rows[2].ends_with(u"  0m"));
+  EXPECT_EQ(editor.controls.order, (std::vector<int>{0, 1, 2}));
+  editor.OnSortByDistance(true);
+  EXPECT_EQ(editor.controls.order, (std::vector<int>{2, 1, 0}));
+  editor.OnSelectionChanged(2);
+  EXPECT_EQ(editor.controls.name, u"公園");
+  editor.OnSortByDistance(false);
+  EXPECT_EQ(editor.controls.order, (std::vector<int>{0, 1, 2}));
+  // The bearing of a row: 自宅 lies south-west of 公園.
+  EXPECT_EQ(LandmarkEditor::DistanceColumn(128420.0, 503720.0, table[0]), u"  796m 219°");
+  // Without a position neither the column nor the order.
+  LandmarkEditor plain = EditMode();
+  EXPECT_EQ(plain.controls.rows[1], LandmarkEditor::RowText(1, table[1]));
+  plain.OnSortByDistance(true);
+  EXPECT_FALSE(plain.controls.sortByDistance);
+}
+
+}  // namespace

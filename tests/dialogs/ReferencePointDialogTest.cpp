@@ -241,3 +241,61 @@ TEST(ReferencePointDialog, OtherButtonsAndIdsDoNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// "座標の表示" in UTM: the row shows the WGS84 position, takes a typed one into the WGS84 and
+// Tokyo fields, and refuses a text that is no position with nothing changed.
+TEST(ReferencePointDialog, CoordinateRowShowsAndTakesTheChosenForm) {
+  D dialog;
+  dialog.latitude = 128400.0;
+  dialog.longitude = 503100.0;
+  dialog.coordinateFormat = 3;  // UTM
+  dialog.Open();
+  ASSERT_TRUE(dialog.ShowsCoordinate());
+  EXPECT_EQ(dialog.CoordinateLabel(), u"UTM");
+  EXPECT_EQ(dialog.FieldText(D::kCoordinateEdit), u"54S 386865.384 3947697.578");
+
+  struct Bad {
+    const char16_t* text;
+    const char16_t* message;
+  };
+  const Bad bad[] = {{u"61S 386865 3947698", u"UTMゾーンは1〜60です。"},
+                     {u"54I 386865 3947698", u"緯度帯はC〜Xの文字です（IとOは使いません）。"},
+                     {u"54S 990000 3947698", u"東の値がゾーンの外です。"}};
+  for (const Bad& b : bad) {
+    for (int button : {D::kFromCoordinateButton, D::kOkButton}) {
+      dialog.SetFieldText(D::kCoordinateEdit, b.text);
+      const D::Outcome outcome = dialog.Press(button);
+      EXPECT_EQ(outcome.action, Action::Refuse);
+      EXPECT_EQ(outcome.field, D::kCoordinateEdit);
+      EXPECT_EQ(outcome.message, b.message);
+      EXPECT_EQ(dialog.latitude, 128400.0);
+      EXPECT_EQ(dialog.FieldText(D::kWgsLatMin), u"40");
+    }
+  }
+
+  // One kilometre north, taken with the button: both datums follow.
+  dialog.SetFieldText(D::kCoordinateEdit, u"54S 386865.384 3948697.578");
+  EXPECT_EQ(dialog.Press(D::kFromCoordinateButton).action, Action::Stay);
+  EXPECT_NEAR(dialog.latitude, 128400.0 + 32.44, 0.05);
+  EXPECT_EQ(dialog.FieldText(D::kWgsLatMin), u"40");
+  EXPECT_EQ(dialog.FieldText(D::kWgsLatSec).substr(0, 3), u"32.");
+  EXPECT_EQ(dialog.FieldText(D::kCoordinateEdit).substr(0, 12), u"54S 386865.3");
+  // Typed and confirmed with OK at once.
+  dialog.SetFieldText(D::kCoordinateEdit, u"54S 386865.384 3947697.578");
+  EXPECT_EQ(dialog.Press(D::kOkButton).action, Action::CloseOk);
+  EXPECT_NEAR(dialog.latitude, 128400.0, 1e-4);
+  EXPECT_NEAR(dialog.longitude, 503100.0, 1e-4);
+}
+
+TEST(ReferencePointDialog, TheDeviceFormShowsNoCoordinateRow) {
+  D dialog = Opened();
+  EXPECT_FALSE(dialog.ShowsCoordinate());
+  EXPECT_EQ(dialog.FieldText(D::kCoordinateEdit), u"");
+  dialog.SetFieldText(D::kCoordinateEdit, u"nonsense");
+  EXPECT_EQ(dialog.Press(D::kOkButton).action, Action::CloseOk);
+  EXPECT_EQ(dialog.latitude, 128400.0);
+}
+
+}  // namespace

@@ -284,6 +284,46 @@ TEST_F(Frames, GoldenMapModeFrame) {
   CheckGolden(back, areas, "map_mode.png");
 }
 
+TEST_F(Frames, GoldenGridFrame) {
+  // The UTM grid at 200 % (1 km lines, labelled at the top and left edges) over a banded
+  // map, under a stopped track and a landmark: the grid lies between the map and the rest.
+  map.Create(400, 400);
+  for (int32_t y = 0; y < 400; ++y) {
+    for (int32_t x = 0; x < 400; ++x) {
+      map.SetPixel(x, y,
+                   Rgb(static_cast<uint8_t>(200 + (x / 40) % 2 * 40),
+                       static_cast<uint8_t>(220 + (y / 50) % 2 * 30), 200));
+    }
+  }
+  zoom = 200;
+  trackTimeLabels = false;
+  for (int32_t i = 0; i < 12; ++i) track.AppendPoint(At(10 + 8 * i, 30 + 6 * i, 60 * i));
+  trackCursor = track.trackCount;
+  Landmark& l = landmarks[static_cast<size_t>(landmarkCount++)];
+  const TrackPoint p = At(70, 40, 0, 0.0);
+  l.latitude = p.latitude;
+  l.longitude = p.longitude;
+  l.range = 6.0;
+  l.visible = 1;
+  l.displayBits = 3;
+  l.name = u"峠";
+  calibration.ref1.x = calibration.ref2.x = 5000;  // marks off the frame, mapping unchanged
+  QtDrawingContextFactory factory;
+  auto font = factory.CreateFont(u"MS ゴシック", 8);
+  auto qt = factory.Attach(back.View());
+  qt->SelectFont(font);
+  std::vector<Rect> areas;
+  TextAreaContext dc(*qt, areas);
+  MapFrame frame = Frame(dc);
+  frame.grid = GridKind::Utm;
+  ClearBackBuffer(frame);
+  DrawMapLayer(frame);
+  DrawGridLayer(frame);
+  DrawOverlay(frame);
+  dc.Flush();
+  CheckGolden(back, areas, "grid_utm.png");
+}
+
 TEST_F(Frames, LandmarksDrawnOnceBeneathTheTrackAreTheFrameOfTwoPasses) {
   // Overlapping landmarks (each over the one before), a stopped track across them: the
   // overlay's single landmark pass gives the frame of the landmark layer drawn and then drawn

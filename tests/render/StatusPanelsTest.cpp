@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/Text.h"
+#include "geo/Coordinates.h"
 #include "gps/MemoryByteSource.h"
 #include "render/Arrow.h"
 #include "render/StatusPanels.h"
@@ -392,6 +394,50 @@ TEST_F(Panels, StatusLinesSayWhenTheRestartCannotBeScheduled) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text, u"再起動を予約できません");
   }
+}
+
+// The two position lines in each form of "座標の表示"; the device's form is the test above.
+TEST_F(Panels, PositionLinesInTheChosenForm) {
+  receiver.latDeg = 35;
+  receiver.latMin = 40;
+  receiver.latSec = 0.0;
+  receiver.lonDeg = 139;
+  receiver.lonMin = 45;
+  receiver.lonSec = 0.0;
+  struct Case {
+    CoordinateFormat format;
+    const char16_t* first;
+    const char16_t* second;
+  };
+  const Case cases[] = {
+      {CoordinateFormat::Dd, u"緯度  35.6666667度", u"経度 139.7500000度"},
+      {CoordinateFormat::Dm, u"緯度 35度40.0000分", u"経度 139度45.0000分"},
+      {CoordinateFormat::Utm, u"UTM 54S  E  386865.4m", u"          N 3947697.6m"},
+      {CoordinateFormat::Mgrs1, u"MGRS 54S UE", u"     86865 47697"},
+      {CoordinateFormat::Mgrs100, u"MGRS 54S UE", u"     868 476"},
+      {CoordinateFormat::Jpr, u"JGD2011 IX系 X    -36978.4m", u"                 Y     -7544.4m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.first));
+    calls.clear();
+    framePainted = true;
+    StatusPanelView view = View(&receiver);
+    view.coordinateFormat = static_cast<int32_t>(c.format);
+    DrawStatusText(view);
+    ASSERT_NE(TextAt(0, 2 * kLine), nullptr);
+    ASSERT_NE(TextAt(0, 3 * kLine), nullptr);
+    EXPECT_EQ(TextAt(0, 2 * kLine)->text, c.first);
+    EXPECT_EQ(TextAt(0, 3 * kLine)->text, c.second);
+  }
+  // A system set by hand is used even where another is nearer.
+  calls.clear();
+  framePainted = true;
+  StatusPanelView view = View(&receiver);
+  view.coordinateFormat = static_cast<int32_t>(CoordinateFormat::Jpr);
+  view.jprSystem = 10;
+  DrawStatusText(view);
+  ASSERT_NE(TextAt(0, 2 * kLine), nullptr);
+  EXPECT_TRUE(TextAt(0, 2 * kLine)->text.starts_with(u"JGD2011 X系 X"));
 }
 
 TEST_F(Panels, LastSentencesAtTheBottom) {

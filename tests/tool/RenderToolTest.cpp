@@ -281,3 +281,46 @@ TEST_F(RenderTool, WrongArgumentsAndUnreadableFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t GridPixels(const std::string& png) {
+  DibSurface surface;
+  if (!PictureReader::Load(png, surface)) return -1;
+  int32_t count = 0;
+  for (int32_t y = 0; y < surface.height(); ++y)
+    for (int32_t x = 0; x < surface.width(); ++x) count += surface.PixelAt(x, y) == Rgb(0, 64, 255);
+  return count;
+}
+
+TEST_F(RenderTool, GridOverTheMapInEachSystem) {
+  const std::vector<std::string> base{"render",
+                                      "--map",
+                                      temp.File("map.bmp"),
+                                      "--track",
+                                      temp.File("walk.mmm"),
+                                      "--size",
+                                      "320x240",
+                                      "--zoom",
+                                      "200"};
+  std::vector<std::string> plain = base;
+  plain.insert(plain.end(), {"--out", temp.File("plain.png")});
+  ASSERT_EQ(Tool(plain).exitCode, 0);
+  EXPECT_EQ(GridPixels(temp.File("plain.png")), 0);
+  for (const char* grid : {"utm", "mgrs", "jpr", "latlon"}) {
+    SCOPED_TRACE(grid);
+    std::vector<std::string> args = base;
+    args.insert(args.end(), {"--grid", grid, "--out", temp.File("grid.png")});
+    const ProgramResult r = Tool(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // Two lines or more across a 320 x 240 window.
+    EXPECT_GT(GridPixels(temp.File("grid.png")), 400);
+  }
+  std::vector<std::string> bad = base;
+  bad.insert(bad.end(), {"--grid", "osgb", "--out", temp.File("bad.png")});
+  const ProgramResult r = Tool(bad);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("--grid must be"), std::string::npos);
+}
+
+}  // namespace

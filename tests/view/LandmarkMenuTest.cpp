@@ -11,11 +11,13 @@
 #include "support/AnnouncementFakes.h"
 #include "support/FakeClock.h"
 #include "support/FakeViewWindow.h"
+#include "support/ProjTools.h"
 #include "support/RecordingDrawingContext.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "view/CMyKurevoView.h"
+#include "view/VirtualKeys.h"
 
 namespace {
 
@@ -137,9 +139,11 @@ TEST_F(LandmarkMenu, ReferencePointModeOpensTheReferencePointMenu) {
 TEST_F(LandmarkMenu, OnALandmarkTheMenuNamesItAndShowsItsSwitches) {
   document.landmarks[0].displayBits = 1 | 16;
   const std::vector<MenuItem> menu = Menu({98, 102});
-  const std::vector<std::u16string> expected = {
-      u"自宅の編集", u"旗を表示", u"範囲を表示", u"名前を非表示", u"音声合成",
-      u"-",          u"貼り付け", u"コピー",     u"新規目印",     u"地図の検索"};
+  const std::vector<std::u16string> expected = {u"自宅の編集", u"旗を表示", u"範囲を表示",
+                                                u"名前を非表示", u"音声合成", u"-", u"貼り付け",
+                                                u"コピー", u"新規目印", u"地図の検索",
+                                                // This program's ruler after the device's items.
+                                                u"-", u"距離を測る"};
   EXPECT_EQ(Texts(menu), expected);
   EXPECT_EQ(view->selection.tappedLandmark, 0);  // the lower index of two overlapping squares
   EXPECT_TRUE(ItemOf(menu, command::kToggleFlag).checked);
@@ -168,10 +172,10 @@ TEST_F(LandmarkMenu, TheActionItemFollowsTheType) {
     const std::vector<MenuItem> menu = Menu({300, 300});
     EXPECT_EQ(view->selection.tappedLandmark, 2);
     if (c.text.empty()) {
-      EXPECT_EQ(menu.size(), 9u) << int{c.type};
+      EXPECT_EQ(menu.size(), 9u + 2u) << int{c.type};
       EXPECT_EQ(menu[4].id, 0);
     } else {
-      ASSERT_EQ(menu.size(), 10u);
+      ASSERT_EQ(menu.size(), 10u + 2u);
       EXPECT_EQ(menu[4].id, command::kPlayLandmark);
       EXPECT_EQ(menu[4].text, c.text) << int{c.type};
     }
@@ -181,8 +185,8 @@ TEST_F(LandmarkMenu, TheActionItemFollowsTheType) {
 TEST_F(LandmarkMenu, OnAnEmptySpotOnlyPasteAndNewAndSearch) {
   view->selection.tappedLandmark = 2;
   std::vector<MenuItem> menu = Menu({600, 600});
-  EXPECT_EQ(Texts(menu),
-            (std::vector<std::u16string>{u"貼り付け", u"コピー", u"新規目印", u"地図の検索"}));
+  EXPECT_EQ(Texts(menu), (std::vector<std::u16string>{u"貼り付け", u"コピー", u"新規目印",
+                                                      u"地図の検索", u"-", u"距離を測る"}));
   EXPECT_FALSE(menu[0].enabled);
   EXPECT_FALSE(menu[1].enabled);
   EXPECT_TRUE(menu[2].enabled);
@@ -433,6 +437,85 @@ TEST_F(LandmarkMenu, ExchangeFileCommandsGoThroughTheFileBrowser) {
   const size_t before = ui.shown.size();
   view->commands().Execute(command::kImportLandmarks);
   EXPECT_EQ(ui.shown.size(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// "距離を測る": on from the tap-and-hold point, a point per tap (a stroke still only moves
+// the map), measured on the ellipsoid as geod measures it, off by Escape or the menu; its
+// line kept as landmarks or as track points.
+TEST_F(LandmarkMenu, RulerMeasuresTheTappedLineOnTheEllipsoid) {
+  view->OnInitialUpdate();
+  Choose({10, 20}, command::kMeasureDistance);
+  ASSERT_TRUE(view->ruler.active);
+  ASSERT_EQ(view->ruler.points.size(), 1u);
+  EXPECT_EQ(view->ruler.points[0].latitude, 128400.0 - 20);
+  EXPECT_EQ(view->ruler.points[0].longitude, 503100.0 + 10);
+
+  for (Point tap : {Point{10, 260}, Point{230, 260}}) {
+    view->OnPenDown(tap);
+    view->OnPenUp(Point{tap.x + 3, tap.y - 2});  // a tap may wobble a little
+  }
+  view->OnPenDown({100, 100});
+  view->OnPenUp({160, 100});  // a stroke
+  ASSERT_EQ(view->ruler.points.size(), 3u);
+  EXPECT_EQ(view->ruler.points[2].latitude, 128400.0 - 258);
+  EXPECT_EQ(view->ruler.points[2].longitude, 503100.0 + 233);
+
+  const RulerSummary summary = SummarizeRuler(view->ruler.points);
+  ASSERT_EQ(summary.legMetres.size(), 2u);
+  EXPECT_GT(summary.totalMetres, 10000.0);
+  if (IsOnPath("geod")) {
+    std::vector<std::vector<double>> legs;
+    const auto& p = view->ruler.points;
+    for (size_t i = 0; i + 1 <= p.size(); ++i) {
+      const RulerPoint& a = p[i];
+      const RulerPoint& b = i + 1 < p.size() ? p[i + 1] : p[0];
+      legs.push_back(
+          {a.latitude / 3600, a.longitude / 3600, b.latitude / 3600, b.longitude / 3600});
+    }
+    const auto geod =
+        RunProjTool("geod", {"-I", "+ellps=WGS84", "-f", "%.9f", "-F", "%.6f"}, legs, 3);
+    ASSERT_EQ(geod.size(), 3u);
+    EXPECT_NEAR(summary.totalMetres, geod[0][2] + geod[1][2], 0.001);
+    EXPECT_NEAR(summary.backToStartMetres, geod[2][2], 0.001);
+    const double azimuth = geod[1][0] < 0 ? geod[1][0] + 360 : geod[1][0];
+    EXPECT_NEAR(summary.lastBearingDeg, azimuth, 1e-7);
+  }
+  // The frame shows the summary.
+  bool total = false;
+  for (const auto& call : drawing.calls) {
+    total = total || call.text.starts_with(u"合計 ");
+  }
+  EXPECT_TRUE(total);
+
+  // While it is on the menu offers to keep the line.
+  const std::vector<MenuItem> menu = Menu({50, 50});
+  EXPECT_TRUE(ItemOf(menu, command::kMeasureDistance).checked);
+  EXPECT_TRUE(ItemOf(menu, command::kRulerToTrack).enabled);
+  Choose({50, 50}, command::kRulerToLandmarks);
+  ASSERT_EQ(document.landmarkCount, 6);
+  EXPECT_EQ(document.landmarks[3].name, u"測点1");
+  EXPECT_EQ(document.landmarks[5].latitude, 128400.0 - 258);
+  EXPECT_FALSE(LandmarkFile().empty());
+  const int32_t before = document.track.trackCount;
+  Choose({50, 50}, command::kRulerToTrack);
+  EXPECT_EQ(document.track.trackCount, before + 3);
+  EXPECT_EQ(document.track.points[static_cast<size_t>(before)].longitude, 503100.0 + 10);
+
+  // Escape ends it (through the posted menu command, as the menu would).
+  window.posted.clear();
+  view->OnKeyDown(virtual_key::kEscape, 1);
+  ASSERT_EQ(window.posted, (std::vector<int>{command::kMeasureDistance}));
+  view->commands().Execute(command::kMeasureDistance);
+  EXPECT_FALSE(view->ruler.active);
+  EXPECT_TRUE(view->ruler.points.empty());
+  // A tap now is a tap only.
+  view->OnPenDown({10, 10});
+  view->OnPenUp({10, 10});
+  EXPECT_TRUE(view->ruler.points.empty());
 }
 
 }  // namespace

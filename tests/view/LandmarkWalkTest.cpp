@@ -85,8 +85,8 @@ TEST_F(LandmarkWalk, ALandmarkMadeOnTheMapIsAnnouncedOnTheWalk) {
   ASSERT_EQ(timedUi.trackedMenus.size(), 1u);
   std::vector<std::u16string> texts;
   for (const MenuItem& item : timedUi.trackedMenus[0]) texts.push_back(item.text);
-  EXPECT_EQ(texts,
-            (std::vector<std::u16string>{u"貼り付け", u"コピー", u"新規目印", u"地図の検索"}));
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"貼り付け", u"コピー", u"新規目印", u"地図の検索",
+                                                u"", u"距離を測る"}));
   ASSERT_EQ(document.landmarkCount, 1);
   const Landmark& made = document.landmarks[0];
   EXPECT_NEAR(made.latitude, there.latitude, 0.2);  // a tenth of a second per map pixel

@@ -197,7 +197,9 @@ TEST_F(MapView, ConstructionReadsTheSettingsInTheirOrder) {
       document, ViewServices{log, ui, dialogs, drawing, window, clock, sound, speech, Folders()});
   const std::vector<std::string> loadViewSettings = {
       "WAVE/PRE", "PROP/AUTOCHOICEBMP", "PROP/NOSECONDMSG", "PROP/RESTOREBMP", "PROP/STARTGPS",
-      "BMP/LAST", "BMP/FOLDER",         "POWER/ON",         "POWER/SUSPEND",   "GPS/TRACE_5"};
+      "BMP/LAST", "BMP/FOLDER", "POWER/ON", "POWER/SUSPEND", "GPS/TRACE_5",
+      // After the device's own: the form positions are shown in.
+      "COORD/FORMAT", "COORD/JPRSYSTEM"};
   std::vector<std::string> expected = loadViewSettings;
   for (const char* s : {"KEY/ACTION", "SETA/EXEC", "SETA/SOUND"}) expected.push_back(s);
   EXPECT_EQ(log.reads, expected);

@@ -61,6 +61,39 @@ constexpr char kView[] = R"([表示]
   -
   32795 拡大
   32796 縮小
+  -
+  +40301 グリッド表示
+  [座標の表示]
+    +40310 度分秒
+    +40311 度（10進）
+    +40312 度分（10進）
+    +40313 UTM
+    +40314 MGRS 1m
+    +40315 MGRS 10m
+    +40316 MGRS 100m
+    +40317 平面直角座標
+    -
+    [平面直角座標の系]
+      +40320 自動
+      +40321 I系
+      +40322 II系
+      +40323 III系
+      +40324 IV系
+      +40325 V系
+      +40326 VI系
+      +40327 VII系
+      +40328 VIII系
+      +40329 IX系
+      +40330 X系
+      +40331 XI系
+      +40332 XII系
+      +40333 XIII系
+      +40334 XIV系
+      +40335 XV系
+      +40336 XVI系
+      +40337 XVII系
+      +40338 XVIII系
+      +40339 XIX系
 )";
 
 constexpr char kFuture[] = R"([未来をセット]
@@ -183,7 +216,7 @@ TEST(MenuTables, CommandBarAndLookups) {
   // Each id once, in menu order; sub-menus are not commands.
   const std::vector<int> ids = CommandIds(PopupMenus()[0].children);
   EXPECT_EQ(ids, (std::vector<int>{32784, 32782, 32781, 32779}));
-  EXPECT_EQ(CommandIds(MainMenu()).size(), 47u);
+  EXPECT_EQ(CommandIds(MainMenu()).size(), 46u + 1u + 8u + 20u + 1u);
 }
 
 TEST(MenuTables, RecentFileTexts) {
