@@ -15,9 +15,7 @@ uint64_t BitsOf(double v) {
 }
 
 int32_t FirstStep(const MapFrame& frame) { return std::max(frame.trackStart, 0); }
-int32_t EndStep(const MapFrame& frame) {
-  return std::min(frame.trackCursor, std::clamp(frame.track.trackCount, 0, TrackStore::kCapacity));
-}
+int32_t EndStep(const MapFrame& frame) { return std::min(frame.trackCursor, frame.track.Count()); }
 
 // The bounds of the map pixels a frame's layer is drawn around.
 struct Bounds {
@@ -53,6 +51,7 @@ KeptOverlay::Content KeptOverlay::ContentOf(const MapFrame& frame, const Font* f
     const TrackPoint& p = frame.track.points[static_cast<size_t>(i)];
     content.points.push_back(PointLook{BitsOf(p.latitude), BitsOf(p.longitude), p.time});
   }
+  content.segments = frame.track.segments;
   content.timeLabels = frame.trackTimeLabels;
   content.dateLabel = frame.dateTimeLabel;
   content.localOffset = frame.clock.LocalMinusUtcSeconds();
@@ -68,7 +67,7 @@ bool KeptOverlay::Shows(const Content& content, const MapFrame& frame, const Fon
       content.timeLabels != frame.trackTimeLabels || content.dateLabel != frame.dateTimeLabel ||
       content.first != FirstStep(frame) || content.end != EndStep(frame) ||
       content.localOffset != frame.clock.LocalMinusUtcSeconds() ||
-      !(content.flagSize == frame.flagIconSize) ||
+      content.segments != frame.track.segments || !(content.flagSize == frame.flagIconSize) ||
       !std::equal(content.landmarks.begin(), content.landmarks.end(), frame.landmarks.begin(),
                   frame.landmarks.end())) {
     return false;

@@ -64,6 +64,8 @@ inline constexpr std::array<SettingDef, 4> kRecentFile{{
     {"Recent File List", "File3", SettingType::Text, 0, u""},
     {"Recent File List", "File4", SettingType::Text, 0, u""},
 }};
+// The device's track of 3000 slots ("軌跡を3000点までにする"); off: every point is kept.
+inline constexpr SettingDef kTrack3000{"GPS", "TRACK_3000", SettingType::Int, 0, nullptr};
 }  // namespace setting
 
 // Every entry of the table, in table order.

@@ -117,6 +117,7 @@ void CMyKurevoView::LoadViewSettings() {
   options.restartIndex = ReadInt(settings_, setting::kPowerOn);
   options.suspendAllowed = ReadInt(settings_, setting::kPowerSuspend);
   options.fiveSecondTrack = ReadInt(settings_, setting::kGpsTrace5);
+  document_.ReadTrackMode();
 }
 
 void CMyKurevoView::OnInitialUpdate() {

@@ -51,11 +51,14 @@ void ExpectSameTrack(const TrackFileImage& image, const TrackStore& track) {
 
 class Journal : public ::testing::Test {
  protected:
+  // The device's store of 3000 slots, whose replacements of the last slot the journal
+  // replays too; the tests of longer tracks switch the cap off.
+  Journal() { track.capped = true; }
   std::string Folder() const { return temp.File("state/pkurevo"); }
   // Appends points first..last-1 the way the recording does.
   void Record(RecordingJournal& journal, int32_t first, int32_t last) {
     for (int32_t i = first; i < last; ++i) {
-      const int32_t slot = std::min(track.trackCount, TrackStore::kCapacity - 1);
+      const int32_t slot = track.NextSlot();
       track.AppendPoint(Point(i));
       track.points[static_cast<size_t>(slot)].reserved[0] = static_cast<uint8_t>(i);
       ASSERT_TRUE(journal.Append(slot, track)) << journal.lastError();
@@ -197,6 +200,54 @@ TEST_F(Journal, TornOrDamagedLastRecordIsDropped) {
     EXPECT_EQ(contents.records, static_cast<size_t>(c.expected));
     EXPECT_EQ(contents.droppedBytes, c.keep - kHeaderOf(0) - c.expected * kJournalRecordSize);
   }
+}
+
+// A long uncapped track in segments, recorded point by point into its journal, started
+// whole and then grown: a journal cut at any byte of its last record (a kill during that
+// write) replays exactly the points and segments before it.
+TEST_F(Journal, AHundredThousandPointsWithSegmentsReplayPrefixExact) {
+  track.capped = false;
+  RecordingJournal journal(Folder());
+  constexpr int32_t kStart = 99000, kEnd = 100000;
+  for (int32_t i = 0; i < kStart; ++i) {
+    if (i % 25000 == 0) track.BreakSegment(i == 50000);
+    track.AppendPoint(Point(i));
+  }
+  ASSERT_TRUE(journal.Rewrite("/home/u/walk.gpx", track));
+  for (int32_t i = kStart; i < kEnd; ++i) {
+    if (i == kStart + 500) track.BreakSegment(true);
+    const int32_t slot = track.NextSlot();
+    track.AppendPoint(Point(i));
+    ASSERT_TRUE(journal.Append(slot, track)) << journal.lastError();
+  }
+  const std::vector<uint8_t> whole = FileBytes(journal.path());
+  // Appends, not one rewrite per point.
+  EXPECT_EQ(whole.size(), kHeaderOf(16) + size_t{kEnd} * kJournalRecordSize);
+  const JournalContents all = Replay(journal.path());
+  ExpectSameTrack(all.track, track);
+  EXPECT_EQ(all.track.segments, track.segments);
+  ASSERT_EQ(track.segments.size(), 4u);
+  EXPECT_EQ(track.segments[3], (TrackSegment{kStart + 500, true}));
+
+  for (size_t cut : {size_t{1}, size_t{20}, kJournalRecordSize - 1}) {
+    SCOPED_TRACE(cut);
+    const std::vector<uint8_t> bytes(
+        whole.begin(),
+        whole.end() - static_cast<ptrdiff_t>(kJournalRecordSize) + static_cast<ptrdiff_t>(cut) - 0);
+    const std::string path = temp.File("cut.pkj");
+    ASSERT_TRUE(WriteFileAtomically(path, bytes));
+    const JournalContents contents = Replay(path);
+    EXPECT_EQ(contents.track.count, kEnd - 1);
+    EXPECT_EQ(contents.droppedBytes, cut);
+    EXPECT_EQ(contents.track.segments, track.segments);
+    EXPECT_EQ(contents.track.records[kEnd - 2].time, track.points[kEnd - 2].time);
+  }
+  // Kept as a file, a track longer than the ".mmm" holds is GPX with every point.
+  FakeClock clock(0, 32400);
+  std::string error;
+  const auto kept = KeepJournalAsTrackFile(journal.path(), all, clock, &error);
+  ASSERT_TRUE(kept) << error;
+  EXPECT_EQ(kept->substr(kept->size() - 4), ".gpx");
 }
 
 // A journal of another format, as that program would write it: the header's check sound.

@@ -8,6 +8,7 @@
 #include "alarms/SilentOutputs.h"
 #include "base/CommandIds.h"
 #include "base/Text.h"
+#include "data/GpxFile.h"
 #include "data/TrackFile.h"
 #include "settings/MemorySettingsStore.h"
 #include "settings/Settings.h"
@@ -244,4 +245,55 @@ TEST_F(DocumentFiles, SetTimeCommandsRetitleTheirItem) {
     EXPECT_TRUE(table.State(id).enabled);
   ASSERT_TRUE(Run(command::kToggleSetTime));
   EXPECT_FALSE(table.State(command::kToggleSetTime).checked);
+}
+
+// A track longer than a ".mmm" holds: saving it as one asks first. Yes saves every point as
+// GPX (under a name chosen, offered beside the ".mmm"), No the last 3000 to the ".mmm",
+// Cancel nothing; no answer drops points without a word.
+TEST_F(DocumentFiles, SavingALongTrackAsMmmAsksForGpx) {
+  Record(3000);
+  document.track.BreakSegment();
+  Record(500);
+  const std::string mmm = temp.File("long.mmm");
+  const std::string gpx = temp.File("long.gpx");
+  const std::u16string question =
+      u"軌跡が 3500 点あります。.mmm には最後の 3000 点だけ保存できます。GPX で保存しますか？";
+
+  ui.answers = {MessageResult::Cancel};
+  ui.fileAnswers.push_back(Utf16FromUtf8(mmm));
+  Run(command::kFileSaveAs);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, question);
+  EXPECT_EQ(ui.shown[0].buttons, MessageButtons::YesNoCancel);
+  EXPECT_FALSE(std::filesystem::exists(mmm));
+  EXPECT_TRUE(commands.IsTrackModified());
+
+  ui.shown.clear();
+  ui.answers = {MessageResult::Yes};
+  ui.fileAnswers = {Utf16FromUtf8(mmm), Utf16FromUtf8(gpx)};
+  ASSERT_TRUE(Run(command::kFileSaveAs));
+  ASSERT_EQ(ui.fileRequests.size(), 3u);
+  EXPECT_EQ(ui.fileRequests[2].filter, u"GPX (*.gpx)");
+  EXPECT_EQ(ui.fileRequests[2].initialPath, Utf16FromUtf8(gpx));
+  EXPECT_FALSE(std::filesystem::exists(mmm));
+  const auto track = ReadGpxTrack(gpx);
+  ASSERT_TRUE(track);
+  EXPECT_EQ(track->points.size(), 3500u);
+  EXPECT_EQ(track->segments, (std::vector<TrackSegment>{{3000, false}}));
+  EXPECT_EQ(commands.path(), gpx);
+  EXPECT_FALSE(commands.IsTrackModified());
+  // Saved again under its GPX name, nothing is asked.
+  ui.shown.clear();
+  Record(1);
+  ASSERT_TRUE(Run(command::kFileSave));
+  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_EQ(ReadGpxTrack(gpx)->points.size(), 3501u);
+
+  ui.answers = {MessageResult::No};
+  ui.fileAnswers = {Utf16FromUtf8(mmm)};
+  ASSERT_TRUE(Run(command::kFileSaveAs));
+  const auto image = ReadTrackFile(mmm);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->count, 3000);
+  EXPECT_EQ(image->records[2999].time, document.track.points[3500].time);
 }
