@@ -109,7 +109,9 @@ void DocumentCommands::ImportGpxTrackFrom(const std::string& path) {
 
 bool DocumentCommands::IsGpxFile(const std::string& path) {
   const auto head = ReadFilePrefix(path, kGpxSniffBytes);
-  return head && LooksLikeGpx(*head);
+  // A compressed GPX file shows no XML; its name says what it is.
+  return head && (LooksLikeGpx(*head) || (HasExtension(path, ".gpx.gz") && head->size() >= 2 &&
+                                          (*head)[0] == 0x1f && (*head)[1] == 0x8b));
 }
 
 // A GPX file chosen as a track (by a file manager, the recent list, "開く..."): its import is

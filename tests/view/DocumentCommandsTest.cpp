@@ -296,4 +296,15 @@ TEST_F(DocumentFiles, SavingALongTrackAsMmmAsksForGpx) {
   ASSERT_TRUE(image);
   EXPECT_EQ(image->count, 3000);
   EXPECT_EQ(image->records[2999].time, document.track.points[3500].time);
+
+  // A compressed GPX file opened as a track is offered as GPX, as a plain one is.
+  const std::string packed = temp.File("long.gpx.gz");
+  ASSERT_TRUE(WriteGpxTrack(packed, document.track));
+  ui.shown.clear();
+  document.track.Truncate(0);
+  ui.answers = {MessageResult::No, MessageResult::Yes};  // not saved; taken as GPX
+  commands.OpenAfterQuestion(packed);
+  ASSERT_FALSE(ui.shown.empty());
+  EXPECT_NE(ui.shown.back().text.find(u"GPXファイルです"), std::u16string::npos);
+  EXPECT_EQ(document.track.trackCount, 3501);
 }
