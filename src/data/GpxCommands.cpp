@@ -11,7 +11,7 @@ namespace {
 std::optional<std::string> ChooseGpx(CMyKurevoDoc& document, Ui& ui, bool save) {
   FileChooserRequest request;
   request.save = save;
-  request.filter = kGpxFilter;
+  request.filter = save ? kGpxFilter : kGpxOpenFilter;
   request.defaultExtension = u"gpx";
   request.initialPath = Utf16FromUtf8(document.folders().documents);
   const auto chosen = ui.ChooseFile(request);

@@ -14,6 +14,8 @@
 // "ﾂｰﾙ" and command::kExportLandmarksGpx and kImportLandmarksGpx in "目印ファイル".
 
 inline constexpr char16_t kGpxFilter[] = u"GPX (*.gpx)";
+// Opening takes compressed files too.
+inline constexpr char16_t kGpxOpenFilter[] = u"GPX (*.gpx *.gpx.gz)";
 inline constexpr char16_t kGpxWriteFailedMessage[] = u"GPXファイルを書き出せませんでした";
 // Followed by a line with the reason.
 inline constexpr char16_t kGpxReadFailedMessage[] = u"GPXファイルを読み取れませんでした";

@@ -564,6 +564,7 @@ TEST_F(GpxCommandsTest, TrackExportAndImportGoThroughTheFileChooser) {
   ui.fileAnswers.push_back(Utf16FromUtf8(dir.File("walk.gpx")));
   EXPECT_TRUE(ImportTrackGpx(*document, ui));
   EXPECT_FALSE(ui.fileRequests[1].save);
+  EXPECT_EQ(ui.fileRequests[1].filter, u"GPX (*.gpx *.gpx.gz)");
   EXPECT_EQ(TrackFileBytes(document->track), before);
   EXPECT_EQ(ui.shown.size(), 1u);  // no message for a track that fits
 
