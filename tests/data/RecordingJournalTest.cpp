@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <csignal>
 #include <filesystem>
+#include <random>
 
 #include "base/FileIo.h"
 #include "data/RecordingJournal.h"
@@ -248,6 +250,74 @@ TEST_F(Journal, AHundredThousandPointsWithSegmentsReplayPrefixExact) {
   const auto kept = KeepJournalAsTrackFile(journal.path(), all, clock, &error);
   ASSERT_TRUE(kept) << error;
   EXPECT_EQ(kept->substr(kept->size() - 4), ".gpx");
+}
+
+// A real kill (SIGKILL) of a process recording a 100,000-point track in segments: the
+// journal it left holds every point it had reported synced, and at most the one after,
+// exactly as recorded.
+TEST_F(Journal, AKilledRecordingOfAHundredThousandPointsRecoversPrefixExact) {
+  constexpr int32_t kStart = 99000, kEnd = 100000;
+  const auto recorded = [](int32_t i, TrackStore& store) {
+    if (i % 25000 == 0 || i == kStart + 300) store.BreakSegment(i == 50000);
+    store.AppendPoint(Point(i));
+  };
+  std::mt19937 random(28);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const std::string folder = Folder() + std::to_string(round);
+    const size_t killAfter = std::uniform_int_distribution<size_t>(50, 900)(random);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(pipeEnds[0]);
+      TrackStore child;
+      RecordingJournal journal(folder);
+      for (int32_t i = 0; i < kStart; ++i) recorded(i, child);
+      if (!journal.Rewrite("", child)) ::_exit(1);
+      for (int32_t i = kStart; i < kEnd; ++i) {
+        const int32_t slot = child.NextSlot();
+        recorded(i, child);
+        if (!journal.Append(slot, child)) ::_exit(1);
+        const char synced = 'p';
+        if (::write(pipeEnds[1], &synced, 1) != 1) ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    size_t reported = 0;
+    char buffer[256];
+    for (;;) {
+      if (reported >= killAfter) {
+        ::kill(pid, SIGKILL);
+        break;
+      }
+      const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      reported += static_cast<size_t>(n);
+    }
+    // What the pipe still held was reported before the kill too.
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+      reported += static_cast<size_t>(n);
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+    std::vector<LeftJournal> left = LeftJournal::Find(folder);
+    ASSERT_EQ(left.size(), 1u);
+    std::string error;
+    const auto contents = left[0].Read(&error);
+    ASSERT_TRUE(contents) << error;
+    const int32_t count = contents->track.count;
+    EXPECT_GE(count, kStart + static_cast<int32_t>(reported));
+    EXPECT_LE(count, kStart + static_cast<int32_t>(reported) + 1);
+    TrackStore expected;
+    for (int32_t i = 0; i < count; ++i) recorded(i, expected);
+    ExpectSameTrack(contents->track, expected);
+    EXPECT_EQ(contents->track.segments, expected.segments);
+  }
 }
 
 // A journal of another format, as that program would write it: the header's check sound.
