@@ -81,6 +81,19 @@ void OpenMillionPointGpx(benchmark::State& state) {
   }
 }
 
+// "別名保存" of the million points as GPX.
+void SaveMillionPointGpx(benchmark::State& state) {
+  BenchFolder folder;
+  auto store = std::make_unique<TrackStore>();
+  FillWalk(*store);
+  for (auto _ : state) {
+    std::string error;
+    if (!WriteGpxTrack(folder.path + "/saved.gpx", *store, &error)) {
+      state.SkipWithError(error.c_str());
+    }
+  }
+}
+
 void GpsbabelMillionPointGpx(benchmark::State& state) {
   const std::string& path = File().path;
   for (auto _ : state) {
@@ -100,4 +113,5 @@ void GpsbabelMillionPointGpx(benchmark::State& state) {
 
 BENCHMARK(TrackStoreMillionPoints)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OpenMillionPointGpx)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SaveMillionPointGpx)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GpsbabelMillionPointGpx)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -163,13 +163,6 @@ std::string EncodeGpxTrack(std::span<const TrackPoint> points) {
 
 namespace {
 
-void AddTrackPoint(pugi::xml_node segment, const char* name, const TrackPoint& p) {
-  pugi::xml_node point = segment.append_child(name);
-  AddPosition(point, p.latitude, p.longitude);
-  AddText(point, "ele", gpx::FormatReal(p.altitude));
-  AddText(point, "time", gpx::FormatUtc(gpx::UtcFromFixTime(p.time)));
-}
-
 // The prefix of a qualified name ("" for none).
 std::string_view PrefixOf(const char* name) {
   const char* colon = std::strchr(name, ':');
@@ -243,27 +236,51 @@ bool IsRouteTrack(pugi::xml_node trk) {
 
 std::string EncodeGpxTrack(std::span<const TrackPoint> points,
                            std::span<const TrackSegment> segments) {
+  // Written as text, not built as a document: a million points as XML nodes take most of a
+  // gigabyte and seconds. The text is what the document would save (indented by two spaces),
+  // and the <gpx> element with its namespaces is the document's own.
   pugi::xml_node gpx;
-  pugi::xml_document document = NewGpx(gpx);
+  std::string text = Text(NewGpx(gpx));
+  const size_t close = text.rfind(" />");
+  if (close == std::string::npos) return text;
+  text.resize(close);
+  text += ">\n";
   // Segments follow one another in one <trk>; a route stands in a <trk> of its own, typed
   // "route" (a <rte> would have to come before every <trk> and lose its place).
   const auto count = static_cast<int32_t>(std::min<size_t>(points.size(), INT32_MAX));
   std::vector<TrackSegmentRange> ranges = SegmentRanges(count, segments);
   if (ranges.empty()) ranges.push_back(TrackSegmentRange{});  // an empty track's empty segment
-  pugi::xml_node track;
-  bool routeTrack = false;
+  text.reserve(text.size() + points.size() * 150);
+  bool inTrack = false, routeTrack = false;
   for (const TrackSegmentRange& range : ranges) {
-    if (!track || range.route || routeTrack) {
-      track = gpx.append_child("trk");
-      if (range.route) AddText(track, "type", "route");
+    if (!inTrack || range.route || routeTrack) {
+      if (inTrack) text += "  </trk>\n";
+      text += "  <trk>\n";
+      if (range.route) text += "    <type>route</type>\n";
+      inTrack = true;
       routeTrack = range.route;
     }
-    pugi::xml_node segment = track.append_child("trkseg");
-    for (int32_t i = range.first; i < range.end; ++i) {
-      AddTrackPoint(segment, "trkpt", points[static_cast<size_t>(i)]);
+    if (range.end <= range.first) {
+      text += "    <trkseg />\n";
+      continue;
     }
+    text += "    <trkseg>\n";
+    for (int32_t i = range.first; i < range.end; ++i) {
+      const TrackPoint& p = points[static_cast<size_t>(i)];
+      text += "      <trkpt lat=\"";
+      text += gpx::FormatDegrees(p.latitude);
+      text += "\" lon=\"";
+      text += gpx::FormatDegrees(p.longitude);
+      text += "\">\n        <ele>";
+      text += gpx::FormatReal(p.altitude);
+      text += "</ele>\n        <time>";
+      text += gpx::FormatUtc(gpx::UtcFromFixTime(p.time));
+      text += "</time>\n      </trkpt>\n";
+    }
+    text += "    </trkseg>\n";
   }
-  return Text(document);
+  text += "  </trk>\n</gpx>\n";
+  return text;
 }
 
 std::optional<GpxTrack> DecodeGpxTrack(std::string_view text, std::string* error) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <pugixml.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -660,6 +661,29 @@ TEST(GpxFile, WrittenFilesAreWellFormedForXmllint) {
   const ProgramResult result =
       RunProgram("/usr/bin/xmllint", {"--noout", dir.File("l.gpx"), dir.File("t.gpx")});
   EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
+}  // namespace
+
+namespace {
+
+// The track's GPX text is what the XML document would save itself: parsed and saved again
+// with the same indent, it is the same text, for every shape of segments.
+TEST(GpxFile, TrackTextIsTheDocumentsOwnSavedForm) {
+  const std::vector<TrackPoint> points = SomePoints(6);
+  const std::vector<std::vector<TrackSegment>> shapes = {
+      {}, {{2, false}}, {{0, true}, {3, false}}, {{2, true}, {4, false}}};
+  for (size_t n : {size_t{0}, size_t{6}}) {
+    for (const auto& segments : shapes) {
+      const std::string text = EncodeGpxTrack(std::span(points).first(n), segments);
+      pugi::xml_document document;
+      ASSERT_TRUE(document.load_string(text.c_str(), pugi::parse_default | pugi::parse_declaration))
+          << text;
+      std::ostringstream again;
+      document.save(again, "  ", pugi::format_indent, pugi::encoding_utf8);
+      EXPECT_EQ(again.str(), text);
+    }
+  }
 }
 
 }  // namespace
