@@ -127,10 +127,16 @@ bool Fail(std::string* error, const std::string& text) {
   return false;
 }
 
-// The parsed document's <gpx> root, or nothing with error set.
-pugi::xml_node GpxRoot(pugi::xml_document& document, std::string_view text, std::string* error) {
+// The parsed document's <gpx> root, or nothing with error set. Given a text of its own
+// (inPlace), the document parses it where it is instead of copying it: a GPX file of a year
+// of tracks is a hundred megabytes and more.
+pugi::xml_node GpxRoot(pugi::xml_document& document, std::string_view text, std::string* error,
+                       std::string* inPlace = nullptr) {
   const pugi::xml_parse_result result =
-      document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
+      inPlace ? document.load_buffer_inplace(inPlace->data(), inPlace->size(), pugi::parse_default,
+                                             pugi::encoding_auto)
+              : document.load_buffer(text.data(), text.size(), pugi::parse_default,
+                                     pugi::encoding_auto);
   if (!result) {
     Fail(error, std::string("not a GPX file: the XML is damaged (") + result.description() +
                     " at byte " + std::to_string(result.offset) + ")");
@@ -283,9 +289,12 @@ std::string EncodeGpxTrack(std::span<const TrackPoint> points,
   return text;
 }
 
-std::optional<GpxTrack> DecodeGpxTrack(std::string_view text, std::string* error) {
+namespace {
+
+std::optional<GpxTrack> DecodeTrack(std::string_view text, std::string* error,
+                                    std::string* inPlace) {
   pugi::xml_document document;
-  const pugi::xml_node root = GpxRoot(document, text, error);
+  const pugi::xml_node root = GpxRoot(document, text, error, inPlace);
   if (!root) return std::nullopt;
   GpxTrack track;
   PointReader reader{track};
@@ -331,6 +340,12 @@ std::optional<GpxTrack> DecodeGpxTrack(std::string_view text, std::string* error
   }
   track.pointsInFile = track.points.size();
   return track;
+}
+
+}  // namespace
+
+std::optional<GpxTrack> DecodeGpxTrack(std::string_view text, std::string* error) {
+  return DecodeTrack(text, error, nullptr);
 }
 
 Landmark DefaultGpxLandmark() {
@@ -567,9 +582,9 @@ bool WriteGpxTrack(const std::string& path, const TrackStore& store, std::string
 }
 
 std::optional<GpxTrack> ReadGpxTrack(const std::string& path, std::string* error) {
-  const auto text = ReadText(path, error);
+  auto text = ReadText(path, error);
   if (!text) return std::nullopt;
-  auto track = DecodeGpxTrack(*text, error);
+  auto track = DecodeTrack(*text, error, &*text);
   if (!track && error) *error = path + ": " + *error;
   return track;
 }
