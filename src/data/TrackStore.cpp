@@ -61,7 +61,7 @@ bool TrackStore::RecordFix(ReceiverState& receiver) {
   return stored;
 }
 
-void TrackStore::AppendPoint(const TrackPoint& p) {
+void TrackStore::AppendPoint(const TrackPoint& p, bool recorded) {
   if (Capped() && trackCount >= kCapacity) trackCount = kCapacity - 1;
   if (trackCount < 0) trackCount = 0;
   if (trackCount == INT32_MAX) return;
@@ -71,7 +71,7 @@ void TrackStore::AppendPoint(const TrackPoint& p) {
   slot.latitude = p.latitude;
   slot.longitude = p.longitude;
   slot.altitude = p.altitude;
-  MarkWritten(trackCount, false);
+  MarkWritten(trackCount, recorded);
   ++trackCount;
 }
 

@@ -55,8 +55,8 @@ class TrackStore {
   bool RecordFix(ReceiverState& receiver);
   // A landmark pass or a point of an appended track file. A full capped store keeps 3000
   // points and each further append replaces the last one. The reserved word is not taken
-  // over.
-  void AppendPoint(const TrackPoint& p);
+  // over. A recorded point (a pass) long after the one before begins a segment, as a fix does.
+  void AppendPoint(const TrackPoint& p, bool recorded = false);
   // Removes the first n points (0 <= n < trackCount).
   void TrimFront(int32_t n);
   // Keeps the first n points (0 <= n <= trackCount).

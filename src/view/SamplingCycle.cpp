@@ -80,7 +80,7 @@ void CMyKurevoView::SampleTick() {
       point.longitude = fix.longitude;
       point.altitude = fix.altitude;
       const int32_t slot = document_.track.NextSlot();
-      document_.track.AppendPoint(point);
+      document_.track.AppendPoint(point, true);
       // On disk before anyone is told of it.
       if (document_.JournalPointStored(slot)) events_.PointStored(slot);
       cursor.trackStart = 0;

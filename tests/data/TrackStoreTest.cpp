@@ -248,7 +248,8 @@ TEST(TrackStoreTest, SegmentsBeginAtPenUpAndTheirMarksFollowEveryCut) {
   struct Case {
     const char* name;
     // p append a point 10 s after the one before, b pen up, r pen up for a route,
-    // g record the fix 61 s after the last point, G 60 s after, c cut to 4 points; the
+    // g record the fix 61 s after the last point, G 60 s after, a a landmark pass 61 s
+    // after, c cut to 4 points; the
     // "trimming" cases then remove the first 2 points
     std::string ops;
     Ranges ranges;
@@ -259,6 +260,7 @@ TEST(TrackStoreTest, SegmentsBeginAtPenUpAndTheirMarksFollowEveryCut) {
       {"a route first", "rppbp", {{0, 2, true}, {2, 3, false}}},
       {"a fix more than a minute after the last point", "ppg", {{0, 2, false}, {2, 3, false}}},
       {"a fix a minute after the last point", "ppG", {{0, 3, false}}},
+      {"a pass more than a minute after the last point", "ppa", {{0, 2, false}, {2, 3, false}}},
       {"trimming across a break", "ppbppbp", {{0, 2, false}, {2, 3, false}}},
       {"trimming into a route", "prppbp", {{0, 1, true}, {1, 2, false}}},
       {"cutting drops the breaks behind the cut", "ppbppbpc", {{0, 2, false}, {2, 4, false}}},
@@ -286,6 +288,9 @@ TEST(TrackStoreTest, SegmentsBeginAtPenUpAndTheirMarksFollowEveryCut) {
           break;
         case 'c':
           store.Truncate(4);
+          break;
+        case 'a':
+          store.AppendPoint(Point(0, 0, 0, time += 61), true);
           break;
       }
     }
