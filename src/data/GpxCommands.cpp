@@ -75,6 +75,21 @@ bool ImportTrackGpxFrom(CMyKurevoDoc& document, Ui& ui, const std::string& path)
   return true;
 }
 
+bool AppendTrackGpxFrom(CMyKurevoDoc& document, Ui& ui, const std::string& path) {
+  std::string error;
+  const auto track = ReadGpxTrack(path, &error);
+  if (!track) {
+    ShowReadFailure(ui, error);
+    return false;
+  }
+  AppendGpxTrack(*track, document.track);
+  if (track->droppedPoints + track->droppedValues > 0) {
+    Show(ui, GpxDroppedMessage(track->droppedPoints, track->droppedValues),
+         MessageIcon::Information);
+  }
+  return true;
+}
+
 bool ExportLandmarksGpx(CMyKurevoDoc& document, Ui& ui) {
   const auto path = ChooseGpx(document, ui, true);
   if (!path) return false;

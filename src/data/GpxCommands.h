@@ -33,6 +33,10 @@ bool ExportTrackGpx(CMyKurevoDoc& document, Ui& ui);
 bool ImportTrackGpx(CMyKurevoDoc& document, Ui& ui);
 // The same for a file already chosen (a GPX file opened as a track).
 bool ImportTrackGpxFrom(CMyKurevoDoc& document, Ui& ui, const std::string& path);
+// "追加で開く..." of a GPX file: its points and segments go onto the end of the track (see
+// AppendGpxTrack); a file that cannot be read is reported and changes nothing. True when
+// the track changed.
+bool AppendTrackGpxFrom(CMyKurevoDoc& document, Ui& ui, const std::string& path);
 // The landmark table as a GPX file; "書き出しました" when written.
 bool ExportLandmarksGpx(CMyKurevoDoc& document, Ui& ui);
 // A GPX file's waypoints are added to the table as the exchange file's landmarks are (the

@@ -608,6 +608,17 @@ void TakeGpxTrack(const GpxTrack& track, TrackStore& store) {
   store.BreakSegment();
 }
 
+void AppendGpxTrack(const GpxTrack& track, TrackStore& store) {
+  const auto count = static_cast<int32_t>(std::min<size_t>(track.points.size(), INT32_MAX));
+  for (const TrackSegmentRange& range : SegmentRanges(count, track.segments)) {
+    store.BreakSegment(range.route);
+    for (int32_t i = range.first; i < range.end; ++i) {
+      store.AppendPoint(track.points[static_cast<size_t>(i)]);
+    }
+  }
+  store.BreakSegment();
+}
+
 bool IsGpxName(const std::string& path) {
   return HasExtension(path, ".gpx") || HasExtension(path, ".gpx.gz");
 }

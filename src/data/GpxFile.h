@@ -71,6 +71,11 @@ std::optional<std::vector<Landmark>> ReadGpxLandmarks(const std::string& path,
 // trackCount becomes their number; the slots after them keep what they held.
 void TakeGpxTrack(const GpxTrack& track, TrackStore& store);
 
+// "追加で開く..." of a GPX file: its points go onto the end of the track with AppendPoint (a
+// full capped track keeps 3000 points), each of its segments one of the track's, and what is
+// recorded after them another.
+void AppendGpxTrack(const GpxTrack& track, TrackStore& store);
+
 // Whether a track file of this name is GPX (".gpx", ".gpx.gz", any case).
 bool IsGpxName(const std::string& path);
 // The track as its file name says: GPX, or else the device's ".mmm" (a longer track then

@@ -225,9 +225,13 @@ bool DocumentCommands::DoSave(const std::string& path) {
 void DocumentCommands::AppendTrack() {
   const std::u16string chosen = ChooseTrackFile(false);
   if (chosen.empty()) return;
-  // A file that cannot be read changes nothing, silently.
+  // A track file that cannot be read changes nothing, silently; a GPX file's points are
+  // appended too, and one that cannot be read is reported.
   CMyKurevoDoc& document = view_.document();
-  if (!document.AppendTrack(Utf8FromUtf16(chosen))) return;
+  const std::string path = Utf8FromUtf16(chosen);
+  if (IsGpxFile(path) ? !AppendTrackGpxFrom(document, ui_, path) : !document.AppendTrack(path)) {
+    return;
+  }
   // Points gained while the receiver records are journalled like recorded ones.
   if (view_.ReceiverStateOrNull() != nullptr) {
     document.JournalWholeTrack();

@@ -7,6 +7,7 @@
 
 #include "alarms/SilentOutputs.h"
 #include "base/CommandIds.h"
+#include "base/FileIo.h"
 #include "base/Text.h"
 #include "data/GpxFile.h"
 #include "data/TrackFile.h"
@@ -199,6 +200,30 @@ TEST_F(DocumentFiles, AppendAddsPointsAndRedrawsWithoutRetitling) {
   ASSERT_TRUE(Run(command::kAppendTrack));
   EXPECT_EQ(document.track.trackCount, 5);
   EXPECT_TRUE(ui.shown.empty());
+
+  // A GPX file chosen is appended with its segments, each one of the track's.
+  const std::string gpx = temp.File("c.gpx");
+  std::vector<TrackPoint> points(4);
+  for (size_t i = 0; i < points.size(); ++i) points[i].latitude = 3600.0 * static_cast<double>(i);
+  const std::vector<TrackSegment> marks{{2, false}};
+  ASSERT_TRUE(WriteFileAtomically(gpx, [&] {
+    const std::string text = EncodeGpxTrack(points, marks);
+    return std::vector<uint8_t>(text.begin(), text.end());
+  }()));
+  ui.fileAnswers.push_back(Utf16FromUtf8(gpx));
+  ASSERT_TRUE(Run(command::kAppendTrack));
+  EXPECT_EQ(document.track.trackCount, 9);
+  EXPECT_EQ(document.track.points[8].latitude, 3.0 * 3600.0);
+  EXPECT_EQ(document.track.segments,
+            (std::vector<TrackSegment>{{2, false}, {5, false}, {7, false}}));
+  // One that does not read is told, and changes nothing.
+  ASSERT_TRUE(
+      WriteFileAtomically(temp.File("d.gpx"), std::vector<uint8_t>{'<', 'g', 'p', 'x', '>'}));
+  ui.fileAnswers.push_back(Utf16FromUtf8(temp.File("d.gpx")));
+  ASSERT_TRUE(Run(command::kAppendTrack));
+  EXPECT_EQ(document.track.trackCount, 9);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text.rfind(u"GPXファイルを読み取れませんでした\n", 0), 0u);
 }
 
 TEST_F(DocumentFiles, SaveAsAlwaysAsksAndAFailedSaveSaysSo) {
