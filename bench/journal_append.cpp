@@ -26,7 +26,7 @@ void BM_JournalAppendPerPoint(benchmark::State& state) {
   }
   int32_t i = 0;
   for (auto _ : state) {
-    const int32_t slot = std::min(track.trackCount, TrackStore::kCapacity - 1);
+    const int32_t slot = track.NextSlot();
     TrackPoint p;
     p.time = 1700000000 + 10 * i;
     p.latitude = 128400.0 + i * 0.01;

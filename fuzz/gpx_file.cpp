@@ -8,10 +8,20 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (const auto track = DecodeGpxTrack(text)) {
-    if (track->points.size() > 3000 || track->points.size() > track->pointsInFile) __builtin_trap();
-    // What was read is written and read back unchanged.
-    const auto again = DecodeGpxTrack(EncodeGpxTrack(track->points));
-    if (!again || again->points.size() != track->points.size()) __builtin_trap();
+    if (track->points.size() != track->pointsInFile) __builtin_trap();
+    for (size_t i = 0; i < track->segments.size(); ++i) {
+      const TrackSegment& s = track->segments[i];
+      if (s.first < 0 || static_cast<size_t>(s.first) >= track->points.size() ||
+          (i > 0 && s.first <= track->segments[i - 1].first)) {
+        __builtin_trap();
+      }
+    }
+    // What was read is written and read back unchanged, its segments too.
+    const auto again = DecodeGpxTrack(EncodeGpxTrack(track->points, track->segments));
+    if (!again || again->points.size() != track->points.size() ||
+        again->segments != track->segments || again->droppedPoints + again->droppedValues != 0) {
+      __builtin_trap();
+    }
   }
   if (const auto landmarks = DecodeGpxLandmarks(text)) {
     LandmarkSlots slots;

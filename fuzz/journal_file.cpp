@@ -14,8 +14,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto contents = ParseJournal(std::span(data, size));
   if (!contents) return 0;
   const TrackFileImage& track = contents->track;
-  if (track.records.size() != kTrackSlots) std::abort();
-  if (track.count < 0 || static_cast<size_t>(track.count) > kTrackSlots) std::abort();
+  // At least the device's slots; a longer track grows one record at a time.
+  if (track.records.size() < kTrackSlots ||
+      track.records.size() > kTrackSlots + contents->records) {
+    std::abort();
+  }
+  if (track.count < 0 || static_cast<size_t>(track.count) > track.records.size()) std::abort();
+  // Segment marks ascending, inside the slots written.
+  for (size_t i = 0; i < track.segments.size(); ++i) {
+    if (track.segments[i].first < 0 ||
+        static_cast<size_t>(track.segments[i].first) >= track.records.size() ||
+        (i > 0 && track.segments[i].first <= track.segments[i - 1].first)) {
+      std::abort();
+    }
+  }
   if (contents->droppedBytes > size ||
       contents->records * kJournalRecordSize + contents->droppedBytes > size) {
     std::abort();

@@ -12,13 +12,14 @@
 // the epoch's fix is the 3-D one of the other two systems. The positions, times, speeds and
 // courses are exactly those of the GPS-only log.
 //
-//   make-demo-nmea [--gnss] OUTPUT [SECONDS]     (SECONDS defaults to 1800)
+//   make-demo-nmea [--gnss] OUTPUT [SECONDS]     (SECONDS defaults to 1800, at most a week)
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <span>
 #include <string>
 #include <vector>
@@ -153,10 +154,15 @@ std::string GsvCycle(const std::string& talker, const std::vector<Satellite>& sk
 
 std::string Epoch(int t, bool gnss, double latDegrees, double lonDegrees, double altitude,
                   double speedMs, double courseDeg) {
-  // 2024-05-12 01:00:00 UTC plus t seconds (10:00 in Japan); stays within the day.
-  const int second = t % 60, minute = (t / 60) % 60, hour = 1 + t / 3600;
-  const std::string time = Padded(hour, 2) + Padded(minute, 2) + Padded(second, 2) + ".00";
-  const std::string date = "120524";
+  // 2024-05-12 01:00:00 UTC plus t seconds (10:00 in Japan), on into the next days for a
+  // walk of more than 23 hours.
+  const std::time_t utc = 1715475600 + static_cast<std::time_t>(t);
+  std::tm day{};
+  gmtime_r(&utc, &day);
+  const std::string time =
+      Padded(day.tm_hour, 2) + Padded(day.tm_min, 2) + Padded(day.tm_sec, 2) + ".00";
+  const std::string date =
+      Padded(day.tm_mday, 2) + Padded(day.tm_mon + 1, 2) + Padded(day.tm_year % 100, 2);
   const bool fix = t >= kNoFixSeconds;
   const std::vector<Satellite> gps = Sky(kGps, t);
   const std::vector<int> gpsUsed = UsedSatellites(gps, fix);
@@ -203,8 +209,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int seconds = args.size() == 2 ? std::atoi(args[1].c_str()) : 1800;
-  if (seconds <= 0 || seconds > 22 * 3600) {
-    std::fprintf(stderr, "make-demo-nmea: SECONDS must be 1..79200\n");
+  if (seconds <= 0 || seconds > 7 * 86400) {
+    std::fprintf(stderr, "make-demo-nmea: SECONDS must be 1..604800\n");
     return 2;
   }
 

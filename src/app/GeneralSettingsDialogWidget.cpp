@@ -58,6 +58,7 @@ GeneralSettingsDialogWidget::GeneralSettingsDialogWidget(GeneralSettingsDialog& 
   noSecondMessage_ = CheckBox(D::kNoSecondMsgText, model.noSecondMessage, "noSecondMessage", this);
   autoChoiceBmp_ = CheckBox(D::kAutoChoiceBmpText, model.autoChoiceBmp, "autoChoiceBmp", this);
   fiveSecondTrack_ = CheckBox(D::kTrace5Text, model.fiveSecondTrack, "fiveSecondTrack", this);
+  track3000_ = CheckBox(D::kTrack3000Text, model.track3000, "track3000", this);
 
   suspend_ = CheckBox(D::kSuspendText, model.suspendAllowed, "suspend", this);
   restart_ = new QComboBox(this);
@@ -94,8 +95,8 @@ GeneralSettingsDialogWidget::GeneralSettingsDialogWidget(GeneralSettingsDialog& 
   layout->addWidget(soundGroup);
   layout->addWidget(new QLabel(ToQString(D::kFolderLabel), this));
   layout->addWidget(folder_);
-  for (QCheckBox* box :
-       {loadExtend_, restoreBmp_, startGps_, noSecondMessage_, autoChoiceBmp_, fiveSecondTrack_}) {
+  for (QCheckBox* box : {loadExtend_, restoreBmp_, startGps_, noSecondMessage_, autoChoiceBmp_,
+                         fiveSecondTrack_, track3000_}) {
     layout->addWidget(box);
   }
   layout->addWidget(suspendGroup);
@@ -113,6 +114,7 @@ void GeneralSettingsDialogWidget::TakeControls() {
   model_.noSecondMessage = noSecondMessage_->isChecked();
   model_.autoChoiceBmp = autoChoiceBmp_->isChecked();
   model_.fiveSecondTrack = fiveSecondTrack_->isChecked();
+  model_.track3000 = track3000_->isChecked();
   model_.suspendAllowed = suspend_->isChecked();
   model_.restartIndex = restart_->currentIndex();
   model_.languageIndex = language_->currentIndex();

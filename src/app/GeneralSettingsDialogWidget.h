@@ -31,6 +31,7 @@ class GeneralSettingsDialogWidget final : public QDialog {
   QCheckBox* noSecondMessage_;
   QCheckBox* autoChoiceBmp_;
   QCheckBox* fiveSecondTrack_;
+  QCheckBox* track3000_;
   QCheckBox* suspend_;
   QComboBox* restart_;
   QComboBox* language_;

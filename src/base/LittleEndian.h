@@ -78,6 +78,8 @@ class LittleEndianWriter {
     bytes_.insert(bytes_.end(), p, p + count);
   }
 
+  // Room for size bytes in all, when the size is known ahead.
+  void Reserve(size_t size) { bytes_.reserve(size); }
   const std::vector<uint8_t>& bytes() const { return bytes_; }
   std::vector<uint8_t> Take() { return std::move(bytes_); }
 

@@ -5,9 +5,11 @@
 
 #include "base/FileIo.h"
 #include "base/Text.h"
+#include "data/GpxFile.h"
 #include "data/PassLog.h"
 #include "data/RecordingJournal.h"
 #include "data/TrackFile.h"
+#include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 
 namespace {
@@ -22,7 +24,10 @@ std::u16string DamagedLandmarkFileMessage() {
 CMyKurevoDoc::CMyKurevoDoc(DeviceFolders folders, SettingsStore& settings, Ui& ui)
     : folders_(std::move(folders)), settings_(settings), ui_(ui), writeFailures_(ui) {
   setTime.Load(settings_);
+  ReadTrackMode();
 }
+
+void CMyKurevoDoc::ReadTrackMode() { track.capped = ReadInt(settings_, setting::kTrack3000) != 0; }
 
 CMyKurevoDoc::~CMyKurevoDoc() { setTime.Store(settings_); }
 
@@ -39,6 +44,8 @@ bool CMyKurevoDoc::OnNewDocument() {
   // The file would bring back the table as it was before the changes it could not take.
   if (KeepLandmarkChanges()) LoadLandmarkTable();
   track.trackCount = 0;
+  track.segments.clear();
+  track.penUp = false;
   EndJournal();
   return true;
 }
@@ -52,7 +59,7 @@ bool CMyKurevoDoc::OnOpenDocument(const std::string& path) {
 }
 
 bool CMyKurevoDoc::OnSaveDocument(const std::string& path) {
-  if (!SaveTrackFile(path, track, &lastError_)) return false;
+  if (!SaveTrackByName(path, track, &lastError_)) return false;
   // Only a save that landed: a failed one leaves the journal as the one copy.
   EndJournal();
   KeepLandmarkChanges();

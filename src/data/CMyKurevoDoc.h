@@ -40,7 +40,7 @@ class CMyKurevoDoc {
   // False, with nothing changed and lastError() saying why, when the file cannot be read or
   // is no track (see TrackFileDoubt).
   bool OnOpenDocument(const std::string& path);
-  // Save and save-as of the track.
+  // Save and save-as of the track: GPX for a ".gpx" or ".gpx.gz" name, else the ".mmm".
   bool OnSaveDocument(const std::string& path);
   // "追加で開く...": the file's points are appended to the track.
   bool AppendTrack(const std::string& path);
@@ -48,6 +48,10 @@ class CMyKurevoDoc {
   // lines still waiting, so closing never asks about the track. True: the frame may close;
   // while a file cannot be written the user is asked first (false: stay).
   bool CanCloseFrame();
+
+  // The track's mode from the setting "軌跡を3000点までにする" (read at construction and
+  // again whenever the settings change).
+  void ReadTrackMode();
 
   bool IsModified() const { return modified_; }
   // Set by announced passes, re-arming and the display toggles.

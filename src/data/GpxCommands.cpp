@@ -11,7 +11,7 @@ namespace {
 std::optional<std::string> ChooseGpx(CMyKurevoDoc& document, Ui& ui, bool save) {
   FileChooserRequest request;
   request.save = save;
-  request.filter = kGpxFilter;
+  request.filter = save ? kGpxFilter : kGpxOpenFilter;
   request.defaultExtension = u"gpx";
   request.initialPath = Utf16FromUtf8(document.folders().documents);
   const auto chosen = ui.ChooseFile(request);
@@ -36,6 +36,15 @@ bool Written(Ui& ui, bool ok) {
 
 }  // namespace
 
+std::u16string GpxDroppedMessage(size_t points, size_t values) {
+  std::u16string text = u"GPXファイルの読めない部分を除いて読み込みました";
+  if (points > 0) text += u"\n位置の読めない点: " + Utf16FromUtf8(std::to_string(points)) + u"点";
+  if (values > 0) {
+    text += u"\n読めない高度・時刻: " + Utf16FromUtf8(std::to_string(values)) + u"個";
+  }
+  return text;
+}
+
 bool ExportTrackGpx(CMyKurevoDoc& document, Ui& ui) {
   const auto path = ChooseGpx(document, ui, true);
   if (!path) return false;
@@ -56,8 +65,27 @@ bool ImportTrackGpxFrom(CMyKurevoDoc& document, Ui& ui, const std::string& path)
     return false;
   }
   TakeGpxTrack(*track, document.track);
-  if (track->pointsInFile > track->points.size()) {
+  if (document.track.capped && track->points.size() > TrackStore::kCapacity) {
     Show(ui, kGpxTrackCutMessage, MessageIcon::Information);
+  }
+  if (track->droppedPoints + track->droppedValues > 0) {
+    Show(ui, GpxDroppedMessage(track->droppedPoints, track->droppedValues),
+         MessageIcon::Information);
+  }
+  return true;
+}
+
+bool AppendTrackGpxFrom(CMyKurevoDoc& document, Ui& ui, const std::string& path) {
+  std::string error;
+  const auto track = ReadGpxTrack(path, &error);
+  if (!track) {
+    ShowReadFailure(ui, error);
+    return false;
+  }
+  AppendGpxTrack(*track, document.track);
+  if (track->droppedPoints + track->droppedValues > 0) {
+    Show(ui, GpxDroppedMessage(track->droppedPoints, track->droppedValues),
+         MessageIcon::Information);
   }
   return true;
 }

@@ -1,5 +1,7 @@
 #include "data/GpxFile.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "data/GpxValues.h"
+#include "data/TrackFile.h"
 #include "data/TrackStore.h"
 
 namespace {
@@ -124,10 +127,16 @@ bool Fail(std::string* error, const std::string& text) {
   return false;
 }
 
-// The parsed document's <gpx> root, or nothing with error set.
-pugi::xml_node GpxRoot(pugi::xml_document& document, std::string_view text, std::string* error) {
+// The parsed document's <gpx> root, or nothing with error set. Given a text of its own
+// (inPlace), the document parses it where it is instead of copying it: a GPX file of a year
+// of tracks is a hundred megabytes and more.
+pugi::xml_node GpxRoot(pugi::xml_document& document, std::string_view text, std::string* error,
+                       std::string* inPlace = nullptr) {
   const pugi::xml_parse_result result =
-      document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
+      inPlace ? document.load_buffer_inplace(inPlace->data(), inPlace->size(), pugi::parse_default,
+                                             pugi::encoding_auto)
+              : document.load_buffer(text.data(), text.size(), pugi::parse_default,
+                                     pugi::encoding_auto);
   if (!result) {
     Fail(error, std::string("not a GPX file: the XML is damaged (") + result.description() +
                     " at byte " + std::to_string(result.offset) + ")");
@@ -155,64 +164,188 @@ bool ReadPosition(pugi::xml_node point, double& latitude, double& longitude, std
 }  // namespace
 
 std::string EncodeGpxTrack(std::span<const TrackPoint> points) {
-  pugi::xml_node gpx;
-  pugi::xml_document document = NewGpx(gpx);
-  pugi::xml_node segment = gpx.append_child("trk").append_child("trkseg");
-  for (const TrackPoint& p : points) {
-    pugi::xml_node point = segment.append_child("trkpt");
-    AddPosition(point, p.latitude, p.longitude);
-    AddText(point, "ele", gpx::FormatReal(p.altitude));
-    AddText(point, "time", gpx::FormatUtc(gpx::UtcFromFixTime(p.time)));
-  }
-  return Text(document);
+  return EncodeGpxTrack(points, {});
 }
 
-std::optional<GpxTrack> DecodeGpxTrack(std::string_view text, std::string* error) {
-  pugi::xml_document document;
-  const pugi::xml_node root = GpxRoot(document, text, error);
-  if (!root) return std::nullopt;
-  std::vector<TrackPoint> points;
-  for (pugi::xml_node track : Children(root, "trk")) {
-    for (pugi::xml_node segment : Children(track, "trkseg")) {
-      for (pugi::xml_node point : Children(segment, "trkpt")) {
-        const std::string what = "track point " + std::to_string(points.size() + 1);
-        TrackPoint p;
-        if (!ReadPosition(point, p.latitude, p.longitude, error, what)) return std::nullopt;
-        // GPX bounds them so; a track file holding a point off the earth would not open again.
-        if (std::fabs(p.latitude) > 90.0 * 3600.0 || std::fabs(p.longitude) > 180.0 * 3600.0) {
-          Fail(error, what + " has a lat or lon off the earth");
-          return std::nullopt;
-        }
-        if (pugi::xml_node ele = Child(point, "ele")) {
-          const auto altitude = gpx::ParseReal(ele.text().get());
-          if (!altitude) {
-            Fail(error, what + " has an invalid <ele>");
-            return std::nullopt;
-          }
+namespace {
+
+// The prefix of a qualified name ("" for none).
+std::string_view PrefixOf(const char* name) {
+  const char* colon = std::strchr(name, ':');
+  return colon ? std::string_view(name, static_cast<size_t>(colon - name)) : std::string_view();
+}
+
+// Whether child, of a parent in the GPX namespace, is in it too. The same prefix with no
+// declaration of its own is the parent's namespace: asked so, a point's children cost no
+// walk up the tree.
+bool InGpxNamespace(pugi::xml_node child, pugi::xml_node parent) {
+  if (!child.first_attribute() && PrefixOf(child.name()) == PrefixOf(parent.name())) return true;
+  return IsGpxNamespace(NamespaceOf(child));
+}
+
+// What reading one point found: kept, a value dropped, or the point dropped.
+struct PointReader {
+  GpxTrack& track;
+
+  void Read(pugi::xml_node point) {
+    TrackPoint p;
+    const auto lat = gpx::ParseDegrees(point.attribute("lat").value());
+    const auto lon = gpx::ParseDegrees(point.attribute("lon").value());
+    // GPX bounds them so; a track file holding a point off the earth would not open again.
+    if (!lat || !lon || std::fabs(*lat) > 90.0 * 3600.0 || std::fabs(*lon) > 180.0 * 3600.0) {
+      ++track.droppedPoints;
+      return;
+    }
+    p.latitude = *lat;
+    p.longitude = *lon;
+    bool seenEle = false, seenTime = false;
+    for (pugi::xml_node child = point.first_child(); child; child = child.next_sibling()) {
+      if (child.type() != pugi::node_element) continue;
+      const std::string_view name = LocalName(child.name());
+      if (name == "ele" && !seenEle && InGpxNamespace(child, point)) {
+        seenEle = true;
+        if (const auto altitude = gpx::ParseReal(child.text().get())) {
           p.altitude = *altitude;
+        } else {
+          ++track.droppedValues;
         }
-        if (pugi::xml_node time = Child(point, "time")) {
-          const auto utc = gpx::ParseUtc(time.text().get());
-          const auto fix = utc ? gpx::FixTimeFromUtc(*utc) : std::nullopt;
-          if (!fix) {
-            Fail(error, what + " has an invalid <time>");
-            return std::nullopt;
-          }
+      } else if (name == "time" && !seenTime && InGpxNamespace(child, point)) {
+        seenTime = true;
+        const auto utc = gpx::ParseUtc(child.text().get());
+        const auto fix = utc ? gpx::FixTimeFromUtc(*utc) : std::nullopt;
+        if (fix) {
           p.time = *fix;
+        } else {
+          ++track.droppedValues;
         }
-        points.push_back(p);
+      }
+    }
+    track.points.push_back(p);
+  }
+};
+
+void BeginSegment(GpxTrack& track, bool route) {
+  const auto first = static_cast<int32_t>(std::min<size_t>(track.points.size(), INT32_MAX));
+  if (!track.segments.empty() && track.segments.back().first == first) {
+    track.segments.back().route = route;  // the segment before had no points
+  } else if (first > 0 || route) {
+    track.segments.push_back(TrackSegment{first, route});
+  }
+}
+
+bool IsRouteTrack(pugi::xml_node trk) {
+  pugi::xml_node type = Child(trk, "type");
+  return type && std::string_view(type.text().get()) == "route";
+}
+
+}  // namespace
+
+std::string EncodeGpxTrack(std::span<const TrackPoint> points,
+                           std::span<const TrackSegment> segments) {
+  // Written as text, not built as a document: a million points as XML nodes take most of a
+  // gigabyte and seconds. The text is what the document would save (indented by two spaces),
+  // and the <gpx> element with its namespaces is the document's own.
+  pugi::xml_node gpx;
+  std::string text = Text(NewGpx(gpx));
+  const size_t close = text.rfind(" />");
+  if (close == std::string::npos) return text;
+  text.resize(close);
+  text += ">\n";
+  // Segments follow one another in one <trk>; a route stands in a <trk> of its own, typed
+  // "route" (a <rte> would have to come before every <trk> and lose its place).
+  const auto count = static_cast<int32_t>(std::min<size_t>(points.size(), INT32_MAX));
+  std::vector<TrackSegmentRange> ranges = SegmentRanges(count, segments);
+  if (ranges.empty()) ranges.push_back(TrackSegmentRange{});  // an empty track's empty segment
+  text.reserve(text.size() + points.size() * 150);
+  bool inTrack = false, routeTrack = false;
+  for (const TrackSegmentRange& range : ranges) {
+    if (!inTrack || range.route || routeTrack) {
+      if (inTrack) text += "  </trk>\n";
+      text += "  <trk>\n";
+      if (range.route) text += "    <type>route</type>\n";
+      inTrack = true;
+      routeTrack = range.route;
+    }
+    if (range.end <= range.first) {
+      text += "    <trkseg />\n";
+      continue;
+    }
+    text += "    <trkseg>\n";
+    for (int32_t i = range.first; i < range.end; ++i) {
+      const TrackPoint& p = points[static_cast<size_t>(i)];
+      text += "      <trkpt lat=\"";
+      text += gpx::FormatDegrees(p.latitude);
+      text += "\" lon=\"";
+      text += gpx::FormatDegrees(p.longitude);
+      text += "\">\n        <ele>";
+      text += gpx::FormatReal(p.altitude);
+      text += "</ele>\n        <time>";
+      text += gpx::FormatUtc(gpx::UtcFromFixTime(p.time));
+      text += "</time>\n      </trkpt>\n";
+    }
+    text += "    </trkseg>\n";
+  }
+  text += "  </trk>\n</gpx>\n";
+  return text;
+}
+
+namespace {
+
+std::optional<GpxTrack> DecodeTrack(std::string_view text, std::string* error,
+                                    std::string* inPlace) {
+  pugi::xml_document document;
+  const pugi::xml_node root = GpxRoot(document, text, error, inPlace);
+  if (!root) return std::nullopt;
+  GpxTrack track;
+  PointReader reader{track};
+  // Routes and tracks in the file's order, each segment of each its own segment here.
+  for (pugi::xml_node item = root.first_child(); item; item = item.next_sibling()) {
+    if (item.type() != pugi::node_element) continue;
+    const std::string_view name = LocalName(item.name());
+    if (name == "rte" && InGpxNamespace(item, root)) {
+      BeginSegment(track, true);
+      ++track.routes;
+      for (pugi::xml_node point = item.first_child(); point; point = point.next_sibling()) {
+        if (point.type() == pugi::node_element && LocalName(point.name()) == "rtept" &&
+            InGpxNamespace(point, item)) {
+          reader.Read(point);
+        }
+      }
+    } else if (name == "trk" && InGpxNamespace(item, root)) {
+      const bool route = IsRouteTrack(item);
+      for (pugi::xml_node segment = item.first_child(); segment; segment = segment.next_sibling()) {
+        if (segment.type() != pugi::node_element || LocalName(segment.name()) != "trkseg" ||
+            !InGpxNamespace(segment, item)) {
+          continue;
+        }
+        BeginSegment(track, route);
+        for (pugi::xml_node point = segment.first_child(); point; point = point.next_sibling()) {
+          if (point.type() == pugi::node_element && LocalName(point.name()) == "trkpt" &&
+              InGpxNamespace(point, segment)) {
+            reader.Read(point);
+          }
+        }
       }
     }
   }
-  if (points.empty()) {
-    Fail(error, "no track points in the GPX file");
+  // A mark after the last point (an empty last segment) marks nothing.
+  const auto count = static_cast<int32_t>(std::min<size_t>(track.points.size(), INT32_MAX));
+  std::erase_if(track.segments, [count](const TrackSegment& s) { return s.first >= count; });
+  if (track.points.empty()) {
+    Fail(error, track.droppedPoints > 0
+                    ? std::to_string(track.droppedPoints) +
+                          " track points, none with a valid lat and lon on the earth"
+                    : std::string("no track points in the GPX file"));
     return std::nullopt;
   }
-  GpxTrack track;
-  track.pointsInFile = points.size();
-  const size_t keep = std::min<size_t>(points.size(), TrackStore::kCapacity);
-  track.points.assign(points.end() - static_cast<long>(keep), points.end());
+  track.pointsInFile = track.points.size();
   return track;
+}
+
+}  // namespace
+
+std::optional<GpxTrack> DecodeGpxTrack(std::string_view text, std::string* error) {
+  return DecodeTrack(text, error, nullptr);
 }
 
 Landmark DefaultGpxLandmark() {
@@ -357,30 +490,101 @@ std::optional<std::vector<Landmark>> DecodeGpxLandmarks(std::string_view text, s
 
 namespace {
 
-bool WriteText(const std::string& path, const std::string& text, std::string* error) {
-  return WriteFileAtomically(
-      path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-      error);
+// gzip's first two bytes.
+bool IsGzip(std::span<const uint8_t> bytes) {
+  return bytes.size() >= 2 && bytes[0] == 0x1f && bytes[1] == 0x8b;
 }
 
+std::optional<std::vector<uint8_t>> Gzip(std::span<const uint8_t> bytes, std::string* error) {
+  z_stream z{};
+  // 15 + 16: a window of 32 KB and the gzip wrapper.
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    Fail(error, "zlib cannot compress");
+    return std::nullopt;
+  }
+  std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(bytes.size())));
+  z.next_in = const_cast<Bytef*>(bytes.data());
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  const int result = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  if (result != Z_STREAM_END) {
+    Fail(error, "zlib cannot compress");
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::optional<std::string> Gunzip(std::span<const uint8_t> bytes, std::string* error) {
+  z_stream z{};
+  // 15 + 32: a window of 32 KB, the gzip or zlib wrapper as the stream has it.
+  if (inflateInit2(&z, 15 + 32) != Z_OK) {
+    Fail(error, "zlib cannot decompress");
+    return std::nullopt;
+  }
+  std::string text;
+  z.next_in = const_cast<Bytef*>(bytes.data());
+  z.avail_in = static_cast<uInt>(std::min<size_t>(bytes.size(), UINT32_MAX));
+  int result = Z_OK;
+  while (result == Z_OK) {
+    if (text.size() >= kMaxGpxBytes) break;
+    const size_t done = text.size();
+    const size_t room =
+        std::min<size_t>(std::max<size_t>(bytes.size() * 4, 1 << 16), kMaxGpxBytes - done);
+    text.resize(done + room);
+    z.next_out = reinterpret_cast<Bytef*>(text.data() + done);
+    z.avail_out = static_cast<uInt>(room);
+    // Z_BUF_ERROR with room to write: the input ended before the stream did.
+    result = inflate(&z, Z_NO_FLUSH);
+    text.resize(done + room - z.avail_out);
+  }
+  inflateEnd(&z);
+  if (result != Z_STREAM_END) {
+    Fail(error, text.size() >= kMaxGpxBytes ? "the compressed GPX file unpacks to more than 256 MB"
+                                            : "the compressed GPX file is damaged or cut short");
+    return std::nullopt;
+  }
+  return text;
+}
+
+// A name ending in ".gz" is written gzip-compressed.
+bool WriteText(const std::string& path, const std::string& text, std::string* error) {
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  if (HasExtension(path, ".gz")) {
+    const auto packed = Gzip(bytes, error);
+    return packed && WriteFileAtomically(path, *packed, error);
+  }
+  return WriteFileAtomically(path, bytes, error);
+}
+
+// A gzip-compressed file, whatever its name, is read unpacked.
 std::optional<std::string> ReadText(const std::string& path, std::string* error) {
   const auto bytes = ReadWholeFile(path, kMaxGpxBytes, error);
   if (!bytes) return std::nullopt;
+  if (IsGzip(*bytes)) {
+    auto text = Gunzip(*bytes, error);
+    if (!text && error) *error = path + ": " + *error;
+    return text;
+  }
   return std::string(bytes->begin(), bytes->end());
 }
 
 }  // namespace
 
 bool WriteGpxTrack(const std::string& path, const TrackStore& store, std::string* error) {
-  const int32_t count = std::clamp(store.trackCount, 0, TrackStore::kCapacity);
-  return WriteText(path, EncodeGpxTrack(std::span(store.points).first(static_cast<size_t>(count))),
-                   error);
+  const int32_t count = store.Count();
+  return WriteText(
+      path,
+      EncodeGpxTrack(std::span(store.points).first(static_cast<size_t>(count)), store.segments),
+      error);
 }
 
 std::optional<GpxTrack> ReadGpxTrack(const std::string& path, std::string* error) {
-  const auto text = ReadText(path, error);
+  auto text = ReadText(path, error);
   if (!text) return std::nullopt;
-  auto track = DecodeGpxTrack(*text, error);
+  auto track = DecodeTrack(*text, error, &*text);
   if (!track && error) *error = path + ": " + *error;
   return track;
 }
@@ -399,7 +603,26 @@ std::optional<std::vector<Landmark>> ReadGpxLandmarks(const std::string& path, s
 }
 
 void TakeGpxTrack(const GpxTrack& track, TrackStore& store) {
-  const size_t n = std::min<size_t>(track.points.size(), TrackStore::kCapacity);
-  std::copy_n(track.points.begin(), n, store.points.begin());
-  store.trackCount = static_cast<int32_t>(n);
+  store.Assign(track.points, track.segments);
+  // What is recorded next does not join the file's last point.
+  store.BreakSegment();
+}
+
+void AppendGpxTrack(const GpxTrack& track, TrackStore& store) {
+  const auto count = static_cast<int32_t>(std::min<size_t>(track.points.size(), INT32_MAX));
+  for (const TrackSegmentRange& range : SegmentRanges(count, track.segments)) {
+    store.BreakSegment(range.route);
+    for (int32_t i = range.first; i < range.end; ++i) {
+      store.AppendPoint(track.points[static_cast<size_t>(i)]);
+    }
+  }
+  store.BreakSegment();
+}
+
+bool IsGpxName(const std::string& path) {
+  return HasExtension(path, ".gpx") || HasExtension(path, ".gpx.gz");
+}
+
+bool SaveTrackByName(const std::string& path, const TrackStore& store, std::string* error) {
+  return IsGpxName(path) ? WriteGpxTrack(path, store, error) : SaveTrackFile(path, store, error);
 }

@@ -11,19 +11,36 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <random>
 
 #include "base/Clock.h"
 #include "base/FileIo.h"
 #include "base/LittleEndian.h"
+#include "data/GpxFile.h"
 #include "data/TrackStore.h"
 #include "geo/LocalOffset.h"
 
 namespace {
 
 // A journal that keeps replacing a full track's last slot is written anew once it holds this
-// many records, so it stays a small multiple of the track's size.
-constexpr size_t kRewriteAfterRecords = 2 * TrackStore::kCapacity;
+// many times the records the track has, so it stays a small multiple of the track's size.
+constexpr size_t kRewriteAfterFactor = 2;
+
+// The slot word's high bits: the point begins a segment, and that segment is a route.
+constexpr uint32_t kBeginsSegment = 0x80000000u;
+constexpr uint32_t kRouteSegment = 0x40000000u;
+constexpr uint32_t kSlotMask = 0x3FFFFFFFu;
+
+// The slot word of point slot of the track: its index and its segment marks.
+uint32_t SlotWord(const TrackStore& track, int32_t slot) {
+  uint32_t word = static_cast<uint32_t>(slot);
+  for (const TrackSegment& s : track.segments) {
+    if (s.first > slot) break;
+    if (s.first == slot) word |= kBeginsSegment | (s.route ? kRouteSegment : 0u);
+  }
+  return word;
+}
 
 uint32_t Crc32(std::span<const uint8_t> bytes) {
   uLong crc = crc32(0L, Z_NULL, 0);
@@ -49,9 +66,9 @@ std::optional<std::string> ReadText(LittleEndianReader& r) {
   return text;
 }
 
-void WriteRecord(LittleEndianWriter& w, int32_t slot, int32_t count, const TrackPoint& point) {
+void WriteRecord(LittleEndianWriter& w, uint32_t slotWord, int32_t count, const TrackPoint& point) {
   const size_t from = w.bytes().size();
-  w.U32(static_cast<uint32_t>(slot));
+  w.U32(slotWord);
   w.U32(static_cast<uint32_t>(count));
   WriteTrackRecord(w, point);
   AppendCrc(w, from);
@@ -121,17 +138,26 @@ std::vector<uint8_t> JournalBytes(const std::string& documentPath, const TrackSt
   WriteText(w, program);
   WriteText(w, documentPath);
   AppendCrc(w, 0);
-  const int32_t count = std::clamp(track.trackCount, 0, TrackStore::kCapacity);
+  const int32_t count = std::min<int32_t>(track.Count(), kSlotMask);
+  w.Reserve(w.bytes().size() + static_cast<size_t>(count) * kJournalRecordSize);
+  auto segment = track.segments.begin();
   for (int32_t i = 0; i < count; ++i) {
-    WriteRecord(w, i, i + 1, track.points[static_cast<size_t>(i)]);
+    uint32_t word = static_cast<uint32_t>(i);
+    if (segment != track.segments.end() && segment->first == i) {
+      word |= kBeginsSegment | (segment->route ? kRouteSegment : 0u);
+      ++segment;
+    }
+    WriteRecord(w, word, i + 1, track.points[static_cast<size_t>(i)]);
   }
   return w.Take();
 }
 
 std::vector<uint8_t> JournalRecordBytes(int32_t slot, const TrackStore& track) {
   LittleEndianWriter w;
-  const int32_t index = std::clamp(slot, 0, TrackStore::kCapacity - 1);
-  WriteRecord(w, index, track.trackCount, track.points[static_cast<size_t>(index)]);
+  const int32_t last = static_cast<int32_t>(std::min<size_t>(track.points.size() - 1, kSlotMask));
+  const int32_t index = std::clamp(slot, 0, last);
+  WriteRecord(w, SlotWord(track, index), track.trackCount,
+              track.points[static_cast<size_t>(index)]);
   return w.Take();
 }
 
@@ -170,16 +196,29 @@ std::optional<JournalContents> ParseJournal(std::span<const uint8_t> bytes, std:
   size_t sound = r.position();
   while (r.remaining() >= kJournalRecordSize) {
     const size_t from = r.position();
-    const uint32_t slot = r.U32();
+    const uint32_t word = r.U32();
     const uint32_t count = r.U32();
     const TrackPoint point = ReadTrackRecord(r);
     const uint32_t crc = r.U32();
-    if (crc != Crc32(bytes.subspan(from, kJournalRecordSize - 4)) || slot >= kTrackSlots ||
-        count > kTrackSlots) {
+    const uint32_t slot = word & kSlotMask;
+    std::vector<TrackPoint>& records = contents.track.records;
+    // Slots are written in order: one past the end only grows the track by one.
+    if (crc != Crc32(bytes.subspan(from, kJournalRecordSize - 4)) || slot > records.size() ||
+        count > std::max<size_t>(records.size(), slot + size_t{1})) {
       break;  // torn by a kill during its write; nothing after it was ever synced
     }
-    contents.track.records[slot] = point;
+    if (slot == records.size()) records.push_back(point);
+    records[slot] = point;
     contents.track.count = static_cast<int32_t>(count);
+    // The marks of the points this write replaced go; its own comes in their place.
+    std::vector<TrackSegment>& segments = contents.track.segments;
+    while (!segments.empty() && segments.back().first >= static_cast<int32_t>(slot)) {
+      segments.pop_back();
+    }
+    const bool route = (word & kRouteSegment) != 0;
+    if ((word & kBeginsSegment) != 0 && (slot > 0 || route)) {
+      segments.push_back(TrackSegment{static_cast<int32_t>(slot), route});
+    }
     ++contents.records;
     sound = r.position();
   }
@@ -221,12 +260,14 @@ bool RecordingJournal::Rewrite(const std::string& documentPath, const TrackStore
   // The new file was locked before it took the name, so the journal is never seen unlocked.
   Close();
   fd_ = fd;
-  records_ = static_cast<size_t>(std::clamp(track.trackCount, 0, TrackStore::kCapacity));
+  records_ = static_cast<size_t>(track.Count());
+  trackRecords_ = records_;
   return true;
 }
 
 bool RecordingJournal::Append(int32_t slot, const TrackStore& track) {
-  if (fd_ < 0 || records_ >= kRewriteAfterRecords) return Rewrite(documentPath_, track);
+  const size_t limit = kRewriteAfterFactor * std::max<size_t>(trackRecords_, TrackStore::kCapacity);
+  if (fd_ < 0 || records_ >= limit) return Rewrite(documentPath_, track);
   const std::vector<uint8_t> record = JournalRecordBytes(slot, track);
   const off_t end = ::lseek(fd_, 0, SEEK_END);
   if (end < 0 || !WriteAll(fd_, record) || !DataSync(fd_)) {
@@ -240,6 +281,7 @@ bool RecordingJournal::Append(int32_t slot, const TrackStore& track) {
     return false;
   }
   ++records_;
+  trackRecords_ = std::max(trackRecords_, static_cast<size_t>(track.Count()));
   lastErrorCode_ = 0;
   return true;
 }
@@ -304,7 +346,8 @@ LeftJournal::~LeftJournal() {
 
 std::optional<JournalContents> LeftJournal::Read(std::string* error,
                                                  const std::string& program) const {
-  auto bytes = ReadWholeFile(path_, size_t{64} << 20, error);
+  // Room for some ten million points.
+  auto bytes = ReadWholeFile(path_, size_t{512} << 20, error);
   if (!bytes) return std::nullopt;
   auto contents = ParseJournal(*bytes, error, program);
   if (!contents && error) *error = path_ + ": " + *error;
@@ -358,15 +401,23 @@ std::optional<std::string> KeepJournalAsTrackFile(const std::string& journalPath
   const std::string folder = journalPath.substr(0, journalPath.rfind('/') + 1);
   const std::string stem =
       folder + DocumentStem(contents.documentPath) + "-" + Stamp(JournalLastTime(contents), clock);
-  std::string target = stem + ".mmm";
+  // A track longer than the device's file holds is kept whole, as GPX.
+  const TrackFileImage& track = contents.track;
+  const std::string extension = track.count > TrackStore::kCapacity ? ".gpx" : ".mmm";
+  std::string target = stem + extension;
   for (int n = 2; FileExists(target); ++n) {
     if (n > 999) {
-      SetError(error, "no free name for " + stem + ".mmm");
+      SetError(error, "no free name for " + stem + extension);
       return std::nullopt;
     }
-    target = stem + "-" + std::to_string(n) + ".mmm";
+    target = stem + "-" + std::to_string(n) + extension;
   }
-  const TrackFileImage& track = contents.track;
-  if (!WriteTrackFile(target, track.count, track.records, error)) return std::nullopt;
+  if (extension == ".gpx") {
+    auto store = std::make_unique<TrackStore>();
+    LoadTrackImage(track, *store);
+    if (!WriteGpxTrack(target, *store, error)) return std::nullopt;
+  } else if (!WriteTrackFile(target, track.count, track.records, error)) {
+    return std::nullopt;
+  }
   return target;
 }

@@ -26,12 +26,14 @@ class TrackStore;
 //            u16   n, then n bytes: the document's path (UTF-8); n = 0: a new, untitled track
 //            u32   CRC-32 of the header bytes before it
 //   records  44 bytes each, one per slot write of the track, in order:
-//            u32   slot index (0..2999)
-//            u32   the track's point count after the write (0..3000)
+//            u32   slot index (low 30 bits; at most one past the slots written before), bit 31
+//                  set when the point begins a segment, bit 30 when that segment is a route
+//            u32   the track's point count after the write
 //            32    the slot, in the track file's record layout
 //            u32   CRC-32 of the 40 bytes before it
 // Replaying the records in order (slot takes the point, the count takes the count) gives the
-// track back, including the full store's replacement of its last slot. A record that fails
+// track back, with its segments, including the full store's replacement of its last slot
+// (a write drops the segment marks of the slots from its own on). A record that fails
 // its check ends the replay: only the last one can be torn, by a kill during its write.
 
 inline constexpr char kJournalMagic[8] = {'p', 'K', 'u', 'r', 'e', 'v', 'o', 'J'};
@@ -44,7 +46,8 @@ inline constexpr char kJournalExtension[] = ".pkj";
 struct JournalContents {
   std::string program;       // who wrote it
   std::string documentPath;  // the document it belongs to; empty: a new, untitled track
-  // The replayed track: count and all 3000 slots (slots never written are zeros).
+  // The replayed track: count and at least 3000 slots (slots never written are zeros), and
+  // its segments.
   TrackFileImage track;
   size_t records = 0;       // the sound records replayed
   size_t droppedBytes = 0;  // a torn last record, left out
@@ -104,6 +107,7 @@ class RecordingJournal {
   std::string lastError_;
   int fd_ = -1;
   size_t records_ = 0;
+  size_t trackRecords_ = 0;  // the most points the track had since the last rewrite
   int lastErrorCode_ = 0;
   size_t failures_ = 0;
 };
@@ -139,7 +143,8 @@ class LeftJournal {
 // The fix time of the journal's last point (0 for an empty track).
 CalendarTime JournalLastTime(const JournalContents& contents);
 
-// The track a journal holds as a track file (".mmm") next to it: named after the document,
+// The track a journal holds as a track file (".mmm", or ".gpx" for a track longer than the
+// ".mmm" holds) next to it: named after the document,
 // or "無題" for an untitled one, and the last point's local time, "NAME-YYYYMMDD-HHMM.mmm" (a
 // number is added to stay clear of an existing file). The path written, or nothing with
 // error set.

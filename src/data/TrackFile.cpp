@@ -70,7 +70,12 @@ std::optional<TrackFileImage> ReadTrackFile(const std::string& path, std::string
 }
 
 std::vector<uint8_t> TrackFileBytes(const TrackStore& store) {
-  return TrackFileBytes(store.trackCount, store.points);
+  const int32_t count = store.Count();
+  if (count <= TrackStore::kCapacity) return TrackFileBytes(store.trackCount, store.points);
+  // The file has 3000 slots: a longer track keeps its last 3000 points there.
+  return TrackFileBytes(
+      TrackStore::kCapacity,
+      std::span(store.points).subspan(static_cast<size_t>(count) - kTrackSlots, kTrackSlots));
 }
 
 bool SaveTrackFile(const std::string& path, const TrackStore& store, std::string* error) {
@@ -79,18 +84,30 @@ bool SaveTrackFile(const std::string& path, const TrackStore& store, std::string
 
 namespace {
 
-// The image's count, kept inside its records and the store even for a hand-made image.
+// The image's count, kept inside its records even for a hand-made image.
 int32_t UsableCount(const TrackFileImage& image) {
-  const size_t records = std::min(image.records.size(), kTrackSlots);
+  const size_t records = std::min<size_t>(image.records.size(), INT32_MAX);
   return std::clamp(image.count, 0, static_cast<int32_t>(records));
 }
 
 }  // namespace
 
 void LoadTrackImage(const TrackFileImage& image, TrackStore& store) {
-  std::copy_n(image.records.begin(), std::min(image.records.size(), store.points.size()),
-              store.points.begin());
+  if (store.points.size() < image.records.size()) {
+    store.points.reserve(image.records.size());
+    store.points.resize(image.records.size());
+  }
+  std::copy(image.records.begin(), image.records.end(), store.points.begin());
   store.trackCount = UsableCount(image);
+  store.segments.clear();
+  for (const TrackSegment& s : image.segments) {
+    if (s.first >= 0 && s.first < store.trackCount &&
+        (store.segments.empty() || store.segments.back().first < s.first)) {
+      store.segments.push_back(s);
+    }
+  }
+  // What is recorded next does not join the file's last point.
+  store.BreakSegment();
 }
 
 bool OpenTrackFile(const std::string& path, TrackStore& store, std::string* error) {
@@ -102,7 +119,11 @@ bool OpenTrackFile(const std::string& path, TrackStore& store, std::string* erro
 
 void AppendTrackImage(const TrackFileImage& image, TrackStore& store) {
   const int32_t count = UsableCount(image);
-  for (int32_t i = 0; i < count; ++i) store.AppendPoint(image.records[i]);
+  if (count == 0) return;
+  // The appended points are a segment of their own, and so is what is recorded after them.
+  store.BreakSegment();
+  for (int32_t i = 0; i < count; ++i) store.AppendPoint(image.records[static_cast<size_t>(i)]);
+  store.BreakSegment();
 }
 
 bool AppendTrackFile(const std::string& path, TrackStore& store, std::string* error) {

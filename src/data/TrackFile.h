@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/TrackPoint.h"
+#include "data/TrackStore.h"
 
 class LittleEndianReader;
 class LittleEndianWriter;
@@ -35,6 +36,8 @@ struct TrackFileImage {
   int32_t count = 0;
   // The complete slot records the file holds (at most 3000), reserved bytes included.
   std::vector<TrackPoint> records;
+  // Where segments begin (a track file has none; a journal's track has).
+  std::vector<TrackSegment> segments;
 };
 
 // The 96004-byte file of a store: count, then the slots (fewer slots are written as zeros,
@@ -68,12 +71,14 @@ inline constexpr size_t kGpxSniffBytes = 4096;
 
 // The document's operations on its track store.
 
-// Save and save-as: the store's count and all 3000 slots, replaced atomically.
+// Save and save-as: the store's count and all 3000 slots, replaced atomically. A track
+// longer than 3000 points gives its last 3000 (the document asks before it saves so).
 std::vector<uint8_t> TrackFileBytes(const TrackStore& store);
 bool SaveTrackFile(const std::string& path, const TrackStore& store, std::string* error = nullptr);
 
 // Open: the file replaces the track. The slots the file covers take its records whole
 // (reserved bytes too, so a save gives the same file back); the others keep what they held.
+// The next point recorded begins a new segment.
 void LoadTrackImage(const TrackFileImage& image, TrackStore& store);
 // False, with the track untouched, when the file cannot be read or is shorter than 4 bytes.
 bool OpenTrackFile(const std::string& path, TrackStore& store, std::string* error = nullptr);
@@ -82,7 +87,8 @@ bool OpenTrackFile(const std::string& path, TrackStore& store, std::string* erro
 bool OpenCheckedTrackFile(const std::string& path, TrackStore& store, std::string* error = nullptr);
 
 // "追加で開く...": the file's points go onto the end of the track with AppendPoint (a full
-// track keeps 3000 points, each further one replacing the last). Time and position only.
+// capped track keeps 3000 points, each further one replacing the last), as a segment of
+// their own. Time and position only.
 void AppendTrackImage(const TrackFileImage& image, TrackStore& store);
 // False, with the track untouched, when the file cannot be read (the command then does
 // nothing, without a message).

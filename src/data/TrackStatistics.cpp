@@ -206,8 +206,16 @@ std::vector<double> CumulativeDistanceM(std::span<const TrackPoint> points,
   return distance;
 }
 
+std::vector<size_t> SegmentStartsOf(std::span<const TrackSegment> segments) {
+  std::vector<size_t> starts;
+  for (const TrackSegment& segment : segments) {
+    if (segment.first > 0) starts.push_back(static_cast<size_t>(segment.first));
+  }
+  return starts;
+}
+
 TrackLine TrackLineOf(const TrackStore& store) {
-  const int32_t count = std::clamp(store.trackCount, 0, TrackStore::kCapacity);
-  return TrackLine{std::span<const TrackPoint>(store.points.data(), static_cast<size_t>(count)),
-                   {}};
+  return TrackLine{
+      std::span<const TrackPoint>(store.points.data(), static_cast<size_t>(store.Count())),
+      SegmentStartsOf(store.segments)};
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/TrackPoint.h"
+#include "data/TrackStore.h"
 
 // What a track tells: how far, how long, how fast, how high. Works on plain points in time
 // order and the indices where their segments start (a segment is a stretch recorded without
@@ -73,3 +74,6 @@ struct TrackLine {
   std::vector<size_t> segmentStarts;
 };
 TrackLine TrackLineOf(const TrackStore& store);
+// The indices where segments after the first begin, from the store's marks (a mark at 0 only
+// says the first segment is a route).
+std::vector<size_t> SegmentStartsOf(std::span<const TrackSegment> segments);

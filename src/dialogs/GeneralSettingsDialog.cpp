@@ -91,6 +91,7 @@ void GeneralSettingsDialog::Open() {
   storedRestart_ = ReadInt(settings_, setting::kPowerOn);
   suspendAllowed = ReadInt(settings_, setting::kPowerSuspend) != 0;
   fiveSecondTrack = ReadInt(settings_, setting::kGpsTrace5) != 0;
+  track3000 = ReadInt(settings_, setting::kTrack3000) != 0;
   const bool listed = storedRestart_ >= 0 && storedRestart_ < int32_t{kRestartTexts.size()};
   restartIndex = listed ? storedRestart_ : -1;
   storedLanguage_ = ReadInt(settings_, setting::kDisplayLanguage);
@@ -119,6 +120,7 @@ void GeneralSettingsDialog::Confirm() {
   WriteInt(settings_, setting::kPowerOn, listed ? restartIndex : storedRestart_);
   WriteInt(settings_, setting::kPowerSuspend, suspendAllowed);
   WriteInt(settings_, setting::kGpsTrace5, fiveSecondTrack);
+  WriteInt(settings_, setting::kTrack3000, track3000);
   const bool chosen = languageIndex >= 0 && languageIndex < int32_t{kLanguageTexts.size()};
   if (chosen && languageIndex != storedLanguage_) {
     WriteInt(settings_, setting::kDisplayLanguage, languageIndex);

@@ -25,6 +25,8 @@ class GeneralSettingsDialog {
   static constexpr char16_t kNoSecondMsgText[] = u"2回目以降メッセージを使用しない";
   static constexpr char16_t kAutoChoiceBmpText[] = u"BMP自動判別を行う";
   static constexpr char16_t kTrace5Text[] = u"軌跡を5秒毎に取得";
+  // Beyond the device: its store of 3000 points, instead of keeping every point.
+  static constexpr char16_t kTrack3000Text[] = u"軌跡を3000点までにする";
   static constexpr char16_t kSuspendGroupText[] = u"サスペンド（自動電源OFF)";
   static constexpr char16_t kSuspendText[] = u"許可";
   // The entry of list 1043 that plays nothing; stored like a file name.
@@ -52,7 +54,7 @@ class GeneralSettingsDialog {
   // "♪": plays "\Windows\" followed by the current text, to its end.
   void PlaySound();
   // OK: writes WAVE/PRE, the five PROP options, BMP/FOLDER as typed, POWER/ON, POWER/SUSPEND
-  // and GPS/TRACE_5, in this order.
+  // and GPS/TRACE_5, in this order, then GPS/TRACK_3000.
   void Confirm();
 
   // List 1043 in its sorted order (case is ignored, as the list does) and its selection,
@@ -66,6 +68,7 @@ class GeneralSettingsDialog {
   bool noSecondMessage = false;  // 1044
   bool autoChoiceBmp = false;    // 1048
   bool fiveSecondTrack = false;  // 1049
+  bool track3000 = false;        // GPS/TRACK_3000
   bool suspendAllowed = false;   // 1055
   // List 1054's selection; -1 when POWER/ON held a value outside the list.
   int32_t restartIndex = -1;

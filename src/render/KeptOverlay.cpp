@@ -15,9 +15,7 @@ uint64_t BitsOf(double v) {
 }
 
 int32_t FirstStep(const MapFrame& frame) { return std::max(frame.trackStart, 0); }
-int32_t EndStep(const MapFrame& frame) {
-  return std::min(frame.trackCursor, std::clamp(frame.track.trackCount, 0, TrackStore::kCapacity));
-}
+int32_t EndStep(const MapFrame& frame) { return std::min(frame.trackCursor, frame.track.Count()); }
 
 // The bounds of the map pixels a frame's layer is drawn around.
 struct Bounds {
@@ -62,6 +60,7 @@ KeptOverlay::Content KeptOverlay::ContentOf(Kind kind, const MapFrame& frame, co
     const TrackPoint& p = frame.track.points[static_cast<size_t>(i)];
     content.points.push_back(PointLook{BitsOf(p.latitude), BitsOf(p.longitude), p.time});
   }
+  content.segments = frame.track.segments;
   content.timeLabels = frame.trackTimeLabels;
   content.dateLabel = frame.dateTimeLabel;
   return content;
@@ -81,7 +80,8 @@ bool KeptOverlay::Shows(Kind kind, const Content& content, const MapFrame& frame
            content.flagPassed == IconOf(frame.flagIconPassed.View());
   }
   if (content.timeLabels != frame.trackTimeLabels || content.dateLabel != frame.dateTimeLabel ||
-      content.first != FirstStep(frame) || content.end != EndStep(frame)) {
+      content.first != FirstStep(frame) || content.end != EndStep(frame) ||
+      content.segments != frame.track.segments) {
     return false;
   }
   for (int32_t i = content.first; i < content.end; ++i) {

@@ -7,6 +7,7 @@
 
 #include "base/CalendarTime.h"
 #include "data/Landmark.h"
+#include "data/TrackStore.h"
 #include "geo/Calibration.h"
 #include "maps/DibSurface.h"
 #include "render/DrawingContext.h"
@@ -78,7 +79,8 @@ class KeptOverlay {
     Extent flagSize;
     // The steps'.
     int32_t first = 0, end = 0;
-    std::vector<PointLook> points;  // first .. end
+    std::vector<PointLook> points;       // first .. end
+    std::vector<TrackSegment> segments;  // the pen-up breaks
     bool timeLabels = false;
     bool dateLabel = false;
   };

@@ -306,13 +306,18 @@ TrackSteps DrawTrackSteps(MapFrame& frame, bool running, bool withDateLabel) {
   DrawingContext& dc = frame.dc;
   const Point u = Unzoomed(frame);
   TrackStore& track = frame.track;
-  const int32_t count = std::clamp(track.trackCount, 0, TrackStore::kCapacity);
+  const int32_t count = track.Count();
   TrackSteps steps;
   bool runStart = true;
   const int32_t first = std::max(frame.trackStart, 0);
   const int32_t end = std::min(frame.trackCursor, count);
+  int32_t nextBreak = track.NextSegmentStart(first);
   for (int32_t i = first; i < end; ++i) {
     const TrackPoint& point = track.points[static_cast<size_t>(i)];
+    if (i == nextBreak) {
+      runStart = true;  // pen up: no line across the gap between segments
+      nextBreak = track.NextSegmentStart(i);
+    }
     Point p;
     if (!ClientOfTrackPoint(frame, u, i, point, p)) {
       runStart = true;  // a point off the calibration breaks the line
@@ -393,7 +398,7 @@ void DrawTrackLayerOver(MapFrame& frame, bool landmarksOnTop) {
 
 void DrawTrackEnds(MapFrame& frame) {
   TrackStore& track = frame.track;
-  const int32_t count = std::clamp(track.trackCount, 0, TrackStore::kCapacity);
+  const int32_t count = track.Count();
   if (count <= 5) return;
   const Point u = Unzoomed(frame);
   Point start, last;
@@ -465,14 +470,14 @@ void DrawTrackOnly(MapFrame& frame) {
 
   const Pen blue{1, kBlue};
   Pen pen = dc.SelectPen(blue);
-  const int32_t count = std::clamp(track.trackCount, 0, TrackStore::kCapacity);
+  const int32_t count = track.Count();
   const int32_t first = std::max(frame.trackStart, 0);
   const int32_t end = std::min(frame.trackCursor, count);
   for (int32_t i = first; i < end; ++i) {
     const TrackPoint& point = track.points[static_cast<size_t>(i)];
     const int32_t x = 10 + TruncateToPixel((point.longitude - minLongitude) * scale);
     const int32_t y = 200 - TruncateToPixel((point.latitude - minLatitude) * scale);
-    if (i == first) {
+    if (i == first || track.StartsSegment(i)) {
       dc.MoveTo(x, y);
     } else {
       dc.LineTo(x, y);

@@ -1,5 +1,6 @@
 #include "render/MapRendererCache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -11,19 +12,25 @@ namespace {
 // taken for 0.0 (the conversion could tell them apart).
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// Room for index, the device's 3000 at first, then half as much again each time.
+size_t Grown(size_t size, int32_t index) {
+  return std::max({static_cast<size_t>(index) + 1, size + size / 2,
+                   static_cast<size_t>(TrackStore::kCapacity)});
+}
+
 }  // namespace
 
 bool MapRendererCache::MapPixel(Calibration& calibration, int32_t index, const TrackPoint& point,
                                 Point& pixel) {
   // An invalid calibration is marked so by the conversion itself: left to do that.
-  if (index < 0 || index >= TrackStore::kCapacity || !calibration.IsValid()) {
+  if (index < 0 || !calibration.IsValid()) {
     return calibration.PositionToPixel(point.latitude, point.longitude, pixel.x, pixel.y);
   }
   if (!(calibration == calibration_)) {
     calibration_ = calibration;
     pixels_.assign(pixels_.size(), Pixel{});
   }
-  if (pixels_.size() <= static_cast<size_t>(index)) pixels_.resize(TrackStore::kCapacity);
+  if (pixels_.size() <= static_cast<size_t>(index)) pixels_.resize(Grown(pixels_.size(), index));
   Pixel& kept = pixels_[static_cast<size_t>(index)];
   if (!kept.known || !SameBits(kept.latitude, point.latitude) ||
       !SameBits(kept.longitude, point.longitude)) {
@@ -38,8 +45,8 @@ bool MapRendererCache::MapPixel(Calibration& calibration, int32_t index, const T
 }
 
 const std::u16string& MapRendererCache::TimeLabel(int32_t index, CalendarTime localTime) {
-  if (index < 0 || index >= TrackStore::kCapacity) index = 0;  // not kept: made again
-  if (labels_.size() <= static_cast<size_t>(index)) labels_.resize(TrackStore::kCapacity);
+  if (index < 0) index = 0;  // not kept: made again
+  if (labels_.size() <= static_cast<size_t>(index)) labels_.resize(Grown(labels_.size(), index));
   Label& kept = labels_[static_cast<size_t>(index)];
   if (kept.text.empty() || kept.time != localTime) {
     const std::tm local = LocalBrokenDown(localTime);

@@ -18,6 +18,7 @@ std::span<const SettingDef> AllSettings() {
     all.push_back(kTrackMovingSpeed);
     all.push_back(kCoordinateFormat);
     all.push_back(kJprSystem);
+    all.push_back(kTrack3000);
     return all;
   }();
   return table;

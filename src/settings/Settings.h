@@ -74,6 +74,8 @@ inline constexpr SettingDef kTrackMovingSpeed{"TRACK", "MOVINGSPEED", SettingTyp
 // position).
 inline constexpr SettingDef kCoordinateFormat{"COORD", "FORMAT", SettingType::Int, 0, nullptr};
 inline constexpr SettingDef kJprSystem{"COORD", "JPRSYSTEM", SettingType::Int, 0, nullptr};
+// The device's track of 3000 slots ("軌跡を3000点までにする"); off: every point is kept.
+inline constexpr SettingDef kTrack3000{"GPS", "TRACK_3000", SettingType::Int, 0, nullptr};
 }  // namespace setting
 
 // Every entry of the table, in table order.

@@ -58,13 +58,22 @@ int TrackFromGpx(const std::vector<std::string>& args) {
   std::string error;
   const auto track = ReadGpxTrack(args[0], &error);
   if (!track) return Fail(error);
-  if (track->pointsInFile > track->points.size()) {
-    std::fprintf(stderr, "pkurevo-tool: warning: %s has %zu track points; the last %zu are kept\n",
-                 args[0].c_str(), track->pointsInFile, track->points.size());
+  if (track->droppedPoints + track->droppedValues > 0) {
+    std::fprintf(stderr,
+                 "pkurevo-tool: warning: %s: %zu points without a valid position and %zu values "
+                 "that do not read left out\n",
+                 args[0].c_str(), track->droppedPoints, track->droppedValues);
+  }
+  // A ".mmm" is the device's track: its last 3000 points, said so.
+  const bool toGpx = IsGpxName(args[1]);
+  if (!toGpx && track->points.size() > TrackStore::kCapacity) {
+    std::fprintf(stderr, "pkurevo-tool: warning: %s has %zu track points; the last %d are kept\n",
+                 args[0].c_str(), track->points.size(), TrackStore::kCapacity);
   }
   auto store = std::make_unique<TrackStore>();
+  store->capped = !toGpx;
   TakeGpxTrack(*track, *store);
-  if (!SaveTrackFile(args[1], *store, &error)) return Fail(error);
+  if (!SaveTrackByName(args[1], *store, &error)) return Fail(error);
   std::printf("%d points\n", store->trackCount);
   return 0;
 }

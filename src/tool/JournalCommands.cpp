@@ -1,9 +1,11 @@
 // pkurevo-tool track recover: the track of a recording journal that a run left behind.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "data/GpxFile.h"
 #include "data/RecordingJournal.h"
 #include "data/TrackFile.h"
 #include "tool/ToolCommand.h"
@@ -31,9 +33,10 @@ int Recover(const std::vector<std::string>& args) {
   std::string error;
   const auto contents = left.front().Read(&error);
   if (!contents) return Fail(error);
-  if (!WriteTrackFile(out, contents->track.count, contents->track.records, &error)) {
-    return Fail(error);
-  }
+  auto store = std::make_unique<TrackStore>();
+  LoadTrackImage(contents->track, *store);
+  if (!SaveTrackByName(out, *store, &error)) return Fail(error);
+  WarnIfCut(out, *store);
   std::printf("%d points of %s from %s", contents->track.count,
               contents->documentPath.empty() ? "an untitled track" : contents->documentPath.c_str(),
               left.front().path().c_str());

@@ -334,6 +334,7 @@ int Simulate(const std::vector<std::string>& args) {
   if (!o.trackOut.empty() && !document.OnSaveDocument(o.trackOut)) {
     return Fail(o.trackOut + ": " + document.lastError());
   }
+  if (!o.trackOut.empty()) WarnIfCut(o.trackOut, document.track);
   // The points whose lines were left out (their records never reached the disk) and what
   // the logs and the landmark file could not take are failures, whatever came after them.
   if (journal && journal->failures() > 0) {
@@ -347,7 +348,7 @@ int Simulate(const std::vector<std::string>& args) {
 const ToolCommandRegistration kSimulate{ToolCommand{
     {"simulate"},
     "LOG --map M.bmp [--map-folder DIR] [--auto-map] [--landmarks L.mm4] [--five-seconds] "
-    "[--track-out OUT.mmm] [--journal DIR] [--pace MS] [--documents DIR]",
+    "[--track-out OUT.mmm|OUT.gpx] [--journal DIR] [--pace MS] [--documents DIR]",
     "runs the view's sampling cycle on a recorded log in simulated time, printing its events "
     "as JSON lines; --journal keeps the recording journal in DIR as the program does, --pace "
     "waits MS real milliseconds after each point, --documents keeps the landmark file and pass "

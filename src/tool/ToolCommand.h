@@ -23,3 +23,8 @@ struct ToolCommandRegistration {
 
 // Prints the usage line of a command to stderr and returns 2.
 int UsageError(const ToolCommand& command);
+
+class TrackStore;
+// A track longer than 3000 points saved as a ".mmm" at path kept only its last 3000: said on
+// stderr, so that no tool drops points without a word.
+void WarnIfCut(const std::string& path, const TrackStore& store);

@@ -15,6 +15,7 @@
 
 #include "base/Clock.h"
 #include "base/FileIo.h"
+#include "data/GpxFile.h"
 #include "data/TrackFile.h"
 #include "data/TrackStore.h"
 #include "geo/Angles.h"
@@ -164,7 +165,8 @@ int RunDump(const std::vector<std::string>& args) {
 }
 
 // Decodes the log sentence by sentence as the receiver worker does, and records a fix the
-// way the periodic recorder does: one every 10 seconds, here of fix time, at most 2999.
+// way the periodic recorder does: one every 10 seconds, here of fix time. Into a ".mmm" at
+// most 2999, as the device's store records; into a ".gpx" every one.
 int RunFromNmea(const std::vector<std::string>& args) {
   if (args.size() != 2) return UsageError(kFromNmea);
   std::string error;
@@ -174,6 +176,7 @@ int RunFromNmea(const std::vector<std::string>& args) {
   if (!source.Open(args[0], &error)) return Fail(error);
   auto receiver = std::make_unique<ReceiverState>();
   auto track = std::make_unique<TrackStore>();
+  track->capped = !IsGpxName(args[1]);
   bool recorded = false;
   CalendarTime lastRecorded = 0;
   ReplayReceiver(*receiver, source, [&](ReceiverState& state) {
@@ -189,7 +192,7 @@ int RunFromNmea(const std::vector<std::string>& args) {
   });
   if (!source.error().empty()) return Fail(source.error());
   if (!recorded) return Fail("no valid fix in " + args[0]);
-  if (!SaveTrackFile(args[1], *track, &error)) return Fail(error);
+  if (!SaveTrackByName(args[1], *track, &error)) return Fail(error);
   std::printf("%d points\n", track->trackCount);
   return 0;
 }

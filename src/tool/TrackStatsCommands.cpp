@@ -36,10 +36,11 @@ struct LoadedTrack {
 
 std::optional<LoadedTrack> LoadTrack(const std::string& path, std::string& error) {
   LoadedTrack track;
-  if (HasExtension(path, ".gpx")) {
+  if (IsGpxName(path)) {
     auto gpx = ReadGpxTrack(path, &error);
     if (!gpx) return std::nullopt;
     track.points = std::move(gpx->points);
+    track.segmentStarts = SegmentStartsOf(gpx->segments);
     return track;
   }
   auto image = ReadTrackFile(path, &error);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "data/GpxFile.h"
+#include "data/TrackStore.h"
 #include "tool/ToolCommand.h"
 
 namespace {
@@ -47,6 +49,14 @@ int UsageError(const ToolCommand& command) {
   std::fprintf(stderr, "usage: pkurevo-tool %s %s\n", Words(command).c_str(),
                command.usage.c_str());
   return 2;
+}
+
+void WarnIfCut(const std::string& path, const TrackStore& store) {
+  if (IsGpxName(path) || store.Count() <= TrackStore::kCapacity) return;
+  std::fprintf(stderr,
+               "pkurevo-tool: warning: the track has %d points; %s keeps the last %d (a .gpx "
+               "keeps them all)\n",
+               store.Count(), path.c_str(), TrackStore::kCapacity);
 }
 
 int main(int argc, char** argv) {

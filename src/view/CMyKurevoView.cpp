@@ -123,6 +123,7 @@ void CMyKurevoView::LoadViewSettings() {
   options.fiveSecondTrack = ReadInt(settings_, setting::kGpsTrace5);
   options.coordinateFormat = ReadInt(settings_, setting::kCoordinateFormat);
   options.jprSystem = ReadInt(settings_, setting::kJprSystem);
+  document_.ReadTrackMode();
 }
 
 void CMyKurevoView::OnInitialUpdate() {
@@ -267,8 +268,7 @@ void CMyKurevoView::Refresh(bool clear) {
     DrawMapLayer(frame);
     DrawGridLayer(frame);
     DrawOverlay(frame);
-    if (markedTrackPoint && *markedTrackPoint >= 0 &&
-        *markedTrackPoint < std::clamp(document_.track.trackCount, 0, TrackStore::kCapacity)) {
+    if (markedTrackPoint && *markedTrackPoint >= 0 && *markedTrackPoint < document_.track.Count()) {
       DrawTrackPointMark(frame, document_.track.points[static_cast<size_t>(*markedTrackPoint)]);
     }
     DrawRulerLayer(frame);

@@ -1,11 +1,13 @@
 #include "view/DocumentCommands.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "base/CommandIds.h"
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "data/GpxCommands.h"
+#include "data/GpxFile.h"
 #include "data/RecordingJournal.h"
 #include "data/TrackFile.h"
 #include "view/CMyKurevoView.h"
@@ -13,9 +15,24 @@
 
 namespace {
 
-bool SamePoint(const TrackPoint& a, const TrackPoint& b) {
-  return a.time == b.time && a.latitude == b.latitude && a.longitude == b.longitude &&
-         a.altitude == b.altitude;
+// FNV-1a over what a point is (time, position, altitude: not the reserved word) and where
+// the segments begin.
+uint64_t Fingerprint(const TrackStore& track) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  const auto mix = [&hash](uint64_t value) {
+    for (int i = 0; i < 8; ++i) hash = (hash ^ ((value >> (8 * i)) & 0xFF)) * 0x100000001b3ull;
+  };
+  const int32_t count = track.Count();
+  for (int32_t i = 0; i < count; ++i) {
+    const TrackPoint& p = track.points[static_cast<size_t>(i)];
+    // Compared as values, as before: 0.0 and -0.0 are one altitude.
+    mix(p.time);
+    mix(std::bit_cast<uint64_t>(p.latitude + 0.0));
+    mix(std::bit_cast<uint64_t>(p.longitude + 0.0));
+    mix(std::bit_cast<uint64_t>(p.altitude + 0.0));
+  }
+  for (const TrackSegment& s : track.segments) mix((uint64_t{s.route} << 32) | uint32_t(s.first));
+  return hash;
 }
 
 std::u16string FileName(const std::string& path) {
@@ -92,7 +109,9 @@ void DocumentCommands::ImportGpxTrackFrom(const std::string& path) {
 
 bool DocumentCommands::IsGpxFile(const std::string& path) {
   const auto head = ReadFilePrefix(path, kGpxSniffBytes);
-  return head && LooksLikeGpx(*head);
+  // A compressed GPX file shows no XML; its name says what it is.
+  return head && (LooksLikeGpx(*head) || (HasExtension(path, ".gpx.gz") && head->size() >= 2 &&
+                                          (*head)[0] == 0x1f && (*head)[1] == 0x8b));
 }
 
 // A GPX file chosen as a track (by a file manager, the recent list, "開く..."): its import is
@@ -189,6 +208,7 @@ bool DocumentCommands::DoSave(const std::string& path) {
     target = Utf8FromUtf16(chosen);
   }
   CMyKurevoDoc& document = view_.document();
+  if (!AskLongTrackFormat(target)) return false;
   if (!document.OnSaveDocument(target)) {
     ui_.MessageBox(u"ファイル " + Utf16FromUtf8(target) + u" を保存できません。" +
                        Reason(document.lastError()),
@@ -205,9 +225,13 @@ bool DocumentCommands::DoSave(const std::string& path) {
 void DocumentCommands::AppendTrack() {
   const std::u16string chosen = ChooseTrackFile(false);
   if (chosen.empty()) return;
-  // A file that cannot be read changes nothing, silently.
+  // A track file that cannot be read changes nothing, silently; a GPX file's points are
+  // appended too, and one that cannot be read is reported.
   CMyKurevoDoc& document = view_.document();
-  if (!document.AppendTrack(Utf8FromUtf16(chosen))) return;
+  const std::string path = Utf8FromUtf16(chosen);
+  if (IsGpxFile(path) ? !AppendTrackGpxFrom(document, ui_, path) : !document.AppendTrack(path)) {
+    return;
+  }
   // Points gained while the receiver records are journalled like recorded ones.
   if (view_.ReceiverStateOrNull() != nullptr) {
     document.JournalWholeTrack();
@@ -215,6 +239,31 @@ void DocumentCommands::AppendTrack() {
     document.JournalTrackChanged();
   }
   view_.OnUpdate();
+}
+
+bool DocumentCommands::AskLongTrackFormat(std::string& target) {
+  const int32_t count = view_.document().track.Count();
+  if (IsGpxName(target) || count <= TrackStore::kCapacity) return true;
+  const MessageResult answer =
+      ui_.MessageBox(u"軌跡が " + FormatInt(count) +
+                         u" 点あります。.mmm には最後の 3000 点だけ保存できます。GPX "
+                         u"で保存しますか？",
+                     kTitle, MessageButtons::YesNoCancel, MessageIcon::Question);
+  if (answer == MessageResult::No) return true;
+  if (answer != MessageResult::Yes) return false;
+  FileChooserRequest request;
+  request.save = true;
+  request.filter = kGpxFilter;
+  request.defaultExtension = u"gpx";
+  std::string offered = target;
+  if (HasExtension(offered, ".mmm")) offered.resize(offered.size() - 4);
+  request.initialPath = Utf16FromUtf8(offered + ".gpx");
+  const auto chosen = ui_.ChooseFile(request);
+  if (!chosen) return false;
+  target = Utf8FromUtf16(*chosen);
+  // A name typed without ".gpx" is still saved whole.
+  if (!IsGpxName(target)) target += ".gpx";
+  return true;
 }
 
 std::u16string DocumentCommands::ChooseTrackFile(bool save) {
@@ -256,20 +305,13 @@ void DocumentCommands::SetPath(const std::string& path) {
 bool DocumentCommands::IsTrackModified() const {
   if (restoredUnsaved_) return true;
   const TrackStore& track = view_.document().track;
-  if (track.trackCount != savedCount_) return true;
-  const int32_t count = std::clamp(track.trackCount, 0, TrackStore::kCapacity);
-  for (int32_t i = 0; i < count; ++i) {
-    if (!SamePoint(track.points[static_cast<size_t>(i)], savedPoints_[static_cast<size_t>(i)])) {
-      return true;
-    }
-  }
-  return false;
+  return track.trackCount != savedCount_ || Fingerprint(track) != savedFingerprint_;
 }
 
 void DocumentCommands::MarkSaved() {
   const TrackStore& track = view_.document().track;
   savedCount_ = track.trackCount;
-  savedPoints_ = track.points;
+  savedFingerprint_ = Fingerprint(track);
   restoredUnsaved_ = false;
 }
 

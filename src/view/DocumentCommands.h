@@ -86,6 +86,9 @@ class DocumentCommands {
   void SetPath(const std::string& path);
   void Changed();
   std::u16string ChooseTrackFile(bool save);
+  // A track longer than a ".mmm" holds, saved as one: asks whether to save it as GPX (target
+  // then becomes the GPX file chosen), its last 3000 points, or nothing (false).
+  bool AskLongTrackFormat(std::string& target);
 
   CMyKurevoView& view_;
   Ui& ui_;
@@ -94,7 +97,8 @@ class DocumentCommands {
   CommandTable commands_;
   std::string path_;
   // The track as last opened, saved or made new.
+  // A fingerprint stands for the points (a copy of a million would double the memory).
   int32_t savedCount_ = 0;
-  std::array<TrackPoint, TrackStore::kCapacity> savedPoints_{};
+  uint64_t savedFingerprint_ = 0;
   bool restoredUnsaved_ = false;
 };

@@ -17,6 +17,8 @@ ReceiverCommands::ReceiverCommands(CMyKurevoView& view, CommandTable& table,
 
 void ReceiverCommands::StartStopReceiver() {
   std::unique_ptr<ReceiverWorker>& receiver = view_.receiver;
+  // Pen up: what the receiver records after a stop is not joined to what it recorded before.
+  view_.document().track.BreakSegment();
   if (receiver) {
     receiver->Stop();
     receiver.reset();  // closes and destroys the channel

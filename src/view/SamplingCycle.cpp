@@ -79,8 +79,8 @@ void CMyKurevoView::SampleTick() {
       point.latitude = fix.latitude;
       point.longitude = fix.longitude;
       point.altitude = fix.altitude;
-      const int32_t slot = std::min(document_.track.trackCount, TrackStore::kCapacity - 1);
-      document_.track.AppendPoint(point);
+      const int32_t slot = document_.track.NextSlot();
+      document_.track.AppendPoint(point, true);
       // On disk before anyone is told of it.
       if (document_.JournalPointStored(slot)) events_.PointStored(slot);
       cursor.trackStart = 0;
@@ -144,7 +144,7 @@ void CMyKurevoView::ChooseMapAutomatically(double latitude, double longitude) {
 void CMyKurevoView::TrackTick() {
   TrackStore& track = document_.track;
   if (receiver) {
-    const int32_t slot = std::min(track.trackCount, TrackStore::kCapacity - 1);
+    const int32_t slot = track.NextSlot();
     const int32_t countBefore = track.trackCount;
     const bool stored = track.RecordFix(receiver->state);
     // A full track loses its appended last point even without a fix (3000 -> 2999).

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <pugixml.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "data/TrackFile.h"
 #include "data/TrackStore.h"
 #include "settings/MemorySettingsStore.h"
+#include "settings/Settings.h"
 #include "support/FakeClock.h"
 #include "support/RunProgram.h"
 #include "support/ScriptedUi.h"
@@ -197,7 +200,7 @@ TEST(GpxFile, TrackFileToGpxAndBackIsTheSameFile) {
   EXPECT_EQ(TrackFileBytes(*back), before);
 }
 
-TEST(GpxFile, ALongerTrackKeepsItsLastPointsAcrossSegments) {
+TEST(GpxFile, ALongerTrackKeepsEveryPointAndSegmentAndACappedStoreItsLast3000) {
   const std::vector<TrackPoint> points = SomePoints(3005);
   // Two segments of one track: 1000 and 2005 points.
   std::string text = EncodeGpxTrack(points);
@@ -210,9 +213,117 @@ TEST(GpxFile, ALongerTrackKeepsItsLastPointsAcrossSegments) {
   const auto track = DecodeGpxTrack(text);
   ASSERT_TRUE(track);
   EXPECT_EQ(track->pointsInFile, 3005u);
-  ASSERT_EQ(track->points.size(), 3000u);
-  EXPECT_EQ(track->points.front().time, points[5].time);
-  EXPECT_EQ(track->points.back().latitude, points.back().latitude);
+  ASSERT_EQ(track->points.size(), 3005u);
+  EXPECT_EQ(track->segments, (std::vector<TrackSegment>{{1000, false}}));
+  auto whole = std::make_unique<TrackStore>();
+  TakeGpxTrack(*track, *whole);
+  EXPECT_EQ(whole->trackCount, 3005);
+  // The device's store keeps the last 3000, the break where it was among them.
+  auto capped = std::make_unique<TrackStore>();
+  capped->capped = true;
+  TakeGpxTrack(*track, *capped);
+  ASSERT_EQ(capped->trackCount, 3000);
+  EXPECT_EQ(capped->points[0].time, points[5].time);
+  EXPECT_EQ(capped->points[2999].latitude, points.back().latitude);
+  EXPECT_EQ(capped->segments, (std::vector<TrackSegment>{{995, false}}));
+}
+
+// A bad value in a point costs that value, a point without a position that point: never the
+// file. Each is counted.
+TEST(GpxFile, ABadValueCostsThatValueOrThatPointOnly) {
+  const std::string head = "<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">";
+  struct Case {
+    const char* name;
+    std::string points;
+    size_t kept, droppedPoints, droppedValues;
+  } cases[] = {
+      {"an empty <ele/>", "<trkpt lat=\"1\" lon=\"1\"><ele/></trkpt>", 1, 0, 1},
+      {"a word for <ele>", "<trkpt lat=\"1\" lon=\"1\"><ele>high</ele></trkpt>", 1, 0, 1},
+      {"a time in 1901", "<trkpt lat=\"1\" lon=\"1\"><time>1901-12-13T20:45:52Z</time></trkpt>", 1,
+       0, 1},
+      {"a time that is no time", "<trkpt lat=\"1\" lon=\"1\"><time>yesterday</time></trkpt>", 1, 0,
+       1},
+      {"no lat", "<trkpt lon=\"1\"/>", 0, 1, 0},
+      {"a lon off the earth", "<trkpt lat=\"1\" lon=\"180.5\"/>", 0, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = head + "<trk><trkseg><trkpt lat=\"2\" lon=\"2\"><ele>5</ele></trkpt>" +
+                             c.points + "</trkseg></trk></gpx>";
+    std::string error;
+    const auto track = DecodeGpxTrack(text, &error);
+    ASSERT_TRUE(track) << error;
+    EXPECT_EQ(track->points.size(), 1 + c.kept);
+    EXPECT_EQ(track->droppedPoints, c.droppedPoints);
+    EXPECT_EQ(track->droppedValues, c.droppedValues);
+    EXPECT_EQ(track->points[0].altitude, 5.0);
+    if (c.kept == 1) {
+      EXPECT_EQ(track->points[1].latitude, 3600.0);  // the point stays, without the value
+      EXPECT_EQ(track->points[1].altitude, 0.0);
+    }
+  }
+}
+
+// Tracks, their segments and routes in the file's order, each its own segment; an empty
+// segment marks nothing. Written back, every segment is its own <trkseg> and a route a
+// <trk> typed "route", read back as one.
+TEST(GpxFile, SegmentsAndRoutesComeInAndGoOutInTheirOrder) {
+  const std::string text =
+      "<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+      "<rte><rtept lat=\"1\" lon=\"1\"/><rtept lat=\"1\" lon=\"2\"/></rte>"
+      "<trk><trkseg><trkpt lat=\"2\" lon=\"1\"/></trkseg><trkseg/>"
+      "<trkseg><trkpt lat=\"2\" lon=\"2\"/><trkpt lat=\"2\" lon=\"3\"/></trkseg></trk>"
+      "<trk><trkseg><trkpt lat=\"3\" lon=\"1\"/></trkseg></trk>"
+      "<trk><trkseg/></trk></gpx>";
+  std::string error;
+  const auto track = DecodeGpxTrack(text, &error);
+  ASSERT_TRUE(track) << error;
+  ASSERT_EQ(track->points.size(), 6u);
+  EXPECT_EQ(track->routes, 1u);
+  const std::vector<TrackSegment> expected{{0, true}, {2, false}, {3, false}, {5, false}};
+  EXPECT_EQ(track->segments, expected);
+
+  const std::string written = EncodeGpxTrack(track->points, track->segments);
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(written.c_str()));
+  const pugi::xml_node gpx = document.child("gpx");
+  std::vector<std::string> shape;
+  for (pugi::xml_node trk : gpx.children("trk")) {
+    std::string one = std::string(trk.child_value("type")) + ":";
+    for (pugi::xml_node seg : trk.children("trkseg")) {
+      one +=
+          std::to_string(std::distance(seg.children("trkpt").begin(), seg.children("trkpt").end()));
+    }
+    shape.push_back(one);
+  }
+  EXPECT_EQ(shape, (std::vector<std::string>{"route:2", ":121"}));
+  const auto back = DecodeGpxTrack(written);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->segments, expected);
+}
+
+TEST(GpxFile, GzipCompressedFilesReadAndWrite) {
+  TempDir dir;
+  auto store = std::make_unique<TrackStore>();
+  for (const TrackPoint& p : SomePoints(5000)) store->AppendPoint(p);
+  store->BreakSegment();
+  for (const TrackPoint& p : SomePoints(10)) store->AppendPoint(p);
+  ASSERT_TRUE(WriteGpxTrack(dir.File("t.gpx.gz"), *store));
+  const auto bytes = ReadWholeFile(dir.File("t.gpx.gz"));
+  ASSERT_TRUE(bytes && bytes->size() > 2);
+  EXPECT_EQ((*bytes)[0], 0x1f);
+  EXPECT_EQ((*bytes)[1], 0x8b);
+  std::string error;
+  const auto track = ReadGpxTrack(dir.File("t.gpx.gz"), &error);
+  ASSERT_TRUE(track) << error;
+  ASSERT_EQ(track->points.size(), 5010u);
+  EXPECT_EQ(track->points[4999].latitude, store->points[4999].latitude);
+  EXPECT_EQ(track->segments, (std::vector<TrackSegment>{{5000, false}}));
+  // Cut short, the file is refused with a reason and nothing else.
+  std::vector<uint8_t> cut(bytes->begin(), bytes->begin() + bytes->size() / 2);
+  ASSERT_TRUE(WriteFileAtomically(dir.File("cut.gpx.gz"), cut));
+  EXPECT_FALSE(ReadGpxTrack(dir.File("cut.gpx.gz"), &error));
+  EXPECT_NE(error.find("damaged or cut short"), std::string::npos) << error;
 }
 
 Landmark Tricky(int i) {
@@ -403,20 +514,10 @@ TEST(GpxFile, RefusesWhatIsNotAGpxFileOrHoldsBrokenValues) {
       {"gpx in another namespace", "<gpx xmlns=\"urn:other\"><wpt lat=\"1\" lon=\"2\"/></gpx>",
        "not a GPX file", false},
       {"a track without points", head + "<trk><trkseg/></trk></gpx>", "no track points", true},
-      {"a point without lat", head + "<trk><trkseg><trkpt lon=\"1\"/></trkseg></trk></gpx>",
-       "track point 1 has no valid lat", true},
-      {"a point off the earth",
-       head + "<trk><trkseg><trkpt lat=\"1\" lon=\"1\"/><trkpt lat=\"1\" lon=\"180.5\"/>"
-              "</trkseg></trk></gpx>",
-       "track point 2 has a lat or lon off the earth", true},
-      {"a bad ele",
-       head + "<trk><trkseg><trkpt lat=\"1\" lon=\"1\"/><trkpt lat=\"1\" lon=\"1\"><ele>high</ele>"
-              "</trkpt></trkseg></trk></gpx>",
-       "track point 2 has an invalid <ele>", true},
-      {"a bad time",
-       head + "<trk><trkseg><trkpt lat=\"1\" lon=\"1\"><time>yesterday</time></trkpt></trkseg>"
-              "</trk></gpx>",
-       "invalid <time>", true},
+      {"no point with a position",
+       head + "<trk><trkseg><trkpt lon=\"1\"/><trkpt lat=\"1\" lon=\"180.5\"/></trkseg></trk>"
+              "</gpx>",
+       "2 track points, none with a valid lat and lon", true},
       {"a waypoint without lon", head + "<wpt lat=\"1\"/></gpx>", "waypoint 1 has no valid", false},
       {"an own field out of range",
        head + "<wpt lat=\"1\" lon=\"1\" xmlns:q=\"urn:jek:pkurevo:gpx:1\"><extensions>"
@@ -464,6 +565,7 @@ TEST_F(GpxCommandsTest, TrackExportAndImportGoThroughTheFileChooser) {
   ui.fileAnswers.push_back(Utf16FromUtf8(dir.File("walk.gpx")));
   EXPECT_TRUE(ImportTrackGpx(*document, ui));
   EXPECT_FALSE(ui.fileRequests[1].save);
+  EXPECT_EQ(ui.fileRequests[1].filter, u"GPX (*.gpx *.gpx.gz)");
   EXPECT_EQ(TrackFileBytes(document->track), before);
   EXPECT_EQ(ui.shown.size(), 1u);  // no message for a track that fits
 
@@ -482,12 +584,37 @@ TEST_F(GpxCommandsTest, TrackExportAndImportGoThroughTheFileChooser) {
 }
 
 TEST_F(GpxCommandsTest, ALongTrackIsCutWithAMessage) {
+  WriteInt(settings, setting::kTrack3000, 1);
+  document->ReadTrackMode();
   WriteFileText(dir.File("long.gpx"), EncodeGpxTrack(SomePoints(3001)));
   ui.fileAnswers.push_back(Utf16FromUtf8(dir.File("long.gpx")));
   EXPECT_TRUE(ImportTrackGpx(*document, ui));
   EXPECT_EQ(document->track.trackCount, 3000);
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.shown[0].text, u"軌跡の点が3000を超えるため、最後の3000点を読み込みました");
+}
+
+TEST_F(GpxCommandsTest, ALongTrackComesInWholeAndWhatDoesNotReadIsCounted) {
+  std::string text = EncodeGpxTrack(SomePoints(3001));
+  // One point off the earth, one empty <ele/>, one time before 1970 in a zone.
+  const auto replaceNth = [&text](const std::string& from, int n, const std::string& to,
+                                  const std::string& with) {
+    size_t at = 0;
+    for (int i = 0; i < n; ++i) at = text.find(from, at + 1);
+    const size_t end = text.find(to, at) + to.size();
+    text.replace(at, end - at, with);
+  };
+  replaceNth("<trkpt lat=", 10, ">", "<trkpt lat=\"91\" lon=\"1\">");
+  replaceNth("<ele>", 20, "</ele>", "<ele/>");
+  replaceNth("<time>", 30, "</time>", "<time>1901-05-01T00:00:00+09:00</time>");
+  WriteFileText(dir.File("long.gpx"), text);
+  ui.fileAnswers.push_back(Utf16FromUtf8(dir.File("long.gpx")));
+  EXPECT_TRUE(ImportTrackGpx(*document, ui));
+  EXPECT_EQ(document->track.trackCount, 3000);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text,
+            u"GPXファイルの読めない部分を除いて読み込みました\n位置の読めない点: 1点\n"
+            u"読めない高度・時刻: 2個");
 }
 
 TEST_F(GpxCommandsTest, LandmarkImportAsksAboutDuplicatesAndWritesTheLandmarkFile) {
@@ -534,6 +661,29 @@ TEST(GpxFile, WrittenFilesAreWellFormedForXmllint) {
   const ProgramResult result =
       RunProgram("/usr/bin/xmllint", {"--noout", dir.File("l.gpx"), dir.File("t.gpx")});
   EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
+}  // namespace
+
+namespace {
+
+// The track's GPX text is what the XML document would save itself: parsed and saved again
+// with the same indent, it is the same text, for every shape of segments.
+TEST(GpxFile, TrackTextIsTheDocumentsOwnSavedForm) {
+  const std::vector<TrackPoint> points = SomePoints(6);
+  const std::vector<std::vector<TrackSegment>> shapes = {
+      {}, {{2, false}}, {{0, true}, {3, false}}, {{2, true}, {4, false}}};
+  for (size_t n : {size_t{0}, size_t{6}}) {
+    for (const auto& segments : shapes) {
+      const std::string text = EncodeGpxTrack(std::span(points).first(n), segments);
+      pugi::xml_document document;
+      ASSERT_TRUE(document.load_string(text.c_str(), pugi::parse_default | pugi::parse_declaration))
+          << text;
+      std::ostringstream again;
+      document.save(again, "  ", pugi::format_indent, pugi::encoding_utf8);
+      EXPECT_EQ(again.str(), text);
+    }
+  }
 }
 
 }  // namespace

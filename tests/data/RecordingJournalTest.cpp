@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <csignal>
 #include <filesystem>
+#include <random>
 
 #include "base/FileIo.h"
 #include "data/RecordingJournal.h"
@@ -51,11 +53,14 @@ void ExpectSameTrack(const TrackFileImage& image, const TrackStore& track) {
 
 class Journal : public ::testing::Test {
  protected:
+  // The device's store of 3000 slots, whose replacements of the last slot the journal
+  // replays too; the tests of longer tracks switch the cap off.
+  Journal() { track.capped = true; }
   std::string Folder() const { return temp.File("state/pkurevo"); }
   // Appends points first..last-1 the way the recording does.
   void Record(RecordingJournal& journal, int32_t first, int32_t last) {
     for (int32_t i = first; i < last; ++i) {
-      const int32_t slot = std::min(track.trackCount, TrackStore::kCapacity - 1);
+      const int32_t slot = track.NextSlot();
       track.AppendPoint(Point(i));
       track.points[static_cast<size_t>(slot)].reserved[0] = static_cast<uint8_t>(i);
       ASSERT_TRUE(journal.Append(slot, track)) << journal.lastError();
@@ -196,6 +201,122 @@ TEST_F(Journal, TornOrDamagedLastRecordIsDropped) {
     EXPECT_EQ(contents.track.count, c.expected);
     EXPECT_EQ(contents.records, static_cast<size_t>(c.expected));
     EXPECT_EQ(contents.droppedBytes, c.keep - kHeaderOf(0) - c.expected * kJournalRecordSize);
+  }
+}
+
+// A long uncapped track in segments, recorded point by point into its journal, started
+// whole and then grown: a journal cut at any byte of its last record (a kill during that
+// write) replays exactly the points and segments before it.
+TEST_F(Journal, AHundredThousandPointsWithSegmentsReplayPrefixExact) {
+  track.capped = false;
+  RecordingJournal journal(Folder());
+  constexpr int32_t kStart = 99000, kEnd = 100000;
+  for (int32_t i = 0; i < kStart; ++i) {
+    if (i % 25000 == 0) track.BreakSegment(i == 50000);
+    track.AppendPoint(Point(i));
+  }
+  ASSERT_TRUE(journal.Rewrite("/home/u/walk.gpx", track));
+  for (int32_t i = kStart; i < kEnd; ++i) {
+    if (i == kStart + 500) track.BreakSegment(true);
+    const int32_t slot = track.NextSlot();
+    track.AppendPoint(Point(i));
+    ASSERT_TRUE(journal.Append(slot, track)) << journal.lastError();
+  }
+  const std::vector<uint8_t> whole = FileBytes(journal.path());
+  // Appends, not one rewrite per point.
+  EXPECT_EQ(whole.size(), kHeaderOf(16) + size_t{kEnd} * kJournalRecordSize);
+  const JournalContents all = Replay(journal.path());
+  ExpectSameTrack(all.track, track);
+  EXPECT_EQ(all.track.segments, track.segments);
+  ASSERT_EQ(track.segments.size(), 4u);
+  EXPECT_EQ(track.segments[3], (TrackSegment{kStart + 500, true}));
+
+  for (size_t cut : {size_t{1}, size_t{20}, kJournalRecordSize - 1}) {
+    SCOPED_TRACE(cut);
+    const std::vector<uint8_t> bytes(
+        whole.begin(),
+        whole.end() - static_cast<ptrdiff_t>(kJournalRecordSize) + static_cast<ptrdiff_t>(cut) - 0);
+    const std::string path = temp.File("cut.pkj");
+    ASSERT_TRUE(WriteFileAtomically(path, bytes));
+    const JournalContents contents = Replay(path);
+    EXPECT_EQ(contents.track.count, kEnd - 1);
+    EXPECT_EQ(contents.droppedBytes, cut);
+    EXPECT_EQ(contents.track.segments, track.segments);
+    EXPECT_EQ(contents.track.records[kEnd - 2].time, track.points[kEnd - 2].time);
+  }
+  // Kept as a file, a track longer than the ".mmm" holds is GPX with every point.
+  FakeClock clock(0, 32400);
+  std::string error;
+  const auto kept = KeepJournalAsTrackFile(journal.path(), all, clock, &error);
+  ASSERT_TRUE(kept) << error;
+  EXPECT_EQ(kept->substr(kept->size() - 4), ".gpx");
+}
+
+// A real kill (SIGKILL) of a process recording a 100,000-point track in segments: the
+// journal it left holds every point it had reported synced, and at most the one after,
+// exactly as recorded.
+TEST_F(Journal, AKilledRecordingOfAHundredThousandPointsRecoversPrefixExact) {
+  constexpr int32_t kStart = 99000, kEnd = 100000;
+  const auto recorded = [](int32_t i, TrackStore& store) {
+    if (i % 25000 == 0 || i == kStart + 300) store.BreakSegment(i == 50000);
+    store.AppendPoint(Point(i));
+  };
+  std::mt19937 random(28);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const std::string folder = Folder() + std::to_string(round);
+    const size_t killAfter = std::uniform_int_distribution<size_t>(50, 900)(random);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(pipeEnds[0]);
+      TrackStore child;
+      RecordingJournal journal(folder);
+      for (int32_t i = 0; i < kStart; ++i) recorded(i, child);
+      if (!journal.Rewrite("", child)) ::_exit(1);
+      for (int32_t i = kStart; i < kEnd; ++i) {
+        const int32_t slot = child.NextSlot();
+        recorded(i, child);
+        if (!journal.Append(slot, child)) ::_exit(1);
+        const char synced = 'p';
+        if (::write(pipeEnds[1], &synced, 1) != 1) ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    size_t reported = 0;
+    char buffer[256];
+    for (;;) {
+      if (reported >= killAfter) {
+        ::kill(pid, SIGKILL);
+        break;
+      }
+      const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      reported += static_cast<size_t>(n);
+    }
+    // What the pipe still held was reported before the kill too.
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+      reported += static_cast<size_t>(n);
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+    std::vector<LeftJournal> left = LeftJournal::Find(folder);
+    ASSERT_EQ(left.size(), 1u);
+    std::string error;
+    const auto contents = left[0].Read(&error);
+    ASSERT_TRUE(contents) << error;
+    const int32_t count = contents->track.count;
+    EXPECT_GE(count, kStart + static_cast<int32_t>(reported));
+    EXPECT_LE(count, kStart + static_cast<int32_t>(reported) + 1);
+    TrackStore expected;
+    for (int32_t i = 0; i < count; ++i) recorded(i, expected);
+    ExpectSameTrack(contents->track, expected);
+    EXPECT_EQ(contents->track.segments, expected.segments);
   }
 }
 

@@ -195,8 +195,10 @@ TEST(TrackFile, FailedSaveKeepsThePreviousFile) {
 namespace {
 
 // A store of n points with a recognisable time per slot; slots beyond n hold stale points.
+// The device's store (the setting "軌跡を3000点までにする"), where every rule of its file holds.
 std::unique_ptr<TrackStore> StoreOf(int32_t n, int32_t firstTime = 1000) {
   auto store = std::make_unique<TrackStore>();
+  store->capped = true;
   for (size_t i = 0; i < kTrackSlots; ++i) {
     store->points[i] = Point(firstTime + static_cast<int32_t>(i), 128400.0 + i, 503100.0, 1.0);
   }
@@ -288,6 +290,40 @@ TEST(TrackDocument, Append) {
   EXPECT_EQ(store->points[2949].time, 1000 + 2949);
   EXPECT_EQ(store->points[2950].time, 5000);
   EXPECT_EQ(store->points[2998].time, 5048);
+}
+
+// Without the cap an appended file's points all stay, a segment of their own, and the next
+// recorded point begins another.
+TEST(TrackDocument, UncappedAppendKeepsEveryPointAsASegment) {
+  TempDir dir;
+  const std::string file = dir.File("hundred.mmm");
+  ASSERT_TRUE(SaveTrackFile(file, *StoreOf(100, 5000)));
+  auto store = StoreOf(2950);
+  store->capped = false;
+  ASSERT_TRUE(AppendTrackFile(file, *store));
+  ASSERT_EQ(store->trackCount, 3050);
+  EXPECT_EQ(store->points[3049].time, 5099);
+  const auto segments = store->Segments();
+  ASSERT_EQ(segments.size(), 2u);
+  EXPECT_EQ(segments[1].first, 2950);
+  EXPECT_TRUE(store->penUp);
+}
+
+// A longer track's ".mmm" holds its last 3000 points (the document asks before it saves so);
+// opening it gives those back, and what is recorded next does not join them.
+TEST(TrackDocument, ALongerTrackSavesItsLast3000) {
+  TempDir dir;
+  auto store = std::make_unique<TrackStore>();
+  for (int32_t i = 0; i < 4500; ++i) store->AppendPoint(Point(1000 + i, 128400.0 + i, 0, 0));
+  ASSERT_TRUE(SaveTrackFile(dir.File("long.mmm"), *store));
+  const auto image = ReadTrackFile(dir.File("long.mmm"));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->count, 3000);
+  EXPECT_EQ(image->records[0].time, 1000 + 1500);
+  EXPECT_EQ(image->records[2999].time, 1000 + 4499);
+  auto opened = std::make_unique<TrackStore>();
+  LoadTrackImage(*image, *opened);
+  EXPECT_TRUE(opened->penUp);
 }
 
 TEST(TrackDocument, AppendOfAnEmptyFileChangesNothing) {

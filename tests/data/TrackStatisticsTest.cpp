@@ -143,6 +143,19 @@ TEST(TrackStatistics, NoStepCrossesASegmentBreak) {
   EXPECT_NEAR(cumulative.back(), whole.distanceM, 1e-9);
 }
 
+// The document's track measures in its own segments: a pen up between two walks, and a route
+// mark on the first point that begins no second segment.
+TEST(TrackStatistics, TheDocumentsTrackBreaksWhereItsPenWasLifted) {
+  std::vector<TrackPoint> points = Walk(20, [](size_t) { return 0.0; });
+  for (size_t i = 10; i < 20; ++i) points[i].longitude += 3600.0;
+  TrackStore store;
+  store.Assign(points, {TrackSegment{0, true}, TrackSegment{10, false}});
+  const TrackLine line = TrackLineOf(store);
+  ASSERT_EQ(line.points.size(), 20u);
+  EXPECT_EQ(line.segmentStarts, std::vector<size_t>{10});
+  EXPECT_LT(MeasureTrack(line.points, line.segmentStarts, 0, 20).distanceM, 300.0);
+}
+
 TEST(TrackStatistics, RangesAndValuesAtTheEdges) {
   const std::vector<TrackPoint> points = Walk(5, [](size_t i) { return 10.0 * i; });
   EXPECT_EQ(MeasureTrack({}, {}, 0, 10).points, 0u);

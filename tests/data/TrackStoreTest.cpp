@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "data/TrackStore.h"
@@ -34,15 +35,24 @@ TrackPoint Point(double latitude, double longitude, double altitude, CalendarTim
   return p;
 }
 
-// A store holding n points whose latitude is their index.
-std::unique_ptr<TrackStore> StoreWith(int32_t n) {
+// The device's store of 3000 slots (the setting "軌跡を3000点までにする"), in which every
+// rule below holds as the device has it.
+std::unique_ptr<TrackStore> CappedStore() {
   auto store = std::make_unique<TrackStore>();
+  store->capped = true;
+  return store;
+}
+
+// A capped store holding n points whose latitude is their index.
+std::unique_ptr<TrackStore> StoreWith(int32_t n) {
+  auto store = CappedStore();
   for (int32_t i = 0; i < n; ++i) store->AppendPoint(Point(i, 500000.0 + i, i % 7));
   return store;
 }
 
 TEST(TrackStoreTest, RecordFixStoresTheSnapshot) {
-  TrackStore store;
+  auto owned = CappedStore();
+  TrackStore& store = *owned;
   auto receiver = ReceiverWithFix(40);
   store.points[0].reserved[0] = 0xAB;
   ASSERT_TRUE(store.RecordFix(*receiver));
@@ -99,7 +109,8 @@ TEST(TrackStoreTest, CapacityRules) {
 }
 
 TEST(TrackStoreTest, AppendLeavesTheReservedWord) {
-  TrackStore store;
+  auto owned = CappedStore();
+  TrackStore& store = *owned;
   store.points[0].reserved[1] = 7;
   TrackPoint p = Point(1, 2, 3, 4);
   p.reserved[1] = 9;
@@ -186,6 +197,121 @@ TEST(TrackStoreTest, AltitudeExtremes) {
     EXPECT_EQ(store.MaxAltitude(), c.max);
     EXPECT_EQ(store.MinAltitude(), c.min);
   }
+}
+
+// ---- beyond the device: every point kept, and the track in segments
+
+TEST(TrackStoreTest, UncappedKeepsEveryPointInLittleMoreThanItsRecords) {
+  TrackStore store;  // the default: no cap
+  auto fix = ReceiverWithFix(40);
+  constexpr int32_t kPoints = 100000;
+  for (int32_t i = 0; i < kPoints; ++i) store.AppendPoint(Point(i, 500000.0 + i, i % 7, 1 + i));
+  ASSERT_TRUE(store.RecordFix(*fix));
+  ASSERT_EQ(store.trackCount, kPoints + 1);
+  EXPECT_EQ(store.NextSlot(), kPoints + 1);
+  EXPECT_EQ(store.points[kPoints - 1].latitude, kPoints - 1.0);
+  EXPECT_EQ(store.points[kPoints].latitude, 128400.0);
+  // 32 bytes a point, and at most half as much again of room to grow.
+  EXPECT_LE(store.points.capacity(), static_cast<size_t>(kPoints) * 3 / 2 + 2);
+  store.TrimFront(kPoints - 10);
+  EXPECT_EQ(store.trackCount, 11);
+  EXPECT_EQ(store.points[0].latitude, kPoints - 10.0);
+}
+
+// A track longer than the device's store (opened or recorded before the cap was switched
+// on) is never cut by the capped rules: they would drop all but 2999 points at once.
+TEST(TrackStoreTest, TheCapLeavesALongerTrackWhole) {
+  TrackStore store;
+  for (int32_t i = 0; i < 5000; ++i) store.AppendPoint(Point(i, 0, 0));
+  store.capped = true;
+  EXPECT_FALSE(store.Capped());
+  auto fix = ReceiverWithFix(40);
+  ASSERT_TRUE(store.RecordFix(*fix));
+  store.AppendPoint(Point(-1, 0, 0));
+  EXPECT_EQ(store.trackCount, 5002);
+  // Cut back to the store's size, the device's rules hold again.
+  store.Truncate(2999);
+  EXPECT_TRUE(store.Capped());
+  ASSERT_TRUE(store.RecordFix(*fix));
+  EXPECT_EQ(store.trackCount, 2999);
+}
+
+std::vector<std::tuple<int32_t, int32_t, bool>> RangesOf(const TrackStore& store) {
+  std::vector<std::tuple<int32_t, int32_t, bool>> ranges;
+  for (const TrackSegmentRange& r : store.Segments()) ranges.emplace_back(r.first, r.end, r.route);
+  return ranges;
+}
+
+TEST(TrackStoreTest, SegmentsBeginAtPenUpAndTheirMarksFollowEveryCut) {
+  auto fix = ReceiverWithFix(40);  // its fix time is fix->fixTime
+  using Ranges = std::vector<std::tuple<int32_t, int32_t, bool>>;
+  struct Case {
+    const char* name;
+    // p append a point 10 s after the one before, b pen up, r pen up for a route,
+    // g record the fix 61 s after the last point, G 60 s after, a a landmark pass 61 s
+    // after, c cut to 4 points; the
+    // "trimming" cases then remove the first 2 points
+    std::string ops;
+    Ranges ranges;
+  } cases[] = {
+      {"no pen up: one segment", "ppp", {{0, 3, false}}},
+      {"a pen up between appends", "ppbpp", {{0, 2, false}, {2, 4, false}}},
+      {"a pen up with nothing after it marks nothing", "ppb", {{0, 2, false}}},
+      {"a route first", "rppbp", {{0, 2, true}, {2, 3, false}}},
+      {"a fix more than a minute after the last point", "ppg", {{0, 2, false}, {2, 3, false}}},
+      {"a fix a minute after the last point", "ppG", {{0, 3, false}}},
+      {"a pass more than a minute after the last point", "ppa", {{0, 2, false}, {2, 3, false}}},
+      {"trimming across a break", "ppbppbp", {{0, 2, false}, {2, 3, false}}},
+      {"trimming into a route", "prppbp", {{0, 1, true}, {1, 2, false}}},
+      {"cutting drops the breaks behind the cut", "ppbppbpc", {{0, 2, false}, {2, 4, false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrackStore store;
+    CalendarTime time = fix->fixTime - 1000;
+    for (char op : c.ops) {
+      switch (op) {
+        case 'p':
+          store.AppendPoint(Point(0, 0, 0, time += 10));
+          break;
+        case 'b':
+          store.BreakSegment();
+          break;
+        case 'r':
+          store.BreakSegment(true);
+          break;
+        case 'g':
+        case 'G':
+          store.points[static_cast<size_t>(store.trackCount - 1)].time =
+              fix->fixTime - (op == 'g' ? 61 : 60);
+          ASSERT_TRUE(store.RecordFix(*fix));
+          break;
+        case 'c':
+          store.Truncate(4);
+          break;
+        case 'a':
+          store.AppendPoint(Point(0, 0, 0, time += 61), true);
+          break;
+      }
+    }
+    if (std::string(c.name).rfind("trimming", 0) == 0) store.TrimFront(2);
+    EXPECT_EQ(RangesOf(store), c.ranges);
+  }
+}
+
+// The capped store's last slot, replaced again and again, takes the mark of each point
+// written into it and drops the mark of the point it replaced.
+TEST(TrackStoreTest, ACappedLastSlotKeepsOnlyItsOwnPointsMark) {
+  auto store = StoreWith(2999);
+  store->BreakSegment();
+  store->AppendPoint(Point(-1, 0, 0));
+  EXPECT_TRUE(store->StartsSegment(2999));
+  auto fix = ReceiverWithFix(40);
+  store->points[2998].time = fix->fixTime - 10;
+  ASSERT_TRUE(store->RecordFix(*fix));  // replaces point 2999, joined to 2998
+  EXPECT_EQ(store->trackCount, 2999);
+  EXPECT_FALSE(store->StartsSegment(2999));
+  EXPECT_EQ(store->NextSegmentStart(0), INT32_MAX);
 }
 
 }  // namespace

@@ -137,17 +137,14 @@ TEST_F(GeneralSettingsModel, ConfirmWritesItsEntriesInTheirOrder) {
   dialog.suspendAllowed = true;
   dialog.fiveSecondTrack = true;
   dialog.restartIndex = 9;  // "1時間後再起動"
+  dialog.track3000 = true;
   dialog.Confirm();
-  const std::vector<std::string> expected{"WAVE/PRE=Chime.wav",
-                                          "PROP/AUTOCHOICEBMP=1",
-                                          "PROP/LOADEXTEND=0",
-                                          "PROP/NOSECONDMSG=1",
-                                          "PROP/RESTOREBMP=0",
-                                          "PROP/STARTGPS=1",
-                                          "BMP/FOLDER=/home/user/maps",
-                                          "POWER/ON=9",
-                                          "POWER/SUSPEND=1",
-                                          "GPS/TRACE_5=1"};
+  const std::vector<std::string> expected{
+      "WAVE/PRE=Chime.wav", "PROP/AUTOCHOICEBMP=1", "PROP/LOADEXTEND=0", "PROP/NOSECONDMSG=1",
+      "PROP/RESTOREBMP=0", "PROP/STARTGPS=1", "BMP/FOLDER=/home/user/maps", "POWER/ON=9",
+      "POWER/SUSPEND=1", "GPS/TRACE_5=1",
+      // beyond the device's entries, after them
+      "GPS/TRACK_3000=1"};
   EXPECT_EQ(settings.writes, expected);
   EXPECT_EQ(std::u16string(GeneralSettingsDialog::kRestartTexts[9]), u"1時間後再起動");
 }

@@ -108,3 +108,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// A track far longer than the device's store is cut as any other, its segments with it.
+TEST(TrackRangeDialogModel, CutsATrackOfAHundredThousandPointsWithItsSegments) {
+  TrackStore track;
+  for (int32_t i = 0; i < 100000; ++i) {
+    if (i == 30000 || i == 60000 || i == 95000) track.BreakSegment();
+    TrackPoint p;
+    p.time = 1000 + static_cast<CalendarTime>(i);
+    track.AppendPoint(p);
+  }
+  TrackRangeDialog dialog(0, track.trackCount, track.trackCount);
+  EXPECT_EQ(dialog.CountText(), u"件数:100000");
+  dialog.start = 40000;
+  dialog.end = 90000;
+  dialog.deleteBefore = true;
+  dialog.deleteAfter = true;
+  const TrackRangeDialog::Outcome outcome = dialog.ApplyTo(track);
+  ASSERT_TRUE(outcome.valid);
+  EXPECT_EQ(track.trackCount, 50000);
+  EXPECT_EQ(track.points[0].time, 41000u);
+  EXPECT_EQ(track.points[49999].time, 90999u);
+  ASSERT_EQ(track.Segments().size(), 2u);
+  EXPECT_EQ(track.Segments()[1].first, 20000);
+}

@@ -98,6 +98,28 @@ TEST_F(MapLayers, StoppedReceiverMarksPointsAndUnconvertiblePointsBreakTheLine) 
   EXPECT_EQ(dc.pen(), Pen{});
 }
 
+// A segment break is a pen up: no line across the gap, stopped or running, on a track far
+// longer than the device's store.
+TEST_F(MapLayers, SegmentBreaksLiftThePen) {
+  for (int32_t i = 0; i < 5000; ++i) {
+    if (i == 4996) track.BreakSegment();
+    track.AppendPoint(At(10 + i % 8, 20));
+  }
+  trackCursor = track.trackCount;
+  trackStart = 4992;
+  for (const bool receiverRuns : {false, true}) {
+    SCOPED_TRACE(receiverRuns ? "running" : "stopped");
+    running = receiverRuns;
+    calls.clear();
+    MapFrame frame = Frame();
+    DrawTrackLayer(frame);
+    const std::vector<DrawCall> lines = TrackLines();
+    ASSERT_EQ(lines.size(), 6u);  // 4992-4995 and 4996-4999
+    EXPECT_EQ(lines[2].to, (Point{10 + 4995 % 8, 20}));
+    EXPECT_EQ(lines[3].from, (Point{10 + 4996 % 8, 20}));
+  }
+}
+
 TEST_F(MapLayers, StartAndEndMarkersFromSixPoints) {
   for (int32_t n : {5, 6}) {
     SCOPED_TRACE(n);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/FileIo.h"
+#include "data/GpxFile.h"
 #include "data/RecordingJournal.h"
 #include "data/TrackFile.h"
 #include "data/TrackStore.h"
@@ -156,6 +157,26 @@ TEST(SimulateTool, FiveSecondsRecordTwiceAsOften) {
   // Without landmarks nothing is announced; without --auto-map the map stays.
   EXPECT_EQ(Count(Lines(ten.out), "announce"), 0u);
   EXPECT_EQ(Count(Lines(ten.out), "map"), 0u);
+}
+
+// A walk longer than the device's store: every point goes into the GPX track.
+TEST(SimulateTool, ALongWalkKeepsEveryPointInItsGpxTrack) {
+  TempDir dir;
+  const std::string log = dir.File("long.nmea");
+  // 7 h 15 min at a point every 5 seconds: some 5200 points.
+  ASSERT_EQ(RunProgram(PK_MAKE_DEMO_NMEA, {log, "26100"}).exitCode, 0);
+  const ProgramResult r = Tool({"simulate", log, "--map", kDemo + "demo-area.bmp", "--five-seconds",
+                                "--track-out", dir.File("WALK.gpx")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const size_t points = Count(Lines(r.out), "point");
+  EXPECT_GT(points, 5200u);
+  std::string error;
+  const auto track = ReadGpxTrack(dir.File("WALK.gpx"), &error);
+  ASSERT_TRUE(track) << error;
+  EXPECT_EQ(track->points.size(), points);
+  // A point every 5 seconds, to the end (the first fix comes between two ticks).
+  EXPECT_NEAR(static_cast<double>(track->points.back().time - track->points.front().time),
+              5.0 * static_cast<double>(points - 1), 5.0);
 }
 
 TEST(SimulateTool, BadInputIsAClearError) {

@@ -7,7 +7,9 @@
 
 #include "alarms/SilentOutputs.h"
 #include "base/CommandIds.h"
+#include "base/FileIo.h"
 #include "base/Text.h"
+#include "data/GpxFile.h"
 #include "data/TrackFile.h"
 #include "settings/MemorySettingsStore.h"
 #include "settings/Settings.h"
@@ -198,6 +200,30 @@ TEST_F(DocumentFiles, AppendAddsPointsAndRedrawsWithoutRetitling) {
   ASSERT_TRUE(Run(command::kAppendTrack));
   EXPECT_EQ(document.track.trackCount, 5);
   EXPECT_TRUE(ui.shown.empty());
+
+  // A GPX file chosen is appended with its segments, each one of the track's.
+  const std::string gpx = temp.File("c.gpx");
+  std::vector<TrackPoint> points(4);
+  for (size_t i = 0; i < points.size(); ++i) points[i].latitude = 3600.0 * static_cast<double>(i);
+  const std::vector<TrackSegment> marks{{2, false}};
+  ASSERT_TRUE(WriteFileAtomically(gpx, [&] {
+    const std::string text = EncodeGpxTrack(points, marks);
+    return std::vector<uint8_t>(text.begin(), text.end());
+  }()));
+  ui.fileAnswers.push_back(Utf16FromUtf8(gpx));
+  ASSERT_TRUE(Run(command::kAppendTrack));
+  EXPECT_EQ(document.track.trackCount, 9);
+  EXPECT_EQ(document.track.points[8].latitude, 3.0 * 3600.0);
+  EXPECT_EQ(document.track.segments,
+            (std::vector<TrackSegment>{{2, false}, {5, false}, {7, false}}));
+  // One that does not read is told, and changes nothing.
+  ASSERT_TRUE(
+      WriteFileAtomically(temp.File("d.gpx"), std::vector<uint8_t>{'<', 'g', 'p', 'x', '>'}));
+  ui.fileAnswers.push_back(Utf16FromUtf8(temp.File("d.gpx")));
+  ASSERT_TRUE(Run(command::kAppendTrack));
+  EXPECT_EQ(document.track.trackCount, 9);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text.rfind(u"GPXファイルを読み取れませんでした\n", 0), 0u);
 }
 
 TEST_F(DocumentFiles, SaveAsAlwaysAsksAndAFailedSaveSaysSo) {
@@ -244,4 +270,66 @@ TEST_F(DocumentFiles, SetTimeCommandsRetitleTheirItem) {
     EXPECT_TRUE(table.State(id).enabled);
   ASSERT_TRUE(Run(command::kToggleSetTime));
   EXPECT_FALSE(table.State(command::kToggleSetTime).checked);
+}
+
+// A track longer than a ".mmm" holds: saving it as one asks first. Yes saves every point as
+// GPX (under a name chosen, offered beside the ".mmm"), No the last 3000 to the ".mmm",
+// Cancel nothing; no answer drops points without a word.
+TEST_F(DocumentFiles, SavingALongTrackAsMmmAsksForGpx) {
+  Record(3000);
+  document.track.BreakSegment();
+  Record(500);
+  const std::string mmm = temp.File("long.mmm");
+  const std::string gpx = temp.File("long.gpx");
+  const std::u16string question =
+      u"軌跡が 3500 点あります。.mmm には最後の 3000 点だけ保存できます。GPX で保存しますか？";
+
+  ui.answers = {MessageResult::Cancel};
+  ui.fileAnswers.push_back(Utf16FromUtf8(mmm));
+  Run(command::kFileSaveAs);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, question);
+  EXPECT_EQ(ui.shown[0].buttons, MessageButtons::YesNoCancel);
+  EXPECT_FALSE(std::filesystem::exists(mmm));
+  EXPECT_TRUE(commands.IsTrackModified());
+
+  ui.shown.clear();
+  ui.answers = {MessageResult::Yes};
+  ui.fileAnswers = {Utf16FromUtf8(mmm), Utf16FromUtf8(gpx)};
+  ASSERT_TRUE(Run(command::kFileSaveAs));
+  ASSERT_EQ(ui.fileRequests.size(), 3u);
+  EXPECT_EQ(ui.fileRequests[2].filter, u"GPX (*.gpx)");
+  EXPECT_EQ(ui.fileRequests[2].initialPath, Utf16FromUtf8(gpx));
+  EXPECT_FALSE(std::filesystem::exists(mmm));
+  const auto track = ReadGpxTrack(gpx);
+  ASSERT_TRUE(track);
+  EXPECT_EQ(track->points.size(), 3500u);
+  EXPECT_EQ(track->segments, (std::vector<TrackSegment>{{3000, false}}));
+  EXPECT_EQ(commands.path(), gpx);
+  EXPECT_FALSE(commands.IsTrackModified());
+  // Saved again under its GPX name, nothing is asked.
+  ui.shown.clear();
+  Record(1);
+  ASSERT_TRUE(Run(command::kFileSave));
+  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_EQ(ReadGpxTrack(gpx)->points.size(), 3501u);
+
+  ui.answers = {MessageResult::No};
+  ui.fileAnswers = {Utf16FromUtf8(mmm)};
+  ASSERT_TRUE(Run(command::kFileSaveAs));
+  const auto image = ReadTrackFile(mmm);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->count, 3000);
+  EXPECT_EQ(image->records[2999].time, document.track.points[3500].time);
+
+  // A compressed GPX file opened as a track is offered as GPX, as a plain one is.
+  const std::string packed = temp.File("long.gpx.gz");
+  ASSERT_TRUE(WriteGpxTrack(packed, document.track));
+  ui.shown.clear();
+  document.track.Truncate(0);
+  ui.answers = {MessageResult::No, MessageResult::Yes};  // not saved; taken as GPX
+  commands.OpenAfterQuestion(packed);
+  ASSERT_FALSE(ui.shown.empty());
+  EXPECT_NE(ui.shown.back().text.find(u"GPXファイルです"), std::u16string::npos);
+  EXPECT_EQ(document.track.trackCount, 3501);
 }

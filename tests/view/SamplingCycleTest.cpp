@@ -313,6 +313,8 @@ TEST_F(SamplingCycle, FarOffPositionsScrollTowardsThemWithoutWrapping) {
 }
 
 TEST_F(SamplingCycle, FullTrackStillRedrawsAndStaysAt2999) {
+  WriteInt(settings, setting::kTrack3000, 1);
+  document.ReadTrackMode();
   LoadMap();
   document.track.trackCount = 2999;
   FixAtPixel(10, 10);
@@ -323,6 +325,18 @@ TEST_F(SamplingCycle, FullTrackStillRedrawsAndStaysAt2999) {
   EXPECT_EQ(view->cursor.trackCursor, 2999);
   EXPECT_GT(window.invalidations.size(), invalidations);
   EXPECT_EQ(events.log, (std::vector<std::string>{"point 2999"}));
+}
+
+TEST_F(SamplingCycle, WithoutTheCapTheTrackGrowsPast3000) {
+  LoadMap();
+  document.track.trackCount = 3000;
+  FixAtPixel(10, 10);
+  events.log.clear();
+  view->OnTimer(view_timer::kTrack);
+  view->OnTimer(view_timer::kTrack);
+  EXPECT_EQ(document.track.trackCount, 3002);
+  EXPECT_EQ(view->cursor.trackCursor, 3002);
+  EXPECT_EQ(events.log, (std::vector<std::string>{"point 3000", "point 3001"}));
 }
 
 // The automatic map choice over a catalogue of real files in the map folder.

@@ -202,6 +202,21 @@ TEST_F(SettingsDialogCommands, GeneralSettingsRestartTheTrackTimerWithTheNewPeri
   }
 }
 
+// The track's mode follows the setting as soon as the dialog closes with OK.
+TEST_F(SettingsDialogCommands, GeneralSettingsSwitchTheTrackBetweenEveryPointAnd3000) {
+  EXPECT_FALSE(document.track.capped);  // every point by default
+  for (const bool capped : {true, false}) {
+    dialogs.generalSettings = [&](GeneralSettingsDialog& d) {
+      d.track3000 = capped;
+      d.Confirm();
+      return true;
+    };
+    view->commands().Execute(command::kGeneralSettings);
+    EXPECT_EQ(document.track.capped, capped);
+    EXPECT_EQ(ReadInt(settings, setting::kTrack3000), capped ? 1 : 0);
+  }
+}
+
 }  // namespace
 
 namespace {
