@@ -144,6 +144,8 @@ bool CMyKurevoApp::ExecuteCommand(int id) {
 void CMyKurevoApp::AfterCommand() { frame_->RefreshCommandBar(); }
 
 void CMyKurevoApp::ShowAbout() {
-  AboutBox box(settings_, [window = frame_->mapWidget()](int id) { window->PostCommand(id); });
+  AboutBox box(
+      settings_, [window = frame_->mapWidget()](int id) { window->PostCommand(id); },
+      options_.deviceRoot);
   dialogs_.Run(box);
 }

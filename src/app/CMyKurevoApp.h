@@ -41,6 +41,8 @@ struct AppOptions {
   // Announcements neither played nor spoken, nothing opened, the machine's power left alone
   // (tests).
   bool silent = false;
+  // Where the about box looks for serial devices (a test's fake tree).
+  std::string deviceRoot = "/dev";
 };
 
 // The application object: builds the document, the main frame and the view in the start-up

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/Clock.h"
 #include "gps/ReceiverState.h"
@@ -22,7 +23,8 @@ struct StatusPanelView {
   const Picture& satelliteIcon;     // with signal
   const Picture& satelliteIconDim;  // without
   const Clock& clock;
-  bool restartUnscheduled = false;  // the restart after a power-off could not be scheduled
+  bool restartUnscheduled = false;   // the restart after a power-off could not be scheduled
+  std::u16string receiverName = {};  // what the receiver's latest opening tried; may be empty
 };
 
 // The whole status frame, into a cleared back buffer.

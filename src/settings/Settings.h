@@ -64,6 +64,9 @@ inline constexpr std::array<SettingDef, 4> kRecentFile{{
     {"Recent File List", "File3", SettingType::Text, 0, u""},
     {"Recent File List", "File4", SettingType::Text, 0, u""},
 }};
+// Where the receiver's sentences come from beside the port number (gps/ReceiverChoice);
+// empty: the port number COMM/PORT.
+inline constexpr SettingDef kCommReceiver{"COMM", "RECEIVER", SettingType::Text, 0, u""};
 }  // namespace setting
 
 // Every entry of the table, in table order.

@@ -272,7 +272,8 @@ void CMyKurevoView::Refresh(bool clear) {
                          icons.satelliteIcon,
                          icons.satelliteIconDim,
                          clock_,
-                         power_.StartFailed()};
+                         power_.StartFailed(),
+                         receiver ? Utf16FromUtf8(receiver->TriedName()) : std::u16string()};
   DrawStatusPanels(panels);
   window_.Invalidate(receiver == nullptr);
 }

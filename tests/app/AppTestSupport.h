@@ -44,6 +44,8 @@ class AppFixture {
 
   std::string SettingsFile() const { return temp.File("config/JEK/pKurevo.conf"); }
   std::string Documents() const { return temp.File("Documents"); }
+  // The serial devices the about box finds: none until a test makes them.
+  std::string DeviceRoot() const { return temp.File("dev"); }
   // A track file of n points in the temporary folder, ten seconds and a few metres apart.
   std::string TrackFileOf(const std::string& name, int32_t n);
 

@@ -18,7 +18,7 @@ TEST(SettingsTest, TableHoldsEveryEntryOnce) {
       EXPECT_NE(def.textDefault, nullptr) << def.entry;
     }
   }
-  EXPECT_EQ(seen.size(), 23u + 8u + 1u + 4u);
+  EXPECT_EQ(seen.size(), 23u + 8u + 1u + 4u + 1u);
 }
 
 TEST(SettingsTest, EmptyStoreGivesTheDefaultsAndReadingWritesNothing) {
