@@ -1,5 +1,7 @@
 #include "app/CMyKurevoApp.h"
 
+#include <QApplication>
+
 #include "alarms/CommandSpeechOutput.h"
 #include "alarms/SilentOutputs.h"
 #include "alarms/XdgShellOpener.h"
@@ -142,6 +144,40 @@ bool CMyKurevoApp::ExecuteCommand(int id) {
 }
 
 void CMyKurevoApp::AfterCommand() { frame_->RefreshCommandBar(); }
+
+void CMyKurevoApp::OpenHandedFiles(const std::vector<std::string>& files) {
+  handedFiles_.insert(handedFiles_.end(), files.begin(), files.end());
+  if (!handedTimer_) {
+    handedTimer_ = new QTimer(frame_.get());
+    handedTimer_->setInterval(100);
+    QObject::connect(handedTimer_, &QTimer::timeout, [this] { OpenNextHandedFile(); });
+  }
+  OpenNextHandedFile();
+}
+
+void CMyKurevoApp::OpenNextHandedFile() {
+  // A question of the previous file, or any other dialog, is still open: later.
+  if (openingHanded_ || QApplication::activeModalWidget()) {
+    handedTimer_->start();
+    return;
+  }
+  if (handedFiles_.empty()) {
+    handedTimer_->stop();
+    return;
+  }
+  const std::string path = handedFiles_.front();
+  handedFiles_.pop_front();
+  openingHanded_ = true;
+  // As at the start: what has no other kind is opened as a track (and refused as one).
+  if (DroppedFile::KindOf(path) == DroppedFile::Kind::None) {
+    documentCommands_->OpenAfterQuestion(path);
+  } else {
+    droppedFile_->Open(path);
+  }
+  openingHanded_ = false;
+  AfterCommand();
+  if (!handedFiles_.empty()) handedTimer_->start();
+}
 
 void CMyKurevoApp::ShowAbout() {
   AboutBox box(

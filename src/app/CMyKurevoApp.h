@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
+#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "alarms/ShellOpener.h"
 #include "alarms/SoundPlayer.h"
@@ -64,6 +67,11 @@ class CMyKurevoApp {
   // A command as if chosen from the menu; false when nothing handles it.
   bool ExecuteCommand(int id);
 
+  // Files a later start of the program was given, taken one by one as the start takes its
+  // file (a track opened, a GPX file imported, a map loaded, landmarks added), each once no
+  // dialog or question is open: opened under one it would act behind the user's back.
+  void OpenHandedFiles(const std::vector<std::string>& files);
+
   CMainFrame& frame() { return *frame_; }
   CMyKurevoView& view() { return *view_; }
   CMyKurevoDoc& document() { return document_; }
@@ -77,6 +85,7 @@ class CMyKurevoApp {
   void AddCommands();
   void ShowAbout();
   void AfterCommand();
+  void OpenNextHandedFile();
 
   AppOptions options_;
   QtSettingsStore settings_;
@@ -101,4 +110,7 @@ class CMyKurevoApp {
   std::unique_ptr<DroppedFile> droppedFile_;
   CommandTable commands_;
   CommandRouter router_;
+  std::deque<std::string> handedFiles_;
+  QTimer* handedTimer_ = nullptr;
+  bool openingHanded_ = false;
 };

@@ -104,10 +104,23 @@ int main(int argc, char** argv) {
   }
 
   SingleInstance instance;
-  if (instance.Start() == SingleInstance::Result::Another) return 0;
+  QStringList handed;
+  if (!line.trackFile.empty()) handed << QString::fromStdString(line.trackFile);
+  if (instance.Start(handed) == SingleInstance::Result::Another) {
+    // The running program keeps the receiver it has.
+    if (line.demo || !line.replay.empty() || line.useGpsd) {
+      std::fputs("pkurevo: already running; its receiver stays as it is\n", stderr);
+    }
+    return 0;
+  }
 
   CMyKurevoApp app(std::move(options));
   instance.raiseRequested = [&app] { app.frame().BringToFront(); };
+  instance.filesHanded = [&app](const QStringList& files) {
+    std::vector<std::string> paths;
+    for (const QString& file : files) paths.push_back(file.toStdString());
+    app.OpenHandedFiles(paths);
+  };
   if (!app.InitInstance()) {
     std::fprintf(stderr, "pkurevo: cannot open the track file %s\n", line.trackFile.c_str());
     return 1;

@@ -67,8 +67,7 @@ TEST_F(ReceiverChoiceWindow, ReplayChosenInTheAboutBoxRunsAfterARestart) {
         app,
         [&](AboutBoxWidget* box) {
           const int replay = box->portList()->count() - 1;
-          EXPECT_EQ(box->portList()->itemText(replay),
-                    QString::fromUtf16(u"記録したログを再生…"));
+          EXPECT_EQ(box->portList()->itemText(replay), QString::fromUtf16(u"記録したログを再生…"));
           EXPECT_EQ(box->portList()->itemText(replay - 1), "gpsd (localhost:2947)");
           OnNextModal([&](QWidget* modal) {
             auto* dialog = qobject_cast<ReplayChoiceDialog*>(modal);

@@ -1,14 +1,13 @@
 // The receiver beside the port number: the setting's text, the serial devices found in a
 // device tree, and each choice's channel really carrying sentences (a pty behind a by-id
 // link, a recorded log).
-#include "gps/ReceiverChoice.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <thread>
 
+#include "gps/ReceiverChoice.h"
 #include "gps/ReceiverWorker.h"
 #include "settings/MemorySettingsStore.h"
 #include "settings/Settings.h"
@@ -80,8 +79,8 @@ TEST(ReceiverChoice, ListsTheSerialDevicesOfTheTree) {
   namespace fs = std::filesystem;
   TempDir dev;
   fs::create_directories(dev.File("serial/by-id"));
-  for (const char* name : {"ttyUSB10", "ttyUSB2", "ttyACM0", "rfcomm0", "ttyS0", "tty0", "null",
-                           "ttyAMA0"}) {
+  for (const char* name :
+       {"ttyUSB10", "ttyUSB2", "ttyACM0", "rfcomm0", "ttyS0", "tty0", "null", "ttyAMA0"}) {
     WriteFileText(dev.File(name), "");
   }
   fs::create_symlink("../../ttyUSB2", dev.File("serial/by-id/usb-Prolific-port0"));
@@ -162,10 +161,9 @@ TEST(ReceiverChoice, TheTriedNameSaysWhatCouldNotBeOpened) {
 TEST(ReceiverChoice, ReplayOfARecordedLog) {
   TempDir folder;
   const std::string log = folder.File("walk:1.nmea");
-  WriteFileText(log, Sentence("GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,") +
-                         kGsa +
-                         Sentence("GPRMC,123520.00,A,3540.1300,N,13945.5000,E,10.5,270.0,230304,,") +
-                         kGsa);
+  WriteFileText(
+      log, Sentence("GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,") + kGsa +
+               Sentence("GPRMC,123520.00,A,3540.1300,N,13945.5000,E,10.5,270.0,230304,,") + kGsa);
   MemorySettingsStore settings;
   ReceiverChoice replay;
   replay.kind = Kind::Replay;
