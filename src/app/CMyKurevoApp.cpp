@@ -8,6 +8,7 @@
 #include "app/CMainFrame.h"
 #include "app/MapWidget.h"
 #include "app/MenuBuilder.h"
+#include "app/ProgressLine.h"
 #include "app/VoiceRecorderDialog.h"
 #include "base/CommandIds.h"
 #include "data/RecordingJournal.h"
@@ -51,6 +52,7 @@ CMyKurevoApp::CMyKurevoApp(AppOptions options)
     power_ = std::make_unique<LinuxPowerControl>();
   }
   frame_ = std::make_unique<CMainFrame>();
+  ui_.SetProgressLine(new ProgressLine(frame_->mapWidget(), frame_.get()));
   if (!options_.silent) recorder_ = std::make_unique<QtVoiceRecorder>(frame_.get());
   MapWidget* window = frame_->mapWidget();
   ViewServices services{settings_, ui_,     dialogs_, drawing_,         *window,
