@@ -20,6 +20,7 @@
 #include "view/CMyKurevoView.h"
 #include "view/DocumentCommands.h"
 #include "view/DroppedFile.h"
+#include "view/FirstSteps.h"
 #include "view/JournalRecovery.h"
 
 namespace {
@@ -37,6 +38,7 @@ CMyKurevoApp::CMyKurevoApp(AppOptions options)
                    ? nullptr
                    : std::make_unique<RecordingJournal>(options_.journalFolder)),
       document_(options_.folders, settings_, ui_) {
+  firstStartPending_ = options_.offerFirstSteps && NothingChosenYet(settings_);
   document_.AttachJournal(journal_.get());
   // A silent run opens, plays and knows nothing of the desktop's sound.
   if (options_.silent) {
@@ -136,6 +138,7 @@ bool CMyKurevoApp::InitInstance() {
   if (takenAsDropped) droppedFile_->Open(file);
   window->ReleasePostedCommands();
   frame_->RefreshCommandBar();
+  if (firstStartPending_) OfferFirstSteps();
   return true;
 }
 
@@ -145,7 +148,28 @@ bool CMyKurevoApp::ExecuteCommand(int id) {
   return handled;
 }
 
-void CMyKurevoApp::AfterCommand() { frame_->RefreshCommandBar(); }
+void CMyKurevoApp::AfterCommand() {
+  frame_->RefreshCommandBar();
+  // Something was done in the window: the first start's offer has had its day.
+  if (firstStart_) {
+    firstStart_->hide();
+    firstStart_->deleteLater();
+  }
+}
+
+void CMyKurevoApp::OfferFirstSteps() {
+  firstStartPending_ = false;
+  firstStart_ = new FirstStartPanel(frame_->mapWidget());
+  firstStart_->chooseReceiver = [this] { ExecuteCommand(command::kAppAbout); };
+  firstStart_->openTrack = [this] { ExecuteCommand(command::kFileOpen); };
+  firstStart_->showDemo = [this] {
+    restartWithDemo_ = true;
+    frame_->close();
+    if (frame_->isVisible()) restartWithDemo_ = false;  // the close was refused
+  };
+  firstStart_->show();
+  firstStart_->raise();
+}
 
 void CMyKurevoApp::OpenHandedFiles(const std::vector<std::string>& files) {
   handedFiles_.insert(handedFiles_.end(), files.begin(), files.end());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <deque>
@@ -12,6 +13,7 @@
 #include "alarms/SpeechOutput.h"
 #include "alarms/SystemSound.h"
 #include "alarms/VoiceRecorder.h"
+#include "app/FirstStartPanel.h"
 #include "app/QtDialogHost.h"
 #include "app/QtUi.h"
 #include "base/Clock.h"
@@ -46,6 +48,9 @@ struct AppOptions {
   bool silent = false;
   // Where the about box looks for serial devices (a test's fake tree).
   std::string deviceRoot = "/dev";
+  // Nothing was asked for on the command line: a start before anything was chosen (see
+  // NothingChosenYet) offers what to do first (choose the receiver, the demo, a track).
+  bool offerFirstSteps = false;
 };
 
 // The application object: builds the document, the main frame and the view in the start-up
@@ -73,6 +78,12 @@ class CMyKurevoApp {
   void OpenHandedFiles(const std::vector<std::string>& files);
 
   CMainFrame& frame() { return *frame_; }
+  // The first start's panel while it is shown; null otherwise.
+  FirstStartPanel* firstStartPanel() const {
+    return firstStart_ && !firstStart_->isHidden() ? firstStart_.data() : nullptr;
+  }
+  // The user chose the demo: the program ends and starts again on it.
+  bool restartWithDemo() const { return restartWithDemo_; }
   CMyKurevoView& view() { return *view_; }
   CMyKurevoDoc& document() { return document_; }
   DocumentCommands& documentCommands() { return *documentCommands_; }
@@ -86,6 +97,7 @@ class CMyKurevoApp {
   void ShowAbout();
   void AfterCommand();
   void OpenNextHandedFile();
+  void OfferFirstSteps();
 
   AppOptions options_;
   QtSettingsStore settings_;
@@ -110,6 +122,9 @@ class CMyKurevoApp {
   std::unique_ptr<DroppedFile> droppedFile_;
   CommandTable commands_;
   CommandRouter router_;
+  bool firstStartPending_ = false;
+  QPointer<FirstStartPanel> firstStart_;
+  bool restartWithDemo_ = false;
   std::deque<std::string> handedFiles_;
   QTimer* handedTimer_ = nullptr;
   bool openingHanded_ = false;

@@ -52,6 +52,8 @@ class AppFixture {
   TempDir temp;
   // The recording journal's folder for the next Start; empty: none, as by default.
   std::string journalFolder;
+  // Whether the next Start is one with nothing on its command line (the first steps offer).
+  bool offerFirstSteps = false;
   std::unique_ptr<QtSettingsStore> settings;  // the same file the application uses
   std::unique_ptr<CMyKurevoApp> app;
 };

@@ -84,10 +84,10 @@ TEST_F(ProgressLineWindow, WorkOnAThreadKeepsTheWindowGoingAndHoldsItsInput) {
   bool closedMeanwhile = false;
   // Runs on the window's own thread while the work waits: the window is not blocked.
   QTimer::singleShot(2 * ProgressLine::kShowAfterMs, [&] {
-    seenWhileWaiting = line->isVisible() &&
-                       line->label()->text() ==
-                           QString::fromUtf16(u"GPXファイルを読み込んでいます…") &&
-                       !line->cancelButton()->isVisible();
+    seenWhileWaiting =
+        line->isVisible() &&
+        line->label()->text() == QString::fromUtf16(u"GPXファイルを読み込んでいます…") &&
+        !line->cancelButton()->isVisible();
     // Ctrl+Q and the window's closing wait too.
     QTest::keyClick(app.frame().mapWidget(), Qt::Key_Q, Qt::ControlModifier);
     app.frame().close();
