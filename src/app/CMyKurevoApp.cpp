@@ -182,8 +182,9 @@ void CMyKurevoApp::OpenHandedFiles(const std::vector<std::string>& files) {
 }
 
 void CMyKurevoApp::OpenNextHandedFile() {
-  // A question of the previous file, or any other dialog, is still open: later.
-  if (openingHanded_ || QApplication::activeModalWidget()) {
+  // A question of the previous file, or any other dialog, is still open, or a command waits
+  // for its work: later.
+  if (openingHanded_ || QApplication::activeModalWidget() || ui_.Waiting()) {
     handedTimer_->start();
     return;
   }

@@ -62,7 +62,8 @@ FirstStartPanel::FirstStartPanel(QWidget* over)
 void FirstStartPanel::Place() {
   const QSize size = sizeHint().boundedTo(parentWidget()->size());
   resize(size);
-  move((parentWidget()->width() - size.width()) / 2, (parentWidget()->height() - size.height()) / 2);
+  move((parentWidget()->width() - size.width()) / 2,
+       (parentWidget()->height() - size.height()) / 2);
 }
 
 bool FirstStartPanel::eventFilter(QObject* watched, QEvent* event) {

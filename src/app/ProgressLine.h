@@ -36,6 +36,8 @@ class ProgressLine final : public QFrame {
   QLabel* label() const { return label_; }
   QProgressBar* bar() const { return bar_; }
   QToolButton* cancelButton() const { return cancel_; }
+  // A command waits for its work (Hold is set).
+  bool Holding() const { return held_ != nullptr; }
   // The task shown now; null while the line is hidden.
   const ProgressTask* shown() const { return shown_; }
 

@@ -170,6 +170,8 @@ int QtUi::TimerPeriod(int id) const { return TimerRunning(id) ? timers_.at(id)->
 
 void QtUi::SetProgressLine(ProgressLine* line) { progressLine_ = line; }
 
+bool QtUi::Waiting() const { return progressLine_ && progressLine_->Holding(); }
+
 void QtUi::WatchProgress(std::shared_ptr<ProgressTask> task) {
   if (progressLine_) progressLine_->Watch(std::move(task));
 }

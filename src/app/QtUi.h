@@ -44,6 +44,8 @@ class QtUi final : public QObject, public Ui {
   void SetProgressLine(ProgressLine* line);
   void WatchProgress(std::shared_ptr<ProgressTask> task) override;
   void RunWhileResponsive(ProgressTask& task, const std::function<void()>& work) override;
+  // A command waits in RunWhileResponsive: nothing else may start meanwhile.
+  bool Waiting() const;
 
   bool TimerRunning(int id) const override;
   int TimerPeriod(int id) const;  // 0 when not running

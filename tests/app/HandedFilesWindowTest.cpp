@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QTimer>
+#include <atomic>
+#include <thread>
 
 #include "AppTestSupport.h"
 #include "app/CMainFrame.h"
@@ -50,4 +53,24 @@ TEST_F(HandedFiles, AChangedTrackIsAskedAboutFirst) {
   EXPECT_TRUE(ProcessUntil([&] { return asked; }));
   ProcessUntil([] { return false; }, 300);
   EXPECT_EQ(app.document().track.trackCount, 1);
+}
+
+TEST_F(HandedFiles, WaitWhileACommandWaitsForItsWork) {
+  const std::string track = TrackFileOf("walk.mmm", 3);
+  CMyKurevoApp& app = Start();
+  ASSERT_TRUE(app.InitInstance());
+  std::atomic<bool> release{false};
+  int32_t pointsMeanwhile = -1;
+  QTimer::singleShot(50, [&] {
+    app.OpenHandedFiles({track});
+    ProcessUntil([] { return false; }, 300);
+    pointsMeanwhile = app.document().track.trackCount;
+    release = true;
+  });
+  ProgressTask task(u"GPXファイルを読み込んでいます", false);
+  app.ui().RunWhileResponsive(task, [&] {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  });
+  EXPECT_EQ(pointsMeanwhile, 0);
+  EXPECT_TRUE(ProcessUntil([&] { return app.document().track.trackCount == 3; }));
 }

@@ -1,12 +1,11 @@
 // When a start offers what to do first: until the user chose a receiver, a track or a map.
-#include "view/FirstSteps.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "settings/MemorySettingsStore.h"
 #include "settings/Settings.h"
+#include "view/FirstSteps.h"
 
 TEST(FirstSteps, OfferedUntilSomethingIsChosen) {
   struct Case {
@@ -29,8 +28,8 @@ TEST(FirstSteps, OfferedUntilSomethingIsChosen) {
       {"a track opened",
        [](MemorySettingsStore& s) { WriteText(s, setting::kRecentFile[0], u"/t/walk.mmm"); },
        false},
-      {"a map loaded",
-       [](MemorySettingsStore& s) { WriteText(s, setting::kBmpLast, u"/m/a.bmp"); }, false},
+      {"a map loaded", [](MemorySettingsStore& s) { WriteText(s, setting::kBmpLast, u"/m/a.bmp"); },
+       false},
       {"the maps' folder set, even to nothing",
        [](MemorySettingsStore& s) { WriteText(s, setting::kBmpFolder, u""); }, false},
   };
