@@ -1,5 +1,7 @@
 #include "app/CMyKurevoApp.h"
 
+#include <QApplication>
+
 #include "alarms/CommandSpeechOutput.h"
 #include "alarms/SilentOutputs.h"
 #include "alarms/XdgShellOpener.h"
@@ -7,6 +9,7 @@
 #include "app/InterfaceLanguage.h"
 #include "app/MapWidget.h"
 #include "app/MenuBuilder.h"
+#include "app/ProgressLine.h"
 #include "app/VoiceRecorderDialog.h"
 #include "base/CommandIds.h"
 #include "data/RecordingJournal.h"
@@ -18,6 +21,7 @@
 #include "view/CMyKurevoView.h"
 #include "view/DocumentCommands.h"
 #include "view/DroppedFile.h"
+#include "view/FirstSteps.h"
 #include "view/JournalRecovery.h"
 
 namespace {
@@ -35,6 +39,7 @@ CMyKurevoApp::CMyKurevoApp(AppOptions options)
                    ? nullptr
                    : std::make_unique<RecordingJournal>(options_.journalFolder)),
       document_(options_.folders, settings_, ui_) {
+  firstStartPending_ = options_.offerFirstSteps && NothingChosenYet(settings_);
   document_.AttachJournal(journal_.get());
   // A silent run opens, plays and knows nothing of the desktop's sound.
   if (options_.silent) {
@@ -50,6 +55,7 @@ CMyKurevoApp::CMyKurevoApp(AppOptions options)
     power_ = std::make_unique<LinuxPowerControl>();
   }
   frame_ = std::make_unique<CMainFrame>();
+  ui_.SetProgressLine(new ProgressLine(frame_->mapWidget(), frame_.get()));
   if (!options_.silent) recorder_ = std::make_unique<QtVoiceRecorder>(frame_.get());
   MapWidget* window = frame_->mapWidget();
   ViewServices services{settings_, ui_,     dialogs_, drawing_,         *window,
@@ -133,6 +139,7 @@ bool CMyKurevoApp::InitInstance() {
   if (takenAsDropped) droppedFile_->Open(file);
   window->ReleasePostedCommands();
   frame_->RefreshCommandBar();
+  if (firstStartPending_) OfferFirstSteps();
   return true;
 }
 
@@ -142,9 +149,67 @@ bool CMyKurevoApp::ExecuteCommand(int id) {
   return handled;
 }
 
-void CMyKurevoApp::AfterCommand() { frame_->RefreshCommandBar(); }
+void CMyKurevoApp::AfterCommand() {
+  frame_->RefreshCommandBar();
+  // Something was done in the window: the first start's offer has had its day.
+  if (firstStart_) {
+    firstStart_->hide();
+    firstStart_->deleteLater();
+  }
+}
+
+void CMyKurevoApp::OfferFirstSteps() {
+  firstStartPending_ = false;
+  firstStart_ = new FirstStartPanel(frame_->mapWidget());
+  firstStart_->chooseReceiver = [this] { ExecuteCommand(command::kAppAbout); };
+  firstStart_->openTrack = [this] { ExecuteCommand(command::kFileOpen); };
+  firstStart_->showDemo = [this] {
+    restartWithDemo_ = true;
+    frame_->close();
+    if (frame_->isVisible()) restartWithDemo_ = false;  // the close was refused
+  };
+  firstStart_->show();
+  firstStart_->raise();
+}
+
+void CMyKurevoApp::OpenHandedFiles(const std::vector<std::string>& files) {
+  handedFiles_.insert(handedFiles_.end(), files.begin(), files.end());
+  if (!handedTimer_) {
+    handedTimer_ = new QTimer(frame_.get());
+    handedTimer_->setInterval(100);
+    QObject::connect(handedTimer_, &QTimer::timeout, [this] { OpenNextHandedFile(); });
+  }
+  OpenNextHandedFile();
+}
+
+void CMyKurevoApp::OpenNextHandedFile() {
+  // A question of the previous file, or any other dialog, is still open, or a command waits
+  // for its work: later.
+  if (openingHanded_ || QApplication::activeModalWidget() || ui_.Waiting()) {
+    handedTimer_->start();
+    return;
+  }
+  if (handedFiles_.empty()) {
+    handedTimer_->stop();
+    return;
+  }
+  const std::string path = handedFiles_.front();
+  handedFiles_.pop_front();
+  openingHanded_ = true;
+  // As at the start: what has no other kind is opened as a track (and refused as one).
+  if (DroppedFile::KindOf(path) == DroppedFile::Kind::None) {
+    documentCommands_->OpenAfterQuestion(path);
+  } else {
+    droppedFile_->Open(path);
+  }
+  openingHanded_ = false;
+  AfterCommand();
+  if (!handedFiles_.empty()) handedTimer_->start();
+}
 
 void CMyKurevoApp::ShowAbout() {
-  AboutBox box(settings_, [window = frame_->mapWidget()](int id) { window->PostCommand(id); });
+  AboutBox box(
+      settings_, [window = frame_->mapWidget()](int id) { window->PostCommand(id); },
+      options_.deviceRoot);
   dialogs_.Run(box);
 }

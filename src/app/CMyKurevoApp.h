@@ -1,14 +1,19 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QTimer>
+#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "alarms/ShellOpener.h"
 #include "alarms/SoundPlayer.h"
 #include "alarms/SpeechOutput.h"
 #include "alarms/SystemSound.h"
 #include "alarms/VoiceRecorder.h"
+#include "app/FirstStartPanel.h"
 #include "app/QtDialogHost.h"
 #include "app/QtUi.h"
 #include "base/Clock.h"
@@ -41,6 +46,11 @@ struct AppOptions {
   // Announcements neither played nor spoken, nothing opened, the machine's power left alone
   // (tests).
   bool silent = false;
+  // Where the about box looks for serial devices (a test's fake tree).
+  std::string deviceRoot = "/dev";
+  // Nothing was asked for on the command line: a start before anything was chosen (see
+  // NothingChosenYet) offers what to do first (choose the receiver, the demo, a track).
+  bool offerFirstSteps = false;
 };
 
 // The application object: builds the document, the main frame and the view in the start-up
@@ -62,7 +72,18 @@ class CMyKurevoApp {
   // A command as if chosen from the menu; false when nothing handles it.
   bool ExecuteCommand(int id);
 
+  // Files a later start of the program was given, taken one by one as the start takes its
+  // file (a track opened, a GPX file imported, a map loaded, landmarks added), each once no
+  // dialog or question is open: opened under one it would act behind the user's back.
+  void OpenHandedFiles(const std::vector<std::string>& files);
+
   CMainFrame& frame() { return *frame_; }
+  // The first start's panel while it is shown; null otherwise.
+  FirstStartPanel* firstStartPanel() const {
+    return firstStart_ && !firstStart_->isHidden() ? firstStart_.data() : nullptr;
+  }
+  // The user chose the demo: the program ends and starts again on it.
+  bool restartWithDemo() const { return restartWithDemo_; }
   CMyKurevoView& view() { return *view_; }
   CMyKurevoDoc& document() { return document_; }
   DocumentCommands& documentCommands() { return *documentCommands_; }
@@ -75,6 +96,8 @@ class CMyKurevoApp {
   void AddCommands();
   void ShowAbout();
   void AfterCommand();
+  void OpenNextHandedFile();
+  void OfferFirstSteps();
 
   AppOptions options_;
   QtSettingsStore settings_;
@@ -99,4 +122,10 @@ class CMyKurevoApp {
   std::unique_ptr<DroppedFile> droppedFile_;
   CommandTable commands_;
   CommandRouter router_;
+  bool firstStartPending_ = false;
+  QPointer<FirstStartPanel> firstStart_;
+  bool restartWithDemo_ = false;
+  std::deque<std::string> handedFiles_;
+  QTimer* handedTimer_ = nullptr;
+  bool openingHanded_ = false;
 };

@@ -84,9 +84,10 @@ std::string HelpText() {
          "  -h, --help            show this help and exit\n"
          "      --version         show the version and exit\n"
          "\n"
-         "The receiver is the serial port of the about box's port choice (COM1: to COM8:,\n"
-         "see COMM/DEVICE1..8 in ~/.config/JEK/pKurevo.conf). Track files, the landmark\n"
-         "file and pass logs live in $KUREVO_DOCUMENTS, else the documents folder.\n";
+         "The receiver is the about box's choice: a port COM1: to COM8: (see COMM/DEVICE1..8\n"
+         "in ~/.config/JEK/pKurevo.conf), a serial device plugged in, gpsd or a recorded log\n"
+         "(COMM/RECEIVER). Track files, the landmark file and pass logs live in\n"
+         "$KUREVO_DOCUMENTS, else the documents folder.\n";
 }
 
 std::string VersionText() {

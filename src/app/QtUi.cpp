@@ -1,15 +1,20 @@
 #include "app/QtUi.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <atomic>
+#include <exception>
+#include <thread>
 
 #include "app/InterfaceLanguage.h"
 #include "app/MenuBuilder.h"
+#include "app/ProgressLine.h"
 #include "view/CommandRouter.h"
 #include "view/MenuTables.h"
 
@@ -165,6 +170,44 @@ bool QtUi::TimerRunning(int id) const {
 }
 
 int QtUi::TimerPeriod(int id) const { return TimerRunning(id) ? timers_.at(id)->interval() : 0; }
+
+void QtUi::SetProgressLine(ProgressLine* line) { progressLine_ = line; }
+
+bool QtUi::Waiting() const { return progressLine_ && progressLine_->Holding(); }
+
+void QtUi::WatchProgress(std::shared_ptr<ProgressTask> task) {
+  if (progressLine_) progressLine_->Watch(std::move(task));
+}
+
+void QtUi::RunWhileResponsive(ProgressTask& task, const std::function<void()>& work) {
+  if (!progressLine_) {
+    Ui::RunWhileResponsive(task, work);
+    return;
+  }
+  task.Begin();
+  progressLine_->Hold(&task);
+  std::atomic<bool> finished{false};
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    finished.store(true, std::memory_order_release);
+  });
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (finished.load(std::memory_order_acquire)) loop.quit();
+  });
+  poll.start(20);
+  loop.exec();
+  worker.join();
+  task.End();
+  if (progressLine_) progressLine_->Hold(nullptr);
+  if (failure) std::rethrow_exception(failure);
+}
 
 void QtUi::BeginWaitCursor() {
   ++waitDepth_;

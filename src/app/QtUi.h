@@ -9,6 +9,7 @@
 #include "base/Ui.h"
 
 class CommandRouter;
+class ProgressLine;
 class QMenu;
 class QTimer;
 
@@ -39,6 +40,13 @@ class QtUi final : public QObject, public Ui {
   void ShowPopupMenu(PopupMenu menu, int x, int y) override;
   int TrackPopupMenu(const std::vector<MenuItem>& items, int x, int y) override;
 
+  // The status line of long work (until then work runs without one).
+  void SetProgressLine(ProgressLine* line);
+  void WatchProgress(std::shared_ptr<ProgressTask> task) override;
+  void RunWhileResponsive(ProgressTask& task, const std::function<void()>& work) override;
+  // A command waits in RunWhileResponsive: nothing else may start meanwhile.
+  bool Waiting() const;
+
   bool TimerRunning(int id) const override;
   int TimerPeriod(int id) const;  // 0 when not running
 
@@ -53,4 +61,5 @@ class QtUi final : public QObject, public Ui {
   std::function<void(int)> onTimer_;
   std::map<int, QTimer*> timers_;  // children of this object
   int waitDepth_ = 0;
+  QPointer<ProgressLine> progressLine_;
 };

@@ -6,13 +6,16 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <memory>
 
 namespace {
 
-constexpr char kRaise[] = "raise\n";
+constexpr char kRaise[] = "raise";
+constexpr char kOpen[] = "open ";
 
 QString SocketFolder() {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -36,14 +39,19 @@ SingleInstance::~SingleInstance() {
   if (lockFd_ >= 0) ::close(lockFd_);
 }
 
-SingleInstance::Result SingleInstance::Start() {
+SingleInstance::Result SingleInstance::Start(const QStringList& files) {
   lockFd_ = ::open(lockPath_.toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lockFd_ < 0) return Result::Failed;
   if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
     ::close(lockFd_);
     lockFd_ = -1;
     // Another process holds it, answering or not: this one is not the one instance.
-    AskFirstToRaise();
+    QByteArray message;
+    for (const QString& file : files) {
+      message += kOpen + QFileInfo(file).absoluteFilePath().toUtf8().toPercentEncoding() + "\n";
+    }
+    message += QByteArray(kRaise) + "\n";
+    AskFirstToRaise(message);
     return Result::Another;
   }
   // The lock is ours: any socket file there is a crashed run's.
@@ -53,16 +61,41 @@ SingleInstance::Result SingleInstance::Start() {
   connect(server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* client = server_->nextPendingConnection()) {
       connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-      connect(client, &QLocalSocket::readyRead, this, [this, client] {
-        if (client->readAll().contains("raise") && raiseRequested) raiseRequested();
+      // The lines may come in pieces: they are gathered up to "raise", which ends them.
+      auto pending = std::make_shared<QByteArray>();
+      connect(client, &QLocalSocket::readyRead, this, [this, client, pending] {
+        *pending += client->readAll();
+        // Far beyond any list of names: not a start of this program.
+        if (pending->size() > (1 << 20)) {
+          pending->clear();
+          client->abort();
+          return;
+        }
+        const qsizetype end = pending->indexOf(QByteArray("\n") + kRaise + "\n");
+        const bool alone = pending->startsWith(QByteArray(kRaise) + "\n");
+        if (!alone && end < 0) return;
+        const QByteArray lines = alone ? QByteArray() : pending->left(end + 1);
+        pending->clear();
         client->disconnectFromServer();
+        Received(lines);
       });
     }
   });
   return server_->listen(socketPath_) ? Result::First : Result::Failed;
 }
 
-bool SingleInstance::AskFirstToRaise() {
+void SingleInstance::Received(const QByteArray& lines) {
+  QStringList files;
+  for (const QByteArray& line : lines.split('\n')) {
+    if (line.startsWith(kOpen)) {
+      files << QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(sizeof kOpen - 1)));
+    }
+  }
+  if (raiseRequested) raiseRequested();
+  if (!files.isEmpty() && filesHanded) filesHanded(files);
+}
+
+bool SingleInstance::AskFirstToRaise(const QByteArray& message) {
   // The first instance may hold the lock a moment before it listens.
   QElapsedTimer waited;
   waited.start();
@@ -70,7 +103,7 @@ bool SingleInstance::AskFirstToRaise() {
     QLocalSocket socket;
     socket.connectToServer(socketPath_);
     if (socket.waitForConnected(500)) {
-      socket.write(kRaise);
+      socket.write(message);
       const bool sent = socket.waitForBytesWritten(1000);
       socket.disconnectFromServer();
       if (sent) return true;

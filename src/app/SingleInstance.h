@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QLocalServer;
@@ -9,8 +10,12 @@ class QLocalServer;
 // One running program per user. The first start holds an exclusive lock on a file beside
 // the socket for its whole life (the kernel lets go of it when the process ends, however it
 // ends) and listens on the local socket "pKurevo_JEK_APP"; a later start finds the lock
-// taken, asks the first through the socket to bring its window to the front, and ends. A
-// socket file left by a crash is removed by the next first start, so it never blocks.
+// taken, hands the first the files it was started with and asks it to bring its window to
+// the front, and ends. A socket file left by a crash is removed by the next first start, so
+// it never blocks.
+//
+// What goes through the socket: one line "open PATH" per file (the absolute path,
+// percent-encoded so that no name can break a line), then "raise".
 class SingleInstance final : public QObject {
   Q_OBJECT
 
@@ -24,17 +29,22 @@ class SingleInstance final : public QObject {
 
   enum class Result { First, Another, Failed };
   // First: this process is the one instance and listens. Another: another instance runs
-  // and was asked to raise its window (this one ends). Failed: the lock or the socket could
-  // not be had (the program still runs, alone as far as it knows).
-  Result Start();
+  // and was handed `files` and asked to raise its window (this one ends). Failed: the lock
+  // or the socket could not be had (the program still runs, alone as far as it knows).
+  // Relative names count from this process's working folder.
+  Result Start(const QStringList& files = {});
 
   QString socketPath() const { return socketPath_; }
 
   // Called in the first instance whenever a later start asked for the window.
   std::function<void()> raiseRequested;
+  // Called in the first instance, after raiseRequested, with the files a later start was
+  // given (absolute paths); not called when it was given none.
+  std::function<void(const QStringList& files)> filesHanded;
 
  private:
-  bool AskFirstToRaise();
+  bool AskFirstToRaise(const QByteArray& message);
+  void Received(const QByteArray& lines);
 
   QString socketPath_;
   QString lockPath_;

@@ -1,4 +1,6 @@
 // pkurevo: the GPS track logger and map viewer.
+#include <unistd.h>
+
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -105,19 +107,50 @@ int main(int argc, char** argv) {
   // lose, and a demo ended by a kill (as scripts/run ends it) must not ask at the next one.
   if (!line.demo) options.journalFolder = DeviceFolders::StateFolder();
   options.trackFile = line.trackFile;
+  options.offerFirstSteps =
+      !line.demo && line.trackFile.empty() && line.replay.empty() && !line.useGpsd;
   std::string error;
   if (!ChooseReceiver(line, line.demo ? &demo : nullptr, options.receiverChannel, error)) {
     return Fail(error);
   }
 
-  SingleInstance instance;
-  if (instance.Start() == SingleInstance::Result::Another) return 0;
+  // The one instance's lock and the window end before a restart on the demo.
+  bool demoNext = false;
+  int code = 0;
+  {
+    SingleInstance instance;
+    QStringList handed;
+    if (!line.trackFile.empty()) handed << QString::fromStdString(line.trackFile);
+    if (instance.Start(handed) == SingleInstance::Result::Another) {
+      // The running program keeps the receiver it has.
+      if (line.demo || !line.replay.empty() || line.useGpsd) {
+        std::fputs("pkurevo: already running; its receiver stays as it is\n", stderr);
+      }
+      return 0;
+    }
 
-  CMyKurevoApp app(std::move(options));
-  instance.raiseRequested = [&app] { app.frame().BringToFront(); };
-  if (!app.InitInstance()) {
-    std::fprintf(stderr, "pkurevo: cannot open the track file %s\n", line.trackFile.c_str());
+    CMyKurevoApp app(std::move(options));
+    instance.raiseRequested = [&app] { app.frame().BringToFront(); };
+    instance.filesHanded = [&app](const QStringList& files) {
+      std::vector<std::string> paths;
+      for (const QString& file : files) paths.push_back(file.toStdString());
+      app.OpenHandedFiles(paths);
+    };
+    if (!app.InitInstance()) {
+      std::fprintf(stderr, "pkurevo: cannot open the track file %s\n", line.trackFile.c_str());
+      return 1;
+    }
+    code = application.exec();
+    demoNext = app.restartWithDemo();
+  }
+  if (demoNext) {
+    // The first start's "デモを見る": the same program again, on the demo.
+    const QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
+    char demoOption[] = "--demo";
+    char* arguments[] = {const_cast<char*>(program.constData()), demoOption, nullptr};
+    execv(program.constData(), arguments);
+    std::perror("pkurevo: cannot start the demo");
     return 1;
   }
-  return application.exec();
+  return code;
 }

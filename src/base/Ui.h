@@ -1,8 +1,12 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "base/ProgressTask.h"
 
 // What the core asks of the user interface. The Qt window implements it; tests use a
 // scripted fake that answers message boxes from a list and drives timers by hand.
@@ -68,6 +72,20 @@ class Ui {
   // Shows a menu made for the moment at a position in view client coordinates and returns
   // the chosen command's id, 0 when none was chosen.
   virtual int TrackPopupMenu(const std::vector<MenuItem>& items, int x, int y) = 0;
+
+  // Long work that runs beside the window (a worker's scan, a map load on a thread): the
+  // status line shows it whenever it has run a moment, for as long as the task lives. A Ui
+  // without a status line shows nothing.
+  virtual void WatchProgress(std::shared_ptr<ProgressTask> task) { (void)task; }
+  // Long work the command waits for: work runs, and this returns when it is done. The Qt
+  // window runs it on a thread of its own and keeps repainting meanwhile, the status line
+  // showing task (its input held, so that no other command runs into the waiting one);
+  // elsewhere it simply runs here.
+  virtual void RunWhileResponsive(ProgressTask& task, const std::function<void()>& work) {
+    task.Begin();
+    work();
+    task.End();
+  }
 };
 
 // A Ui with no windows, for headless commands: message boxes are the subclass's, file

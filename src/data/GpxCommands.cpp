@@ -59,7 +59,11 @@ bool ImportTrackGpx(CMyKurevoDoc& document, Ui& ui) {
 
 bool ImportTrackGpxFrom(CMyKurevoDoc& document, Ui& ui, const std::string& path) {
   std::string error;
-  const auto track = ReadGpxTrack(path, &error);
+  std::optional<GpxTrack> track;
+  // A GPX file of a long journey takes seconds to read: the window keeps drawing meanwhile.
+  // The reader cannot stop half-way, so there is nothing to cancel.
+  ProgressTask reading(u"GPXファイルを読み込んでいます", false);
+  ui.RunWhileResponsive(reading, [&] { track = ReadGpxTrack(path, &error); });
   if (!track) {
     ShowReadFailure(ui, error);
     return false;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "gps/ReceiverChoice.h"
+
 class SettingsStore;
 
 // The about box (dialog 100): the version, the maker's notice and the receiver port. Its
@@ -23,20 +25,33 @@ class AboutBox {
   // Posts a command to the main window, to be handled after the current event.
   using PostCommand = std::function<void(int id)>;
 
-  // settings must outlive the box.
-  AboutBox(SettingsStore& settings, PostCommand postToMainWindow);
+  static constexpr char16_t kReplayText[] = u"記録したログを再生…";
+
+  // settings must outlive the box. devRoot is where the serial devices are looked for.
+  AboutBox(SettingsStore& settings, PostCommand postToMainWindow,
+           const std::string& devRoot = "/dev");
 
   // The list's items: "選択", then "COM1: /dev/ttyS0" .. "COM8: ..." (COMM/DEVICEn or the
   // built-in table). The item index is the port number.
   std::vector<std::u16string> PortItems() const;
 
-  // Opening: portIndex = COMM/PORT; a stored number the list does not have selects nothing
-  // (-1).
+  // The list's items after those nine, beside the device's ports: the serial devices found
+  // (and a chosen one that is not there now), gpsd, and a recorded log. Item 9 + i is
+  // otherReceivers[i].
+  std::vector<std::u16string> OtherItems() const;
+  std::vector<ReceiverChoice> otherReceivers;
+  // The replay item's file and speed; OK with the replay item and no file stores nothing.
+  ReceiverChoice replay;
+  int32_t ReplayItem() const;
+
+  // Opening: portIndex = COMM/PORT, or the item of COMM/RECEIVER's choice when it names one;
+  // a stored number the list does not have selects nothing (-1).
   void OnInitDialog();
   // "レシーバ初期化": command::kInitialiseReceiver to the main window, not to the dialog.
   void OnInitialiseReceiver();
-  // OK with the selected item in portIndex: stored as COMM/PORT. With nothing selected the
-  // setting stays as it was.
+  // OK with the selected item in portIndex: a port is stored as COMM/PORT (and COMM/RECEIVER
+  // emptied), any other item as COMM/RECEIVER, leaving COMM/PORT as it was. With nothing
+  // selected the settings stay as they were.
   void OnOk();
 
   int32_t portIndex = -1;

@@ -99,6 +99,11 @@ std::optional<GpsdSource::Address> GpsdSource::ParseAddress(const std::string& t
 
 GpsdSource::GpsdSource(std::string host, uint16_t port) : host(std::move(host)), port(port) {}
 
+std::string GpsdSource::Name() const {
+  const bool v6 = host.find(':') != std::string::npos;
+  return "gpsd (" + (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + ")";
+}
+
 GpsdSource::~GpsdSource() { Close(); }
 
 void GpsdSource::Open() {

@@ -34,6 +34,7 @@ class GpsdSource final : public ReceiverChannel {
   int32_t Available() override;
   int32_t Read(uint8_t* dest, int32_t count) override;
   bool Write(const uint8_t*, int32_t) override { return IsOpen(); }
+  std::string Name() const override;  // "gpsd (localhost:2947)"
 
   // "HOST", "HOST:PORT", ":PORT", "[v6]:PORT" or empty (the defaults); nothing when the port
   // is not a number 1..65535.

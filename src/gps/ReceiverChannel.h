@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gps/ByteSource.h"
 
@@ -25,4 +26,8 @@ class ReceiverChannel : public ByteSource {
 
   // False when closed or when the bytes could not be sent in time.
   virtual bool Write(const uint8_t* bytes, int32_t count) = 0;
+
+  // What the next (or the current) Open talks to, in the user's words: "COM4: /dev/ttyUSB0",
+  // "gpsd (localhost:2947)", a log's path. Asked by the worker's thread only.
+  virtual std::string Name() const { return {}; }
 };

@@ -46,6 +46,11 @@ void ReceiverWorker::Run() {
     const int32_t n = ReadInt(settings, setting::kCommPort);
     portNumber.store(n, std::memory_order_release);
     port.SetPort(n);
+    {
+      std::string name = port.Name();
+      std::lock_guard<std::mutex> hold(nameLock);
+      triedName = std::move(name);
+    }
     port.Configure(4800, 0, 8, 1.0);
     port.Open();
     if (port.IsOpen()) SendStartCommands();
@@ -74,6 +79,11 @@ void ReceiverWorker::Run() {
     state.ClearText();
   }
   Wake();
+}
+
+std::string ReceiverWorker::TriedName() const {
+  std::lock_guard<std::mutex> hold(nameLock);
+  return triedName;
 }
 
 bool ReceiverWorker::SendPair(const char* first, const char* second) {

@@ -45,6 +45,9 @@ class ReceiverWorker final : public WorkerThread {
   int32_t PortNumber() const { return portNumber.load(std::memory_order_acquire); }
   // The channel, once the first run created it; null before.
   ReceiverChannel* Channel() const { return channelInUse.load(std::memory_order_acquire); }
+  // What the latest opening attempt tried (ReceiverChannel::Name); empty before the first.
+  // Callable from any thread.
+  std::string TriedName() const;
 
   ReceiverState state;
 
@@ -64,5 +67,7 @@ class ReceiverWorker final : public WorkerThread {
   // One pair of commands at a time, so that the two threads' pairs never mix on the line.
   std::mutex commandLock;
   bool greeted = false;  // the start commands went out since the latest opening (commandLock)
+  mutable std::mutex nameLock;
+  std::string triedName;                              // nameLock
   std::chrono::steady_clock::time_point lastHeard{};  // the worker thread's: last bytes seen
 };

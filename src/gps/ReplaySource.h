@@ -36,6 +36,7 @@ class ReplaySource final : public ReceiverChannel {
   int32_t Available() override;
   int32_t Read(uint8_t* dest, int32_t count) override;
   bool Write(const uint8_t*, int32_t) override { return IsOpen(); }
+  std::string Name() const override { return path; }
 
   // True once a non-looping replay has handed out its last line.
   bool AtEnd() const { return atEnd; }

@@ -101,6 +101,10 @@ void SerialChannel::Configure(int32_t baud, int16_t parityCode, int32_t bits, do
 
 void SerialChannel::SetPort(int32_t n) { portNo = static_cast<uint8_t>(n & 0xFF); }
 
+std::string SerialChannel::Name() const {
+  return devicePath.empty() ? SerialPortLabel(portNo) + " " + DevicePath() : devicePath;
+}
+
 std::string SerialChannel::DevicePath() const {
   return devicePath.empty() ? SerialDeviceForPort(portNo, settings) : devicePath;
 }

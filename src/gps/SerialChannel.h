@@ -45,6 +45,8 @@ class SerialChannel final : public ReceiverChannel {
   void SetDevicePath(std::string path) { devicePath = std::move(path); }
   // The file the next Open uses.
   std::string DevicePath() const;
+  // The port's label beside its device, or the fixed device file alone.
+  std::string Name() const override;
 
   int32_t BaudRate() const { return baudRate; }
   uint8_t Parity() const { return parity; }

@@ -89,15 +89,28 @@ void MapCatalog::Run() {
   }
   const std::string where = folders_.Translate(std::u16string_view(folder));
   int32_t found = 0;
-  for (const std::string& name : Pictures(where)) {
+  // Listing a large folder takes its time too: the task runs from before it.
+  ProgressTask* progress = progress_.get();
+  if (progress) progress->Begin();
+  const std::vector<std::string> pictures = Pictures(where);
+  if (progress) progress->SetTotal(static_cast<int64_t>(pictures.size()));
+  int64_t looked = 0;
+  for (const std::string& name : pictures) {
     if (found == kMaxEntries) break;
+    if (progress && progress->CancelRequested()) break;
     CatalogEntry entry;
-    if (!Catalogue(where + name, entry)) continue;
+    const bool catalogued = Catalogue(where + name, entry);
+    if (progress) progress->Advance(++looked);
+    if (!catalogued) continue;
     std::lock_guard<std::mutex> guard(lock_);
-    if (generation_ != generation) return;  // a new folder: the next scan is on its way
+    if (generation_ != generation) {  // a new folder: the next scan is on its way
+      if (progress) progress->End();
+      return;
+    }
     entries_[static_cast<size_t>(found)] = entry;
     count_.store(++found, std::memory_order_release);
   }
+  if (progress) progress->End();
   completedScans_.fetch_add(1, std::memory_order_acq_rel);
 }
 

@@ -3,12 +3,14 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/DeviceFolders.h"
+#include "base/ProgressTask.h"
 #include "base/WorkerThread.h"
 #include "maps/CatalogEntry.h"
 
@@ -40,6 +42,11 @@ class MapCatalog final : public WorkerThread {
   // False when index is not below count().
   bool CopyEntry(int32_t index, CatalogEntry& entry) const;
   std::vector<CatalogEntry> Entries() const;
+  // Every scan reports on task: the pictures looked at of those in the folder. A stop asked
+  // for ends the scan where it is, the catalogue keeping what it found (a later SetFolder
+  // scans again). Before Start.
+  void SetProgress(std::shared_ptr<ProgressTask> task) { progress_ = std::move(task); }
+
   // Scans run to their end so far (for callers that wait for one).
   uint64_t completedScans() const { return completedScans_.load(std::memory_order_acquire); }
 
@@ -56,4 +63,5 @@ class MapCatalog final : public WorkerThread {
   std::u16string folder_ = u"\\My Documents\\";
   uint64_t generation_ = 0;  // raised by SetFolder, under lock_
   std::atomic<uint64_t> completedScans_{0};
+  std::shared_ptr<ProgressTask> progress_;
 };

@@ -139,6 +139,8 @@ void DrawStatusText(StatusPanelView& view) {
   const int32_t h = dc.TextExtent(u"W").height;
   if (r.status.load() < 0) {
     dc.TextOut(0, 0, UiText(u"レシーバと通信できません"));
+    // Which device it was, so that a wrong choice is seen without opening the about box.
+    if (!view.receiverName.empty()) dc.TextOut(0, h, u"（" + view.receiverName + u"）");
     return;
   }
   dc.TextOut(0, 0, UiText(StatusLine(r, view.trackCount)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/Clock.h"
 #include "gps/ReceiverState.h"
@@ -22,11 +23,12 @@ struct StatusPanelView {
   const Picture& satelliteIcon;     // with signal
   const Picture& satelliteIconDim;  // without
   const Clock& clock;
-  bool restartUnscheduled = false;  // the restart after a power-off could not be scheduled
+  bool restartUnscheduled = false;   // the restart after a power-off could not be scheduled
   // "座標の表示" (CoordinateFormat's numbers; 0 the lines as the device draws them) and the
   // plane rectangular system (0: chosen from the position).
   int32_t coordinateFormat = 0;
   int32_t jprSystem = 0;
+  std::u16string receiverName = {};  // what the receiver's latest opening tried; may be empty
 };
 
 // The whole status frame, into a cleared back buffer.

@@ -19,6 +19,7 @@ std::span<const SettingDef> AllSettings() {
     all.push_back(kCoordinateFormat);
     all.push_back(kJprSystem);
     all.push_back(kTrack3000);
+    all.push_back(kCommReceiver);
     return all;
   }();
   return table;

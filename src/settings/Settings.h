@@ -76,6 +76,9 @@ inline constexpr SettingDef kCoordinateFormat{"COORD", "FORMAT", SettingType::In
 inline constexpr SettingDef kJprSystem{"COORD", "JPRSYSTEM", SettingType::Int, 0, nullptr};
 // The device's track of 3000 slots ("軌跡を3000点までにする"); off: every point is kept.
 inline constexpr SettingDef kTrack3000{"GPS", "TRACK_3000", SettingType::Int, 0, nullptr};
+// Where the receiver's sentences come from beside the port number (gps/ReceiverChoice);
+// empty: the port number COMM/PORT.
+inline constexpr SettingDef kCommReceiver{"COMM", "RECEIVER", SettingType::Text, 0, u""};
 }  // namespace setting
 
 // Every entry of the table, in table order.

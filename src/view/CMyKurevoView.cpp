@@ -164,6 +164,9 @@ void CMyKurevoView::StartRun() {
   // Before any map was ever loaded there is nothing to restore, and nothing to complain of.
   if (options.restoreMap != 0 && !map.mapPath.empty()) LoadMapBitmap(true);
   if (options.startReceiver != 0) window_.PostCommand(command::kStartReceiver);
+  map.catalogue.SetProgress(map.catalogueScan);
+  ui_.WatchProgress(map.catalogueScan);
+  ui_.WatchProgress(map.mapLoading);
   map.catalogue.Start();
   map.catalogue.SetFolder(map.mapFolder);
   ui_.SetTimer(view_timer::kScroll, 3000);
@@ -289,8 +292,8 @@ void CMyKurevoView::Refresh(bool clear) {
                          icons.satelliteIconDim,
                          clock_,
                          power_.StartFailed(),
-                         options.coordinateFormat,
-                         options.jprSystem};
+                         options.coordinateFormat, options.jprSystem,
+                         receiver ? Utf16FromUtf8(receiver->TriedName()) : std::u16string()};
   DrawStatusPanels(panels);
   window_.Invalidate(receiver == nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "base/CommandIds.h"
 #include "data/LandmarkExchange.h"
+#include "gps/ReceiverChoice.h"
 #include "view/CMyKurevoView.h"
 #include "view/ViewTimers.h"
 
@@ -26,8 +27,11 @@ void ReceiverCommands::StartStopReceiver() {
     ui_.KillTimer(view_timer::kTrack);
     ui_.KillTimer(view_timer::kSample);
   } else {
-    receiver = channel_ ? std::make_unique<ReceiverWorker>(settings_, channel_)
-                        : std::make_unique<ReceiverWorker>(settings_);
+    // The command line's source, else the one chosen in the about box, read at every start.
+    ReceiverWorker::ChannelFactory channel =
+        channel_ ? channel_ : ChannelFactoryFor(ReadReceiverChoice(settings_), settings_);
+    receiver = channel ? std::make_unique<ReceiverWorker>(settings_, std::move(channel))
+                       : std::make_unique<ReceiverWorker>(settings_);
     // A thread that cannot be made leaves a receiver that runs without decoding anything.
     receiver->Start();
     receiver->Wake();

@@ -12,7 +12,8 @@ class Ui;
 class ReceiverCommands {
  public:
   // Registers the handlers into table; everything must outlive the commands. An empty
-  // channel factory opens the serial port that COMM/PORT names.
+  // channel factory opens what COMM/RECEIVER chose, by default the serial port that
+  // COMM/PORT names.
   ReceiverCommands(CMyKurevoView& view, CommandTable& table, SettingsStore& settings, Ui& ui,
                    ReceiverWorker::ChannelFactory channel);
   ReceiverCommands(const ReceiverCommands&) = delete;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ struct ViewMap {
   bool mapMode = false;      // the map mode frame; else the status panels
   std::u16string mapFolder;  // BMP/FOLDER, where the catalogue looks
   MapCatalog catalogue;
+  // What the status line shows of the catalogue's scans, and of a map being opened: a load
+  // running beside the window reports its rows on mapLoading and stops when asked.
+  std::shared_ptr<ProgressTask> catalogueScan =
+      std::make_shared<ProgressTask>(u"地図フォルダを調べています", true);
+  std::shared_ptr<ProgressTask> mapLoading =
+      std::make_shared<ProgressTask>(u"地図を開いています", true);
 };
 
 // The part of the track shown and walked: points trackStart .. trackCursor - 1.

@@ -91,6 +91,8 @@ CMyKurevoApp& AppFixture::Start(const std::string& trackFile) {
   options.trackFile = trackFile;
   options.journalFolder = journalFolder;
   options.silent = true;
+  options.deviceRoot = DeviceRoot();
+  options.offerFirstSteps = offerFirstSteps;
   app = std::make_unique<CMyKurevoApp>(std::move(options));
   return *app;
 }

@@ -44,12 +44,16 @@ class AppFixture {
 
   std::string SettingsFile() const { return temp.File("config/JEK/pKurevo.conf"); }
   std::string Documents() const { return temp.File("Documents"); }
+  // The serial devices the about box finds: none until a test makes them.
+  std::string DeviceRoot() const { return temp.File("dev"); }
   // A track file of n points in the temporary folder, ten seconds and a few metres apart.
   std::string TrackFileOf(const std::string& name, int32_t n);
 
   TempDir temp;
   // The recording journal's folder for the next Start; empty: none, as by default.
   std::string journalFolder;
+  // Whether the next Start is one with nothing on its command line (the first steps offer).
+  bool offerFirstSteps = false;
   std::unique_ptr<QtSettingsStore> settings;  // the same file the application uses
   std::unique_ptr<CMyKurevoApp> app;
 };

@@ -298,7 +298,7 @@ TEST_F(MainWindow, AboutBoxChoosesThePortAndInitialisesWhileOpen) {
     auto* box = qobject_cast<AboutBoxWidget*>(modal);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), QString::fromUtf16(u"バージョン情報 (Kurevo)"));
-    ASSERT_EQ(box->portList()->count(), 9);
+    ASSERT_EQ(box->portList()->count(), 11);  // the nine, gpsd and a recorded log
     EXPECT_EQ(box->portList()->itemText(0), QString::fromUtf16(u"選択"));
     EXPECT_EQ(box->portList()->itemText(2), "COM2: /dev/ttyGPS");
     EXPECT_EQ(box->portList()->currentIndex(), 4);  // COMM/PORT never written

@@ -9,6 +9,11 @@
 #include "AppTestSupport.h"
 #include "app/CommandLine.h"
 #include "app/MapWidget.h"
+#include "base/Text.h"
+#include "data/TrackFile.h"
+#include "platform/QtSettingsStore.h"
+#include "settings/Settings.h"
+#include "support/BmpWriter.h"
 
 namespace {
 
@@ -34,10 +39,11 @@ class Program : public ::testing::Test {
     }
   }
 
-  QProcess& Launch(const QStringList& arguments = {}) {
+  QProcess& Launch(const QStringList& arguments = {}, const QString& folder = {}) {
     running.push_back(std::make_unique<QProcess>());
     QProcess& process = *running.back();
     process.setProcessEnvironment(environment);
+    if (!folder.isEmpty()) process.setWorkingDirectory(folder);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(PK_APP, arguments);
     EXPECT_TRUE(process.waitForStarted(10000));
@@ -66,6 +72,41 @@ TEST_F(Program, SecondStartRaisesTheFirstAndEnds) {
   QProcess& first = Launch();
   ASSERT_TRUE(ProcessUntil([&] { return Listening(); }, 15000));
   ExpectSecondStartEnds();
+  EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// A second start with a file: the first takes it as its own start would (the track opened,
+// the map loaded), the name counted from the second's working folder; the second ends.
+TEST_F(Program, SecondStartHandsItsFileToTheFirst) {
+  std::vector<TrackPoint> points(3);
+  for (size_t i = 0; i < points.size(); ++i) {
+    points[i].time = 1715475600 + 10 * static_cast<uint32_t>(i);
+    points[i].latitude = 128400.0 + 3.0 * static_cast<double>(i);
+    points[i].longitude = 503100.0;
+  }
+  const std::string track = temp.File("歩き 1.mmm");
+  ASSERT_TRUE(WriteTrackFile(track, 3, points));
+  bmpwriter::Image picture{16, 12, std::vector<uint32_t>(16 * 12, 0x00336699)};
+  const std::vector<uint8_t> bmp = bmpwriter::Write(picture, bmpwriter::Options{});
+  const std::string map = temp.File("map.bmp");
+  WriteFileText(map, std::string(bmp.begin(), bmp.end()));
+  const QString settingsFile = QString::fromStdString(temp.File("config/JEK/pKurevo.conf"));
+  auto setting = [&](const SettingDef& def) {
+    QtSettingsStore store(settingsFile);  // read afresh: the first process writes the file
+    return Utf8FromUtf16(ReadText(store, def));
+  };
+
+  QProcess& first = Launch();
+  ASSERT_TRUE(ProcessUntil([&] { return Listening(); }, 15000));
+  QProcess& second = Launch({"歩き 1.mmm"}, QString::fromStdString(temp.path()));
+  ASSERT_TRUE(second.waitForFinished(15000));
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(ProcessUntil([&] { return setting(setting::kRecentFile[0]) == track; }, 10000))
+      << setting(setting::kRecentFile[0]);
+
+  QProcess& third = Launch({QString::fromStdString(map)});
+  ASSERT_TRUE(third.waitForFinished(15000));
+  EXPECT_TRUE(ProcessUntil([&] { return setting(setting::kBmpLast) == map; }, 10000));
   EXPECT_EQ(first.state(), QProcess::Running);
 }
 

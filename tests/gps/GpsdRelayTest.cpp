@@ -15,8 +15,10 @@
 #include <thread>
 
 #include "gps/GpsdSource.h"
+#include "gps/ReceiverChoice.h"
 #include "gps/ReceiverWorker.h"
 #include "settings/MemorySettingsStore.h"
+#include "settings/Settings.h"
 #include "support/PtyReceiver.h"
 
 using namespace std::chrono_literals;
@@ -113,5 +115,36 @@ TEST(GpsdRelay, TheWorkerDecodesWhatGpsdRelays) {
   // gpsd goes away: a line error, then no communication while it cannot be reached.
   daemon.Kill();
   EXPECT_TRUE(WaitFor([&] { return worker.state.status == -1; }));
+  worker.Stop();
+}
+
+// gpsd as chosen in the about box: the setting's text alone gives the worker its channel.
+TEST(GpsdRelay, ChosenInTheSettings) {
+  const std::string gpsd = FindGpsd();
+  if (gpsd.empty()) GTEST_SKIP() << "gpsd is not installed (Debian package gpsd)";
+  PtyReceiver receiver;
+  const uint16_t port = FreeLoopbackPort();
+  GpsdProcess daemon(gpsd, port, receiver.SlavePath());
+  ASSERT_TRUE(daemon.Running());
+  std::atomic<bool> feeding{true};
+  std::thread feeder([&] {
+    while (feeding) {
+      receiver.Send(Sentence("GPRMC,123519.00,A,3540.1234,N,13945.5000,E,10.5,270.0,230304,,") +
+                    Sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1"));
+      std::this_thread::sleep_for(100ms);
+    }
+  });
+
+  MemorySettingsStore settings;
+  const std::string text = "gpsd:127.0.0.1:" + std::to_string(port);
+  WriteText(settings, setting::kCommReceiver, std::u16string(text.begin(), text.end()));
+  ReceiverWorker worker(settings, ChannelFactoryFor(ReadReceiverChoice(settings), settings));
+  ASSERT_TRUE(worker.Start());
+  worker.Wake();
+  FixSnapshot fix{};
+  EXPECT_TRUE(WaitFor([&] { return worker.state.TakeSnapshot(fix); }, 15s));
+  EXPECT_EQ(worker.TriedName(), "gpsd (127.0.0.1:" + std::to_string(port) + ")");
+  feeding = false;
+  feeder.join();
   worker.Stop();
 }

@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "base/FileIo.h"
 #include "base/LittleEndian.h"
+#include "base/ProgressTask.h"
 #include "base/Text.h"
 #include "geo/Calibration.h"
 #include "maps/MapCatalog.h"
@@ -410,4 +413,66 @@ TEST(MapCatalog, TakesPngAndJpegMapsAndLeavesOutPicturesWhoseDataDoesNotDecode) 
     EXPECT_DOUBLE_EQ(e.resolution, p.height / (0.6 * p.height));
   }
   EXPECT_EQ(entries.size(), next);
+}
+
+// A scan reports how many pictures it looked at of those in the folder, and ends its task.
+TEST(MapCatalog, ScanReportsItsProgress) {
+  TempDir dir;
+  for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {
+    WritePicture(dir.File(name), 50, 60);
+    WriteCalibration(dir.File(std::string(name) + ".fix"), kNorthUp);
+  }
+  WritePicture(dir.File("nofix.bmp"), 50, 60);
+  WriteFileText(dir.File("notes.txt"), "not a picture");
+  MapCatalog catalog(DeviceFolders{dir.path(), ""});
+  auto task = std::make_shared<ProgressTask>(u"地図フォルダを調べています", true);
+  catalog.SetProgress(task);
+  ASSERT_TRUE(catalog.Start());
+  Scan(catalog, U16(dir.path()));
+  EXPECT_EQ(catalog.count(), 3);
+  EXPECT_FALSE(task->Running());
+  EXPECT_EQ(task->total(), 4);  // the pictures, calibrated or not
+  EXPECT_EQ(task->done(), 4);
+}
+
+// Stopped by the user, the scan ends where it is and keeps what it found; the next one
+// starts afresh.
+TEST(MapCatalog, AStoppedScanKeepsWhatItFound) {
+  TempDir dir;
+  // Maps whose check decodes every pixel (a noisy PNG), so the scan takes its time, and
+  // links to one file, so the folder costs no more than that file.
+  bmpwriter::Image picture{1024, 1024, std::vector<uint32_t>(1024 * 1024)};
+  uint32_t noise = 12345;
+  for (uint32_t& pixel : picture.pixels) pixel = (noise = noise * 1103515245u + 12345u) >> 8;
+  const std::vector<uint8_t> bytes = picturewriter::Png(picture);
+  WriteFileText(dir.File("m000.png"), std::string(bytes.begin(), bytes.end()));
+  WriteCalibration(dir.File("m000.png.fix"), kNorthUp);
+  constexpr int kMaps = 110;  // below the catalogue's limit: only the stop ends it early
+  for (int i = 1; i < kMaps; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "m%03d.png", i);
+    ASSERT_EQ(::link(dir.File("m000.png").c_str(), dir.File(name).c_str()), 0);
+    ASSERT_EQ(
+        ::link(dir.File("m000.png.fix").c_str(), dir.File(std::string(name) + ".fix").c_str()), 0);
+  }
+  MapCatalog catalog(DeviceFolders{dir.path(), ""});
+  auto task = std::make_shared<ProgressTask>(u"地図フォルダを調べています", true);
+  catalog.SetProgress(task);
+  ASSERT_TRUE(catalog.Start());
+  // Asked as soon as the first map is in, as a click of "中止" would.
+  std::thread user([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(task->Running() && task->done() >= 1) && std::chrono::steady_clock::now() < deadline) {
+    }
+    task->RequestCancel();
+  });
+  Scan(catalog, U16(dir.path()));
+  user.join();
+  EXPECT_FALSE(task->Running());
+  EXPECT_GE(catalog.count(), 1);
+  EXPECT_LT(catalog.count(), kMaps);
+  EXPECT_EQ(task->done(), catalog.count());
+
+  Scan(catalog, U16(dir.path()));
+  EXPECT_EQ(catalog.count(), kMaps);
 }

@@ -518,6 +518,17 @@ TEST_F(Panels, StoppedAndSilentReceivers) {
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].text, u"レシーバと通信できません");
   EXPECT_EQ(calls.size(), 4u);
+
+  // Named: the device it tried, on the line below.
+  calls.clear();
+  silent.framePainted = true;
+  silent.receiverName = u"/dev/serial/by-id/usb-GNSS-if00";
+  DrawStatusPanels(silent);
+  texts = Texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].text, u"レシーバと通信できません");
+  EXPECT_EQ(texts[1].text, u"（/dev/serial/by-id/usb-GNSS-if00）");
+  EXPECT_EQ(texts[1].from, (Point{0, kLine}));
 }
 
 TEST_F(Panels, ReceiverMessageBlinks) {

@@ -18,7 +18,7 @@ TEST(SettingsTest, TableHoldsEveryEntryOnce) {
       EXPECT_NE(def.textDefault, nullptr) << def.entry;
     }
   }
-  EXPECT_EQ(seen.size(), 23u + 8u + 1u + 4u + 5u);  // then UI, TRACK, COORD and GPS/TRACK_3000
+  EXPECT_EQ(seen.size(), 23u + 8u + 1u + 4u + 6u);  // then UI, TRACK, COORD, GPS and COMM
 }
 
 TEST(SettingsTest, EmptyStoreGivesTheDefaultsAndReadingWritesNothing) {
