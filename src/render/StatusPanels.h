@@ -23,7 +23,7 @@ struct StatusPanelView {
   const Picture& satelliteIcon;     // with signal
   const Picture& satelliteIconDim;  // without
   const Clock& clock;
-  bool restartUnscheduled = false;   // the restart after a power-off could not be scheduled
+  bool restartUnscheduled = false;  // the restart after a power-off could not be scheduled
   // "座標の表示" (CoordinateFormat's numbers; 0 the lines as the device draws them) and the
   // plane rectangular system (0: chosen from the position).
   int32_t coordinateFormat = 0;

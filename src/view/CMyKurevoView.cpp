@@ -292,7 +292,8 @@ void CMyKurevoView::Refresh(bool clear) {
                          icons.satelliteIconDim,
                          clock_,
                          power_.StartFailed(),
-                         options.coordinateFormat, options.jprSystem,
+                         options.coordinateFormat,
+                         options.jprSystem,
                          receiver ? Utf16FromUtf8(receiver->TriedName()) : std::u16string()};
   DrawStatusPanels(panels);
   window_.Invalidate(receiver == nullptr);
