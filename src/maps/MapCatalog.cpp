@@ -8,6 +8,7 @@
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "geo/Calibration.h"
+#include "geo/CalibrationGeoreference.h"
 #include "maps/PictureReader.h"
 
 namespace {
@@ -117,8 +118,9 @@ bool MapCatalog::Catalogue(const std::string& picture, CatalogEntry& entry) cons
 
   // Corners (0, 0) and (W, H): the far corner is the picture's edge, not its last pixel.
   double lat0 = 0, lon0 = 0, lat1 = 0, lon1 = 0;
-  calibration.PixelToPosition(0, 0, lat0, lon0);
-  calibration.PixelToPosition(size.width, size.height, lat1, lon1);
+  CalibrationGeoreference georeference(calibration);
+  georeference.PixelToPosition(0, 0, lat0, lon0);
+  georeference.PixelToPosition(size.width, size.height, lat1, lon1);
   entry.resolution = size.height / (lat0 - lat1);
   if (entry.resolution < 0) entry.resolution = -entry.resolution;
   entry.latMin = std::min(lat0, lat1);

@@ -46,6 +46,7 @@ KeptOverlay::IconLook KeptOverlay::IconOf(const ImageView& icon) {
 KeptOverlay::Content KeptOverlay::ContentOf(const MapFrame& frame, const Font* font) {
   Content content;
   content.calibration = frame.calibration;
+  content.georeferenceSerial = frame.georeference ? frame.georeference->Serial() : 0;
   content.landmarks.assign(frame.landmarks.begin(), frame.landmarks.end());
   content.first = FirstStep(frame);
   content.end = EndStep(frame);
@@ -64,10 +65,11 @@ KeptOverlay::Content KeptOverlay::ContentOf(const MapFrame& frame, const Font* f
 }
 
 bool KeptOverlay::Shows(const Content& content, const MapFrame& frame, const Font* font) {
-  if (!(content.calibration == frame.calibration) || content.font != font ||
-      content.timeLabels != frame.trackTimeLabels || content.dateLabel != frame.dateTimeLabel ||
-      content.first != FirstStep(frame) || content.end != EndStep(frame) ||
-      content.localOffset != frame.clock.LocalMinusUtcSeconds() ||
+  const uint64_t serial = frame.georeference ? frame.georeference->Serial() : 0;
+  if (!(content.calibration == frame.calibration) || content.georeferenceSerial != serial ||
+      content.font != font || content.timeLabels != frame.trackTimeLabels ||
+      content.dateLabel != frame.dateTimeLabel || content.first != FirstStep(frame) ||
+      content.end != EndStep(frame) || content.localOffset != frame.clock.LocalMinusUtcSeconds() ||
       !(content.flagSize == frame.flagIconSize) ||
       !std::equal(content.landmarks.begin(), content.landmarks.end(), frame.landmarks.begin(),
                   frame.landmarks.end())) {
@@ -156,18 +158,20 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Make(MapFrame& frame, const Conte
   // with its range square. Converted on a copy: a failed conversion here must not mark the
   // frame's calibration.
   Calibration calibration = frame.calibration;
+  CalibrationGeoreference onCopy(calibration);
+  Georeference& georeference = frame.georeference ? *frame.georeference : onCopy;
   Bounds bounds;
   int32_t x = 0, y = 0;
   int32_t widestName = 0;
   for (const Landmark& landmark : frame.landmarks) {
     if (!LandmarkOnMap(landmark) ||
-        !calibration.PositionToPixel(landmark.latitude, landmark.longitude, x, y)) {
+        !georeference.PositionToPixel(landmark.latitude, landmark.longitude, x, y)) {
       continue;
     }
     bounds.Add(x, y);
     int32_t cx = x, cy = y;
-    if (calibration.PositionToPixel(landmark.latitude + landmark.range,
-                                    landmark.longitude + landmark.range, cx, cy)) {
+    if (georeference.PositionToPixel(landmark.latitude + landmark.range,
+                                     landmark.longitude + landmark.range, cx, cy)) {
       bounds.Add(cx, cy);
       bounds.Add(2 * int64_t{x} - cx, 2 * int64_t{y} - cy);
     }
@@ -175,7 +179,7 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Make(MapFrame& frame, const Conte
   }
   for (int32_t i = content.first; i < content.end; ++i) {
     const TrackPoint& p = frame.track.points[static_cast<size_t>(i)];
-    if (calibration.PositionToPixel(p.latitude, p.longitude, x, y)) bounds.Add(x, y);
+    if (georeference.PositionToPixel(p.latitude, p.longitude, x, y)) bounds.Add(x, y);
   }
   Layer layer;
   layer.content = content;
@@ -233,7 +237,8 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Make(MapFrame& frame, const Conte
                     .satelliteIconDim = frame.satelliteIconDim,
                     .clock = frame.clock,
                     .cache = frame.cache,
-                    .keptOverlay = nullptr};
+                    .keptOverlay = nullptr,
+                    .georeference = frame.georeference};
   };
   // The same drawing over black and over white, from the same calibration.
   const Calibration before = frame.calibration;

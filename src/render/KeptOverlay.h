@@ -58,6 +58,7 @@ class KeptOverlay {
   };
   struct Content {
     Calibration calibration;
+    uint64_t georeferenceSerial = 0;
     std::vector<Landmark> landmarks;
     int32_t first = 0, end = 0;
     std::vector<PointLook> points;  // first .. end

@@ -73,7 +73,7 @@ Point ClientOf(const MapFrame& frame, Point unzoomed, int32_t x, int32_t y) {
 bool ClientOfPosition(MapFrame& frame, Point unzoomed, double latitude, double longitude,
                       Point& client) {
   int32_t x = 0, y = 0;
-  if (!frame.calibration.PositionToPixel(latitude, longitude, x, y)) return false;
+  if (!frame.Geo().PositionToPixel(latitude, longitude, x, y)) return false;
   client = ClientOf(frame, unzoomed, x, y);
   return true;
 }
@@ -85,7 +85,7 @@ bool ClientOfTrackPoint(MapFrame& frame, Point unzoomed, int32_t index, const Tr
     return ClientOfPosition(frame, unzoomed, point.latitude, point.longitude, client);
   }
   Point pixel;
-  if (!frame.cache->MapPixel(frame.calibration, index, point, pixel)) return false;
+  if (!frame.cache->MapPixel(frame.Geo(), frame.calibration, index, point, pixel)) return false;
   client = ClientOf(frame, unzoomed, pixel.x, pixel.y);
   return true;
 }
@@ -209,6 +209,8 @@ void DrawMapLayer(MapFrame& frame) {
     ClearBackBuffer(frame);
   }
 
+  // The reference point marks belong to the device's two points.
+  if (frame.georeference != nullptr) return;
   DrawingContext& dc = frame.dc;
   Pen pen = dc.SelectPen(Pen{1, kGreen});
   dc.SetBackground(Background::Transparent);

@@ -7,6 +7,8 @@
 #include "data/Landmark.h"
 #include "data/TrackStore.h"
 #include "geo/Calibration.h"
+#include "geo/CalibrationGeoreference.h"
+#include "geo/Georeference.h"
 #include "gps/ReceiverState.h"
 #include "maps/DibSurface.h"
 #include "render/DrawingContext.h"
@@ -62,6 +64,12 @@ struct MapFrame {
   // stand in its middle; 0 on an axis it fills. Beside it on that axis the frame shows
   // kBesideMapColour.
   Point mapOffset{};
+  // The map's own georeference; none: the calibration's (the device's two points).
+  Georeference* georeference = nullptr;
+  CalibrationGeoreference deviceGeoreference{calibration};
+
+  // What every conversion of the frame goes through.
+  Georeference& Geo() { return georeference ? *georeference : deviceGeoreference; }
 };
 
 // Around a map smaller than the window: a neutral grey, apart from the white of the panels

@@ -244,7 +244,8 @@ MapFrame CMyKurevoView::Frame() {
                   .clock = clock_,
                   .cache = &mapRendererCache_,
                   .keptOverlay = &keptOverlay_,
-                  .mapOffset = MapOffset()};
+                  .mapOffset = MapOffset(),
+                  .georeference = map.georeference.get()};
 }
 
 void CMyKurevoView::Refresh(bool clear) {
@@ -378,5 +379,5 @@ void CMyKurevoView::CenterOnPoint(int32_t index) {
   if (!map.mapSurface.IsValid() || index <= 0 || index >= document_.track.trackCount) return;
   const TrackPoint& point = document_.track.points[index];
   int32_t x = 0, y = 0;
-  if (map.calibration.PositionToPixel(point.latitude, point.longitude, x, y)) CenterOn(x, y);
+  if (map.Geo().PositionToPixel(point.latitude, point.longitude, x, y)) CenterOn(x, y);
 }

@@ -78,7 +78,7 @@ void MapCommands::SearchMap() {
     view_.LoadMapBitmap();
     WriteText(settings_, setting::kBmpLast, map.mapPath);
     int32_t px = 0, py = 0;
-    if (map.calibration.PositionToPixel(latitude, longitude, px, py)) view_.CenterOn(px, py);
+    if (map.Geo().PositionToPixel(latitude, longitude, px, py)) view_.CenterOn(px, py);
     view_.Refresh(true);
     return;
   }

@@ -78,9 +78,10 @@ void ReferencePointCommands::Add(CommandTable& table) {
         state.text = view_.switches.basePointMode ? u"基点設定中" : u"基点設定";
       });
 
-  // The tap-and-hold menu's commands act on the map shown.
+  // The tap-and-hold menu's commands act on the map shown; a map with its own georeference
+  // takes no reference points.
   const auto onMap = [this](CommandState& state) {
-    state.enabled = view_.map.mapMode && view_.map.mapSurface.IsValid();
+    state.enabled = view_.map.mapMode && view_.map.mapSurface.IsValid() && !view_.map.georeference;
   };
   table.Add(
       command::kHereToRef1, [this] { SetReferenceFromDialog(view_.map.calibration.ref1); }, onMap);
@@ -111,7 +112,8 @@ void ReferencePointCommands::Add(CommandTable& table) {
 
   // The nudges move a reference pixel of a calibrated map by one.
   const auto calibrated = [this](CommandState& state) {
-    state.enabled = view_.map.calibration.IsValid() && view_.map.mapSurface.IsValid();
+    state.enabled = view_.map.calibration.IsValid() && view_.map.mapSurface.IsValid() &&
+                    !view_.map.georeference;
   };
   struct Nudge {
     int id;

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/CalendarTime.h"
 #include "base/DeviceFolders.h"
 #include "base/PixelTypes.h"
 #include "geo/Calibration.h"
+#include "geo/CalibrationGeoreference.h"
+#include "geo/Georeference.h"
 #include "maps/DibSurface.h"
 #include "maps/MapCatalog.h"
 #include "render/Picture.h"
@@ -21,11 +24,18 @@ struct ViewMap {
   std::u16string mapPath;          // BMP/LAST: the picture shown, or to show
   std::u16string calibrationPath;  // the calibration file beside it (mapPath + ".fix")
   Calibration calibration = Calibration::Unset();
+  // A map that brings its own georeference (GeoTIFF, world file, ...) has it here; a device
+  // map has none and is converted through its calibration.
+  std::shared_ptr<Georeference> georeference;
   DibSurface mapSurface;     // not valid while no map is loaded
   Extent documentExtent;     // what scrolls: the map and its margins, or the client area
   bool mapMode = false;      // the map mode frame; else the status panels
   std::u16string mapFolder;  // BMP/FOLDER, where the catalogue looks
   MapCatalog catalogue;
+  CalibrationGeoreference deviceGeoreference{calibration};
+
+  // What every conversion of the map shown goes through.
+  Georeference& Geo() { return georeference ? *georeference : deviceGeoreference; }
 };
 
 // The part of the track shown and walked: points trackStart .. trackCursor - 1.
