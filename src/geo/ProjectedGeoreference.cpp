@@ -66,7 +66,7 @@ std::unique_ptr<ProjectedGeoreference> ProjectedGeoreference::Make(const Affine&
   std::unique_ptr<ProjectedGeoreference> g(new ProjectedGeoreference);
   g->affine_ = a;
   // column = i0 + i1 x + i2 y, row = i3 + i4 x + i5 y.
-  g->inverse_ = {(a[2] * a[3] - a[0] * a[5]) / det, a[5] / det, -a[2] / det,
+  g->inverse_ = {(a[2] * a[3] - a[0] * a[5]) / det,  a[5] / det,  -a[2] / det,
                  (-a[1] * a[3] + a[0] * a[4]) / det, -a[4] / det, a[1] / det};
   g->proj_ = std::make_unique<Proj>();
   Proj& p = *g->proj_;
@@ -87,8 +87,9 @@ std::unique_ptr<ProjectedGeoreference> ProjectedGeoreference::Make(const Affine&
   }
   if (const char* name = proj_get_name(source)) g->projectionName_ = name;
   PJ* target = proj_create(p.context, "EPSG:4326");
-  PJ* operation =
-      target ? proj_create_crs_to_crs_from_pj(p.context, source, target, nullptr, nullptr) : nullptr;
+  PJ* operation = target
+                      ? proj_create_crs_to_crs_from_pj(p.context, source, target, nullptr, nullptr)
+                      : nullptr;
   proj_destroy(source);
   if (target) proj_destroy(target);
   if (!operation) {
@@ -110,8 +111,8 @@ bool ProjectedGeoreference::PointToPosition(double column, double row, double& l
                                             double& longitude) {
   latitude = longitude = 0.0;
   const Affine& a = affine_;
-  PJ_COORD c = proj_coord(a[0] + column * a[1] + row * a[2], a[3] + column * a[4] + row * a[5], 0,
-                          0);
+  PJ_COORD c =
+      proj_coord(a[0] + column * a[1] + row * a[2], a[3] + column * a[4] + row * a[5], 0, 0);
   if (!Finite(c.xy.x, c.xy.y)) return false;
   proj_errno_reset(proj_->toWgs84);
   c = proj_trans(proj_->toWgs84, PJ_FWD, c);

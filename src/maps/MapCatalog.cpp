@@ -9,6 +9,7 @@
 #include "base/Text.h"
 #include "geo/Calibration.h"
 #include "geo/CalibrationGeoreference.h"
+#include "maps/GeoMapReader.h"
 #include "maps/PictureReader.h"
 
 namespace {
@@ -26,7 +27,9 @@ std::vector<std::string> Pictures(const std::string& folder) {
   if (!dir) return names;
   while (const dirent* item = ::readdir(dir)) {
     std::string name = item->d_name;
-    if (IsMapPicture(name) && IsRegularFile(folder + name)) names.push_back(std::move(name));
+    if ((IsMapPicture(name) || GeoMapReader::IsGeoMapName(name)) && IsRegularFile(folder + name)) {
+      names.push_back(std::move(name));
+    }
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());
@@ -108,6 +111,35 @@ bool MapCatalog::Catalogue(const std::string& picture, CatalogEntry& entry) cons
   // A name that is not UTF-8 (copied from another system) has no text form that names it
   // again: its entry would offer a map that cannot be opened.
   if (Utf8FromUtf16(path) != picture) return false;
+  if (GeoMapReader::IsGeoMap(picture)) {
+    if (!CatalogueGeoMap(picture, entry)) return false;
+  } else if (!CatalogueDeviceMap(picture, entry)) {
+    return false;
+  }
+  std::copy(path.begin(), path.end(), entry.path.begin());
+  entry.path[path.size()] = u'\0';
+  return true;
+}
+
+// The extent of its own georeference, and the detail at its centre in the device maps' terms.
+bool MapCatalog::CatalogueGeoMap(const std::string& picture, CatalogEntry& entry) const {
+  GeoMapInfo info;
+  std::string error;
+  if (!GeoMapReader::Describe(picture, info, error)) return false;
+  ProjectedGeoreference::Footprint f;
+  if (!info.georeference->FootprintOf(info.width, info.height, f)) return false;
+  entry.latMin = f.latMin;
+  entry.latMax = f.latMax;
+  entry.lonMin = f.lonMin;
+  entry.lonMax = f.lonMax;
+  entry.metresPerPixel = f.metresPerPixel;
+  entry.resolution = RowsPerArcSecond(f.metresPerPixel, (f.latMin + f.latMax) / 2);
+  entry.kind = info.kind;
+  entry.projection = info.projection;
+  return true;
+}
+
+bool MapCatalog::CatalogueDeviceMap(const std::string& picture, CatalogEntry& entry) const {
   Calibration calibration;
   if (!ReadCalibration(picture + ".fix", calibration)) return false;
   PictureReader::Size size;
@@ -127,7 +159,5 @@ bool MapCatalog::Catalogue(const std::string& picture, CatalogEntry& entry) cons
   entry.latMax = std::max(lat0, lat1);
   entry.lonMin = std::min(lon0, lon1);
   entry.lonMax = std::max(lon0, lon1);
-  std::copy(path.begin(), path.end(), entry.path.begin());
-  entry.path[path.size()] = u'\0';
   return true;
 }

@@ -13,9 +13,11 @@
 #include "maps/CatalogEntry.h"
 
 // The map catalogue: a worker that scans the map folder for pictures (".bmp", ".png", ".jpg",
-// ".jpeg", any case) with a calibration file beside them (the picture's name + ".fix") and
-// keeps their extents, at most 120 of them, the first 120 by file name. A picture whose data
-// does not decode is left out, so that no map is offered that cannot be loaded.
+// ".jpeg", any case) with a calibration file beside them (the picture's name + ".fix"), and
+// for maps with their own georeference (GeoMapReader: GeoTIFF, world files, OziExplorer,
+// KML/KMZ, MBTiles), and keeps their extents, at most 120 of them, the first 120 by file name.
+// A picture whose data does not decode is left out, so that no map is offered that cannot be
+// loaded; of a map with its own georeference only the headers are read.
 //
 // The folder is a device-style text ("\My Documents\maps\") or a path of this machine; it is
 // translated when scanned. Each SetFolder rescans: the catalogue empties and fills up again
@@ -48,6 +50,8 @@ class MapCatalog final : public WorkerThread {
 
  private:
   bool Catalogue(const std::string& picture, CatalogEntry& entry) const;
+  bool CatalogueDeviceMap(const std::string& picture, CatalogEntry& entry) const;
+  bool CatalogueGeoMap(const std::string& picture, CatalogEntry& entry) const;
 
   const DeviceFolders folders_;
   mutable std::mutex lock_;

@@ -206,6 +206,7 @@ class CMyKurevoView {
   // whether to forget it.
   void LoadMapBitmap(bool lastOfTheRun);
   void AskAboutTheLastMap(const std::string& path);
+  void LoadGeoMap(const std::string& path, bool lastOfTheRun);
   // Makes the back buffer's drawing context and selects the view's font into it.
   void AttachBackBuffer();
   // The back buffer could not be made: the program cannot show anything and ends.

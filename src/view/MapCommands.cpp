@@ -8,6 +8,7 @@
 #include "base/CommandIds.h"
 #include "base/Text.h"
 #include "data/LandmarkExchange.h"
+#include "maps/GeoMapReader.h"
 #include "maps/PictureReader.h"
 #include "settings/Settings.h"
 #include "view/CMyKurevoView.h"
@@ -31,7 +32,8 @@ void MapCommands::DiscardMap() {
 void MapCommands::ChooseAndLoadMap() {
   FileChooserRequest request;
   // The device took bitmaps only; the other picture formats are read beside them.
-  request.filter = u"Bitmap (" + Utf16FromUtf8(PictureNamePatterns()) + u")";
+  request.filter = u"Bitmap (" + Utf16FromUtf8(PictureNamePatterns()) + u");;地理参照付きの地図 (" +
+                   Utf16FromUtf8(GeoMapReader::NamePatterns()) + u")";
   request.initialPath = Utf16FromUtf8(MapChooserFolder());
   const std::optional<std::u16string> chosen = ui_.ChooseFile(request);
   if (chosen) LoadMap(*chosen);
@@ -70,8 +72,13 @@ void MapCommands::SearchMap() {
     if (!map.catalogue.CopyEntry(i, entry)) break;  // a rescan began
     const std::u16string path = entry.Path();
     if (!entry.Contains(latitude, longitude) || path == map.mapPath) continue;
-    if (ui_.MessageBox(u"見つけました。\n" + path + u"\n切り替えますか？", kMessageCaption,
-                       MessageButtons::YesNo, MessageIcon::Question) != MessageResult::Yes) {
+    // A map with its own georeference says what it is; the device's maps as the device did.
+    const std::u16string what = entry.kind.empty() ? u""
+                                                   : u"（" + Utf16FromUtf8(entry.kind) + u"・" +
+                                                         Utf16FromUtf8(entry.projection) + u"）\n";
+    if (ui_.MessageBox(u"見つけました。\n" + path + u"\n" + what + u"切り替えますか？",
+                       kMessageCaption, MessageButtons::YesNo,
+                       MessageIcon::Question) != MessageResult::Yes) {
       continue;
     }
     map.mapPath = path;

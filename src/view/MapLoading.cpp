@@ -4,6 +4,7 @@
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "data/LandmarkExchange.h"
+#include "maps/GeoMapReader.h"
 #include "maps/PictureReader.h"
 #include "settings/Settings.h"
 #include "view/CMyKurevoView.h"
@@ -68,6 +69,10 @@ void CMyKurevoView::LoadMapBitmap(bool lastOfTheRun) {
     ~Done() { loading = false; }
   } done{mapLoading_};
   const std::string path = LocalPath(map.mapPath);
+  if (GeoMapReader::IsGeoMap(path)) {
+    LoadGeoMap(path, lastOfTheRun);
+    return;
+  }
   int32_t width = 0, height = 0;
   if (!ReadMapSize(path, width, height) || !CheckMapData(path)) {
     // The previous map, its calibration and its paths stay as they were.
@@ -98,6 +103,7 @@ void CMyKurevoView::LoadMapBitmap(bool lastOfTheRun) {
                        Number(map.mapSurface.height()) + u"\nで読み取りました",
                    kMessageCaption, MessageButtons::Ok, MessageIcon::Information);
   }
+  map.georeference.reset();  // converted through the calibration read below
   if (!DecodeMapOver(path, map.mapSurface)) {
     // Changed since it was checked: a black map, never a mix with the previous one.
     ui_.MessageBox(u"取込に失敗しました", kMessageCaption, MessageButtons::Ok, MessageIcon::None);
@@ -109,6 +115,35 @@ void CMyKurevoView::LoadMapBitmap(bool lastOfTheRun) {
   const auto bytes = ReadFilePrefix(LocalPath(map.calibrationPath), Calibration::kFileSize);
   map.calibration = bytes ? Calibration::FromBytes(*bytes) : Calibration{};
 
+  if (!map.mapMode) {
+    map.mapMode = true;
+    UpdateScrollRange();
+  }
+  if (cursor.trackCursor > 1) CenterOnPoint(cursor.trackCursor - 1);
+  Refresh(true);
+}
+
+// A map with its own georeference: read whole by GeoMapReader (which touches nothing of the
+// view), then shown as a picture map is. It has no calibration file: the reference point
+// commands are off for it, and nothing is written beside it.
+void CMyKurevoView::LoadGeoMap(const std::string& path, bool lastOfTheRun) {
+  GeoMap loaded;
+  std::string error;
+  if (!GeoMapReader::Load(path, loaded, error)) {
+    // The previous map, its georeference and its paths stay as they were.
+    if (lastOfTheRun) {
+      AskAboutTheLastMap(path);
+    } else {
+      ui_.MessageBox(u"読取に失敗しました\n" + Utf16FromUtf8(error), kMessageCaption,
+                     MessageButtons::Ok, MessageIcon::None);
+    }
+    return;
+  }
+  map.mapSurface = std::move(loaded.surface);
+  map.georeference = std::move(loaded.info.georeference);
+  map.calibrationPath.clear();
+  map.calibration = Calibration{};
+  UpdateScrollRange();
   if (!map.mapMode) {
     map.mapMode = true;
     UpdateScrollRange();

@@ -1,5 +1,3 @@
-#include "geo/ProjectedGeoreference.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "geo/ProjectedGeoreference.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -50,9 +49,9 @@ std::vector<std::pair<double, double>> GdalTransform(const Case& c, const std::v
   input.precision(17);
   for (const Place& p : at) input << p.column << ' ' << p.row << '\n';
   WriteFileText(dir.File("in.txt"), input.str());
-  const ProgramResult r = RunProgram(
-      "/bin/sh", {"-c", "gdaltransform -t_srs EPSG:4326 -output_xy '" + dir.File("map.vrt") + "' < '" +
-                       dir.File("in.txt") + "'"});
+  const ProgramResult r =
+      RunProgram("/bin/sh", {"-c", "gdaltransform -t_srs EPSG:4326 -output_xy '" +
+                                       dir.File("map.vrt") + "' < '" + dir.File("in.txt") + "'"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::pair<double, double>> out;
   std::istringstream lines(r.out);
@@ -84,7 +83,8 @@ TEST(ProjectedGeoreference, AgreesWithGdalsTransformer) {
       EXPECT_NEAR(lon, gdal[i].first * 3600.0, 1e-3);
       EXPECT_NEAR(lat, gdal[i].second * 3600.0, 1e-3);
       int32_t x = -1, y = -1;
-      ASSERT_TRUE(g->PositionToPixel(gdal[n + i].second * 3600.0, gdal[n + i].first * 3600.0, x, y));
+      ASSERT_TRUE(
+          g->PositionToPixel(gdal[n + i].second * 3600.0, gdal[n + i].first * 3600.0, x, y));
       EXPECT_EQ(x, static_cast<int32_t>(at[i].column));
       EXPECT_EQ(y, static_cast<int32_t>(at[i].row));
     }
