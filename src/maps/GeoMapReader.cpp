@@ -8,20 +8,20 @@
 #include <gdal.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
-#include <array>
 #include <mutex>
 #include <vector>
 
 #include "base/FileIo.h"
 #include "base/Text.h"
+#include "maps/GeoMapWindow.h"
 #include "maps/PictureReader.h"
 
 namespace {
 
-constexpr std::string_view kGeoExtensions[] = {".tif", ".tiff", ".map", ".kml", ".kmz",
-                                               ".mbtiles"};
+constexpr std::string_view kGeoExtensions[] = {".tif", ".tiff", ".map", ".kml", ".kmz", ".mbtiles"};
 
 void RegisterOnce() {
   static std::once_flag once;
@@ -31,6 +31,10 @@ void RegisterOnce() {
     // messages, not to the terminal.
     CPLSetConfigOption("GDAL_HTTP_TIMEOUT", "1");
     CPLSetConfigOption("CPL_VSIL_CURL_ALLOWED_EXTENSIONS", "none");
+    CPLSetErrorHandler(CPLQuietErrorHandler);
+    // The tile cache is the memory kept for the maps' pixels; GDAL's own cache of blocks
+    // (5 % of the memory by default) only smooths its reading of one tile.
+    GDALSetCacheMax64(int64_t{32} << 20);
   });
 }
 
@@ -137,7 +141,8 @@ bool ReadOverlayFile(const std::string& path, double& rotation, std::string& err
   std::string text;
   char buffer[65536];
   size_t got = 0;
-  while ((got = VSIFReadL(buffer, 1, sizeof buffer, file)) > 0 && text.size() < (size_t{16} << 20)) {
+  while ((got = VSIFReadL(buffer, 1, sizeof buffer, file)) > 0 &&
+         text.size() < (size_t{16} << 20)) {
     text.append(buffer, got);
   }
   VSIFCloseL(file);
@@ -172,9 +177,9 @@ std::string KindOf(const std::string& path, GDALDatasetH dataset) {
   // A single overlay comes back as GDAL's virtual raster over its picture.
   if (HasExtension(path, ".kml") || HasExtension(path, ".kmz")) return "KML";
   const std::string driver = GDALGetDriverShortName(GDALGetDatasetDriver(dataset));
-  if (driver == "GTiff") return HasExtension(path, ".tif") || HasExtension(path, ".tiff")
-                                    ? "GeoTIFF"
-                                    : "ワールドファイル";
+  if (driver == "GTiff")
+    return HasExtension(path, ".tif") || HasExtension(path, ".tiff") ? "GeoTIFF"
+                                                                     : "ワールドファイル";
   if (driver == "MAP") return "OziExplorer";
   if (driver == "KMLSUPEROVERLAY") return "KML";
   if (driver == "MBTiles") return "MBTiles";
@@ -196,10 +201,10 @@ Dataset Open(const std::string& path, double& rotation, std::string& error,
       !ReadOverlayFile(path, rotation, error)) {
     return nullptr;
   }
-  const char* const drivers[] = {"GTiff",  "MAP", "KMLSUPEROVERLAY", "MBTiles", "JPEG",
-                                 "PNG",    "BMP", "GIF",             nullptr};
-  Dataset dataset(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr,
-                             nullptr));
+  const char* const drivers[] = {
+      "GTiff", "MAP", "KMLSUPEROVERLAY", "MBTiles", "JPEG", "PNG", "BMP", "GIF", nullptr};
+  Dataset dataset(
+      GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, nullptr));
   if (!dataset) Fail(error, "地図として読み取れません", quiet.Last());
   return dataset;
 }
@@ -252,7 +257,8 @@ bool Describe(const std::string& path, GDALDatasetH dataset, double rotation, Ge
   info.width = GDALGetRasterXSize(dataset);
   info.height = GDALGetRasterYSize(dataset);
   const int bands = GDALGetRasterCount(dataset);
-  if (info.width <= 0 || info.height <= 0 || bands < 1) return Fail(error, "地図の画像がありません");
+  if (info.width <= 0 || info.height <= 0 || bands < 1)
+    return Fail(error, "地図の画像がありません");
   return GeoreferenceOf(path, dataset, rotation, info, error);
 }
 
@@ -262,9 +268,9 @@ bool ReadPixels(GDALDatasetH dataset, DibSurface& surface, std::string& error,
   const int bands = GDALGetRasterCount(dataset);
   const int width = GDALGetRasterXSize(dataset), height = GDALGetRasterYSize(dataset);
   GDALRasterBandH first = GDALGetRasterBand(dataset, 1);
-  const GDALColorTableH palette =
-      GDALGetRasterColorInterpretation(first) == GCI_PaletteIndex ? GDALGetRasterColorTable(first)
-                                                                   : nullptr;
+  const GDALColorTableH palette = GDALGetRasterColorInterpretation(first) == GCI_PaletteIndex
+                                      ? GDALGetRasterColorTable(first)
+                                      : nullptr;
   const int w = surface.width(), h = surface.height();
   GDALRasterIOExtraArg extra;
   INIT_RASTERIO_EXTRA_ARG(extra);
@@ -290,8 +296,8 @@ bool ReadPixels(GDALDatasetH dataset, DibSurface& surface, std::string& error,
   }
   int map[3] = {1, 1, 1};
   if (bands >= 3) map[0] = 3, map[1] = 2, map[2] = 1;
-  if (GDALDatasetRasterIOEx(dataset, GF_Read, 0, 0, width, height, surface.bits(), w, h,
-                            GDT_Byte, 3, map, 3, surface.stride(), 1, &extra) != CE_None) {
+  if (GDALDatasetRasterIOEx(dataset, GF_Read, 0, 0, width, height, surface.bits(), w, h, GDT_Byte,
+                            3, map, 3, surface.stride(), 1, &extra) != CE_None) {
     return Fail(error, "地図の画像データを読み取れません", quiet.Last());
   }
   return true;
@@ -329,12 +335,26 @@ bool GeoMapReader::Describe(const std::string& path, GeoMapInfo& info, std::stri
 }
 
 bool GeoMapReader::Load(const std::string& path, GeoMap& map, std::string& error,
-                        int64_t maxSurfaceBytes) {
+                        int64_t maxSurfaceBytes, std::shared_ptr<TileCache> tiles) {
   map.surface.Release();
   const QuietErrors quiet;
   double rotation = 0.0;
   Dataset dataset = Open(path, rotation, error, quiet);
   if (!dataset || !::Describe(path, dataset.get(), rotation, map.info, error)) return false;
+  map.window.reset();
+  const bool fits = DibSurface::StrideFor(map.info.width) * map.info.height <= maxSurfaceBytes;
+  if (!fits && tiles) {
+    std::unique_ptr<GeoMapWindow> window = GeoMapWindow::Make(dataset.release(), std::move(tiles));
+    if (!window) return Fail(error, "地図の画像がありません");
+    // The window's first tile read tells a map whose data cannot be read at all.
+    DibSurface probe;
+    if (!probe.Create(1, 1) || !window->Draw(probe.View(), Rect{0, 0, 1, 1}, Rect{0, 0, 1, 1})) {
+      return Fail(error, "地図の画像データを読み取れません", quiet.Last());
+    }
+    map.window = std::move(window);
+    map.surface = std::move(probe);
+    return true;
+  }
   // The finest level whose surface fits: each coarser one halves both sides, as overviews do.
   int32_t step = 1;
   auto side = [&](int32_t n) { return static_cast<int32_t>((int64_t{n} + step - 1) / step); };

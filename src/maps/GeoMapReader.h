@@ -7,10 +7,12 @@
 
 #include "geo/ProjectedGeoreference.h"
 #include "maps/DibSurface.h"
+#include "maps/MapWindowSource.h"
+#include "maps/TileCache.h"
 
 // What is known of a map that brings its own georeference, without its pixels.
 struct GeoMapInfo {
-  std::string kind;        // "GeoTIFF", "OziExplorer", "KML", "MBTiles", "ワールドファイル"...
+  std::string kind;  // "GeoTIFF", "OziExplorer", "KML", "MBTiles", "ワールドファイル"...
   std::string projection;  // the projection's name
   int32_t width = 0;       // the picture at its finest
   int32_t height = 0;
@@ -18,11 +20,13 @@ struct GeoMapInfo {
   std::shared_ptr<ProjectedGeoreference> georeference;
 };
 
-// A map loaded: its picture (at the finest level that fits, see kMaxSurfaceBytes) and its
-// georeference in that picture's pixels.
+// A map loaded: its picture whole, or a window onto it for a map too large to hold (then the
+// surface is a one-pixel stand-in that says a map is loaded), and its georeference in the
+// pixels shown.
 struct GeoMap {
-  GeoMapInfo info;  // georeference: the surface's
+  GeoMapInfo info;  // georeference: the surface's, or the window's
   DibSurface surface;
+  std::shared_ptr<MapWindowSource> window;
   int32_t step = 1;  // surface pixels are step x step pixels of the finest picture
 };
 
@@ -48,7 +52,10 @@ class GeoMapReader {
 
   // Kind, size and georeference, from the headers.
   static bool Describe(const std::string& path, GeoMapInfo& info, std::string& error);
-  // The whole map into a new surface of at most maxSurfaceBytes.
+  // The whole map into a new surface of at most maxSurfaceBytes. A larger one is read window
+  // by window through the tile cache when one is given, else whole at the finest overview
+  // level that fits.
   static bool Load(const std::string& path, GeoMap& map, std::string& error,
-                   int64_t maxSurfaceBytes = kMaxSurfaceBytes);
+                   int64_t maxSurfaceBytes = kMaxSurfaceBytes,
+                   std::shared_ptr<TileCache> tiles = nullptr);
 };

@@ -14,6 +14,7 @@ std::span<const SettingDef> AllSettings() {
     all.insert(all.end(), kCommDevice.begin(), kCommDevice.end());
     all.push_back(kSpeechCommand);
     all.insert(all.end(), kRecentFile.begin(), kRecentFile.end());
+    all.push_back(kTileCacheMb);
     return all;
   }();
   return table;

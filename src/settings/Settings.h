@@ -64,6 +64,8 @@ inline constexpr std::array<SettingDef, 4> kRecentFile{{
     {"Recent File List", "File3", SettingType::Text, 0, u""},
     {"Recent File List", "File4", SettingType::Text, 0, u""},
 }};
+// Megabytes of decoded tiles kept for maps read window by window.
+inline constexpr SettingDef kTileCacheMb{"MAPS", "TILECACHEMB", SettingType::Int, 256, nullptr};
 }  // namespace setting
 
 // Every entry of the table, in table order.

@@ -196,12 +196,13 @@ int Render(const std::vector<std::string>& args) {
   if (!o.map.empty() && GeoMapReader::IsGeoMap(o.map)) {
     // A map with its own georeference, as the view loads it.
     GeoMap loaded;
-    if (!GeoMapReader::Load(o.map, loaded, error)) {
+    if (!GeoMapReader::Load(o.map, loaded, error, GeoMapReader::kMaxSurfaceBytes, view.map.tiles)) {
       std::fprintf(stderr, "pkurevo-tool render: %s: %s\n", o.map.c_str(), error.c_str());
       return 1;
     }
     view.map.mapSurface = std::move(loaded.surface);
     view.map.georeference = std::move(loaded.info.georeference);
+    view.map.mapWindow = std::move(loaded.window);
     view.map.calibration = Calibration{};
   } else if (!o.map.empty()) {
     if (!PictureReader::Load(o.map, view.map.mapSurface, &error)) {

@@ -245,7 +245,8 @@ MapFrame CMyKurevoView::Frame() {
                   .cache = &mapRendererCache_,
                   .keptOverlay = &keptOverlay_,
                   .mapOffset = MapOffset(),
-                  .georeference = map.georeference.get()};
+                  .georeference = map.georeference.get(),
+                  .mapWindow = map.mapWindow.get()};
 }
 
 void CMyKurevoView::Refresh(bool clear) {
@@ -306,7 +307,8 @@ void CMyKurevoView::UpdateScrollRange() {
   Extent total{clientWidth, clientWidth};
   if (map.mapSurface.IsValid() && map.mapMode) {
     // The map scrolls 70 pixels beyond its right edge and 100 beyond its bottom.
-    map.documentExtent = Extent{map.mapSurface.width() + 70, map.mapSurface.height() + 100};
+    map.documentExtent =
+        Extent{ClampToInt32(int64_t{map.Width()} + 70), ClampToInt32(int64_t{map.Height()} + 100)};
     total = Extent{::ToZoomed(map.documentExtent.width, display.zoomPercent),
                    ::ToZoomed(map.documentExtent.height, display.zoomPercent)};
   }
@@ -338,8 +340,7 @@ Point CMyKurevoView::MapOffset() const {
     if (ToZoomed(ClampToInt32(int64_t{mapSpan} + margin)) > clientSpan) return 0;
     return static_cast<int32_t>((int64_t{clientSpan} - zoomed) / 2);
   };
-  return Point{centred(map.mapSurface.width(), 70, clientWidth),
-               centred(map.mapSurface.height(), 100, clientHeight)};
+  return Point{centred(map.Width(), 70, clientWidth), centred(map.Height(), 100, clientHeight)};
 }
 
 Point CMyKurevoView::UnzoomedScrollPosition() const {

@@ -24,6 +24,7 @@ MapCommands::MapCommands(CMyKurevoView& view, CommandTable& table, SettingsStore
 
 void MapCommands::DiscardMap() {
   view_.map.mapSurface.Release();
+  view_.map.mapWindow.reset();  // its file closed and its tiles given up
   view_.map.documentExtent = Extent{view_.clientWidth, view_.clientHeight};
   view_.UpdateScrollRange();
   view_.Refresh(true);

@@ -1,4 +1,5 @@
 // Loading the map, and the calibration file beside each map.
+#include <algorithm>
 #include <string>
 
 #include "base/FileIo.h"
@@ -104,6 +105,7 @@ void CMyKurevoView::LoadMapBitmap(bool lastOfTheRun) {
                    kMessageCaption, MessageButtons::Ok, MessageIcon::Information);
   }
   map.georeference.reset();  // converted through the calibration read below
+  map.mapWindow.reset();
   if (!DecodeMapOver(path, map.mapSurface)) {
     // Changed since it was checked: a black map, never a mix with the previous one.
     ui_.MessageBox(u"取込に失敗しました", kMessageCaption, MessageButtons::Ok, MessageIcon::None);
@@ -129,7 +131,9 @@ void CMyKurevoView::LoadMapBitmap(bool lastOfTheRun) {
 void CMyKurevoView::LoadGeoMap(const std::string& path, bool lastOfTheRun) {
   GeoMap loaded;
   std::string error;
-  if (!GeoMapReader::Load(path, loaded, error)) {
+  const int32_t megabytes = std::clamp(ReadInt(settings_, setting::kTileCacheMb), 16, 65536);
+  map.tiles->SetLimit(size_t(megabytes) << 20);
+  if (!GeoMapReader::Load(path, loaded, error, GeoMapReader::kMaxSurfaceBytes, map.tiles)) {
     // The previous map, its georeference and its paths stay as they were.
     if (lastOfTheRun) {
       AskAboutTheLastMap(path);
@@ -141,6 +145,7 @@ void CMyKurevoView::LoadGeoMap(const std::string& path, bool lastOfTheRun) {
   }
   map.mapSurface = std::move(loaded.surface);
   map.georeference = std::move(loaded.info.georeference);
+  map.mapWindow = std::move(loaded.window);
   map.calibrationPath.clear();
   map.calibration = Calibration{};
   UpdateScrollRange();

@@ -12,6 +12,8 @@
 #include "geo/Georeference.h"
 #include "maps/DibSurface.h"
 #include "maps/MapCatalog.h"
+#include "maps/MapWindowSource.h"
+#include "maps/TileCache.h"
 #include "render/Picture.h"
 
 // The view's state record, in groups. The fields keep the record's names; CMyKurevoView
@@ -27,7 +29,11 @@ struct ViewMap {
   // A map that brings its own georeference (GeoTIFF, world file, ...) has it here; a device
   // map has none and is converted through its calibration.
   std::shared_ptr<Georeference> georeference;
-  DibSurface mapSurface;     // not valid while no map is loaded
+  DibSurface mapSurface;  // not valid while no map is loaded
+  // A map too large to hold whole, read window by window through the tile cache; mapSurface
+  // is then a one-pixel stand-in.
+  std::shared_ptr<MapWindowSource> mapWindow;
+  std::shared_ptr<TileCache> tiles = std::make_shared<TileCache>(size_t{256} << 20);
   Extent documentExtent;     // what scrolls: the map and its margins, or the client area
   bool mapMode = false;      // the map mode frame; else the status panels
   std::u16string mapFolder;  // BMP/FOLDER, where the catalogue looks
@@ -36,6 +42,9 @@ struct ViewMap {
 
   // What every conversion of the map shown goes through.
   Georeference& Geo() { return georeference ? *georeference : deviceGeoreference; }
+  // The map's size in its pixels.
+  int32_t Width() const { return mapWindow ? mapWindow->width() : mapSurface.width(); }
+  int32_t Height() const { return mapWindow ? mapWindow->height() : mapSurface.height(); }
 };
 
 // The part of the track shown and walked: points trackStart .. trackCursor - 1.

@@ -1,7 +1,5 @@
 // Maps with their own georeference, made by GDAL itself, read as the view and the catalogue
 // read them; positions checked against GDAL's own transformer.
-#include "maps/GeoMapReader.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "maps/GeoMapReader.h"
 #include "support/GeoMapWriter.h"
 #include "support/PictureWriter.h"
 #include "support/RunProgram.h"
@@ -117,8 +116,8 @@ class GeoMaps : public ::testing::Test {
     }
     WriteFileText(dir.File("in.txt"), input.str());
     const ProgramResult r =
-        RunProgram("/bin/sh", {"-c", "gdaltransform " + options + " -t_srs EPSG:4326 -output_xy '" + path +
-                                         "' < '" + dir.File("in.txt") + "'"});
+        RunProgram("/bin/sh", {"-c", "gdaltransform " + options + " -t_srs EPSG:4326 -output_xy '" +
+                                         path + "' < '" + dir.File("in.txt") + "'"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::istringstream lines(r.out);
     for (const auto& [x, y] : pixels) {
@@ -139,21 +138,22 @@ TEST_F(GeoMaps, EveryKindLoadsWithItsPixelsWhereGdalPutsThem) {
     const char* name;
     std::function<std::string()> make;
     const char* kind;
-    bool patternKept;  // pixels as written (not resampled by the writer)
+    bool patternKept;              // pixels as written (not resampled by the writer)
     const char* gdalOptions = "";  // what GDAL's picture drivers do not read beside the map
     bool gdalReference = true;     // false: GDAL's transformer leaves out the overlay's rotation
   };
   const Case cases[] = {
-      {"GeoTIFF, tiled, with overviews",
-       [&] { return Tiff("tiled.tif", Options(true, true)); }, "GeoTIFF", true},
+      {"GeoTIFF, tiled, with overviews", [&] { return Tiff("tiled.tif", Options(true, true)); },
+       "GeoTIFF", true},
       {"GeoTIFF tied by ground control points",
        [&] {
          std::vector<GDAL_GCP> gcps(4);
          const double at[4][2] = {{0, 0}, {300, 0}, {0, 200}, {300, 200}};
          static char id[] = "", info[] = "";
          for (int i = 0; i < 4; ++i) {
-           gcps[i] = GDAL_GCP{id, info, at[i][0], at[i][1], 380000.0 + 1.5 * at[i][0],
-                              3950000.0 - 1.5 * at[i][1], 0};
+           gcps[i] = GDAL_GCP{
+               id, info, at[i][0], at[i][1], 380000.0 + 1.5 * at[i][0], 3950000.0 - 1.5 * at[i][1],
+               0};
          }
          geomapwriter::TiffOptions options;
          options.gcps = gcps;
@@ -185,8 +185,7 @@ TEST_F(GeoMaps, EveryKindLoadsWithItsPixelsWhereGdalPutsThem) {
       {"KMZ ground overlay",
        [&] {
          const std::string kmz = dir.File("packed.kmz");
-         geomapwriter::WriteIntoZip(kmz, "doc.kml",
-                                    Bytes(GroundOverlay("files/sheet.png", 0.0)));
+         geomapwriter::WriteIntoZip(kmz, "doc.kml", Bytes(GroundOverlay("files/sheet.png", 0.0)));
          geomapwriter::WriteIntoZip(kmz, "files/sheet.png",
                                     picturewriter::Png(PatternImage(160, 120)));
          return kmz;
@@ -194,9 +193,8 @@ TEST_F(GeoMaps, EveryKindLoadsWithItsPixelsWhereGdalPutsThem) {
        "KML", true},
       {"MBTiles",
        [&] {
-         const std::string tiff =
-             Tiff("mercator.tif", {}, {15551000.0, 4.0, 0, 4260000.0, 0, -4.0}, "EPSG:3857",
-                  256, 256);
+         const std::string tiff = Tiff("mercator.tif", {}, {15551000.0, 4.0, 0, 4260000.0, 0, -4.0},
+                                       "EPSG:3857", 256, 256);
          geomapwriter::WriteMbtiles(tiff, dir.File("pack.mbtiles"));
          return dir.File("pack.mbtiles");
        },
@@ -311,8 +309,9 @@ TEST_F(GeoMaps, BadInputIsRefusedWithAMessage) {
        [&] {
          const std::string path = dir.File("empty.mbtiles");
          RunProgram("/usr/bin/sqlite3",
-                    {path, "CREATE TABLE metadata (name text, value text); INSERT INTO metadata "
-                           "VALUES ('name', 'x'), ('format', 'png');"});
+                    {path,
+                     "CREATE TABLE metadata (name text, value text); INSERT INTO metadata "
+                     "VALUES ('name', 'x'), ('format', 'png');"});
          return path;
        },
        "地図として読み取れません"},
@@ -347,6 +346,79 @@ TEST_F(GeoMaps, APictureIsTheDevicesWhileItHasACalibrationFile) {
   EXPECT_TRUE(GeoMapReader::IsGeoMapName("A.TIF"));
   EXPECT_TRUE(GeoMapReader::IsGeoMapName("pack.mbtiles"));
   EXPECT_FALSE(GeoMapReader::IsGeoMapName("a.bmp"));
+}
+
+}  // namespace
+
+namespace {
+
+// The overview pixels GDAL itself gives for a window of a level: the reference for a frame
+// drawn from that level.
+std::vector<uint8_t> GdalWindow(const std::string& path, int overview, int x, int y, int w, int h) {
+  GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
+  std::vector<uint8_t> out(size_t(w) * h * 3);
+  for (int b = 0; b < 3; ++b) {
+    GDALRasterBandH band = GDALGetRasterBand(ds, 3 - b);
+    if (overview >= 0) band = GDALGetOverview(band, overview);
+    EXPECT_EQ(GDALRasterIO(band, GF_Read, x, y, w, h, out.data() + b, w, h, GDT_Byte, 3, w * 3),
+              CE_None);
+  }
+  GDALClose(ds);
+  return out;
+}
+
+std::vector<uint8_t> Pixels(const DibSurface& s, int w, int h) {
+  std::vector<uint8_t> out;
+  for (int y = 0; y < h; ++y) out.insert(out.end(), s.Row(y), s.Row(y) + 3 * w);
+  return out;
+}
+
+TEST_F(GeoMaps, ALargeMapIsReadWindowByWindowThroughTheTileCache) {
+  const std::string path = Tiff("large.tif", Options(true, true), kTurned, "EPSG:6677", 1000, 700);
+  auto tiles = std::make_shared<TileCache>(size_t{64} << 20);
+  GeoMap map;
+  std::string error;
+  ASSERT_TRUE(GeoMapReader::Load(path, map, error, 100 * 100, tiles)) << error;
+  ASSERT_TRUE(map.window);
+  EXPECT_EQ(map.window->width(), 1000);
+  EXPECT_EQ(map.window->height(), 700);
+  EXPECT_EQ(map.surface.width(), 1);  // a stand-in: the map is never held whole
+  // Its georeference is the whole map's.
+  GeoMapInfo whole;
+  ASSERT_TRUE(GeoMapReader::Describe(path, whole, error));
+  EXPECT_EQ(map.info.georeference->affine(), whole.georeference->affine());
+
+  DibSurface frame;
+  ASSERT_TRUE(frame.Create(320, 240));
+  // At 100 %, across tile edges: the picture's own pixels.
+  ASSERT_TRUE(map.window->Draw(frame.View(), Rect{0, 0, 320, 240}, Rect{200, 150, 520, 390}));
+  for (const auto& [x, y] :
+       {std::pair{0, 0}, std::pair{55, 105}, std::pair{56, 106}, std::pair{319, 239}}) {
+    const auto bgr = geomapwriter::Pattern(200 + x, 150 + y);
+    EXPECT_EQ(frame.PixelAt(x, y), Rgb(bgr[2], bgr[1], bgr[0])) << x << "," << y;
+  }
+  // At 25 %: the overview of a quarter, as GDAL reads it.
+  ASSERT_TRUE(map.window->Draw(frame.View(), Rect{0, 0, 200, 150}, Rect{0, 0, 800, 600}));
+  const auto overview = GdalWindow(path, 1, 0, 0, 200, 150);
+  DibSurface part;
+  ASSERT_TRUE(part.Create(200, 150));
+  for (int y = 0; y < 150; ++y) std::copy_n(frame.Row(y), 600, part.Row(y));
+  EXPECT_EQ(Pixels(part, 200, 150), overview);
+  // Over the map's corner: its pixels up to the edge, black beyond it.
+  ASSERT_TRUE(map.window->Draw(frame.View(), Rect{0, 0, 320, 240}, Rect{900, 600, 1220, 840}));
+  const auto corner = geomapwriter::Pattern(999, 699);
+  EXPECT_EQ(frame.PixelAt(99, 99), Rgb(corner[2], corner[1], corner[0]));
+  EXPECT_EQ(frame.PixelAt(100, 50), 0u);
+  EXPECT_EQ(frame.PixelAt(50, 100), 0u);
+  // Bounded: a small cache holds no more than its limit, whatever is drawn.
+  tiles->SetLimit(4 * 256 * 256 * 3);
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(map.window->Draw(frame.View(), Rect{0, 0, 320, 240},
+                                 Rect{i * 60, i * 40, i * 60 + 320, i * 40 + 240}));
+    EXPECT_LE(tiles->bytes(), tiles->limit());
+  }
+  map.window.reset();
+  EXPECT_EQ(tiles->bytes(), 0u);  // a closed map's tiles are given up
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ struct TiffOptions {
   bool overviews = false;
   std::vector<GDAL_GCP> gcps;  // instead of the affine transform when given
   bool noProjection = false;
+  // Only these columns and rows written (x, y, width, height; all when width is 0), the rest
+  // left out of the file, which then reads black: a large map made in little time and space.
+  std::array<int32_t, 4> written{};
 };
 
 inline void WriteGeoTiff(const std::string& path, int32_t width, int32_t height,
@@ -54,6 +57,8 @@ inline void WriteGeoTiff(const std::string& path, int32_t width, int32_t height,
                          const TiffOptions& options = {}) {
   Register();
   char** create = nullptr;
+  const bool sparse = options.written[2] > 0;
+  if (sparse) create = CSLSetNameValue(create, "SPARSE_OK", "TRUE");
   if (options.tiled) {
     create = CSLSetNameValue(create, "TILED", "YES");
     create = CSLSetNameValue(create, "BLOCKXSIZE", "256");
@@ -71,14 +76,16 @@ inline void WriteGeoTiff(const std::string& path, int32_t width, int32_t height,
   } else {
     GDALSetGCPs(ds, static_cast<int>(options.gcps.size()), options.gcps.data(), wkt.c_str());
   }
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      const auto bgr = Pattern(x, y);
+  const int32_t x0 = sparse ? options.written[0] : 0, y0 = sparse ? options.written[1] : 0;
+  const int32_t w = sparse ? options.written[2] : width, h = sparse ? options.written[3] : height;
+  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
+  for (int32_t y = y0; y < y0 + h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const auto bgr = Pattern(x0 + x, y);
       row[3 * x] = bgr[2], row[3 * x + 1] = bgr[1], row[3 * x + 2] = bgr[0];
     }
-    if (GDALDatasetRasterIO(ds, GF_Write, 0, y, width, 1, row.data(), width, 1, GDT_Byte, 3,
-                            nullptr, 3, 0, 1) != CE_None) {
+    if (GDALDatasetRasterIO(ds, GF_Write, x0, y, w, 1, row.data(), w, 1, GDT_Byte, 3, nullptr, 3, 0,
+                            1) != CE_None) {
       GDALClose(ds);
       throw std::runtime_error("cannot write " + path);
     }
@@ -99,8 +106,8 @@ inline void WriteMbtiles(const std::string& tiff, const std::string& path) {
   GDALDatasetH src = GDALOpen(tiff.c_str(), GA_ReadOnly);
   if (!src) throw std::runtime_error("cannot open " + tiff);
   char** create = CSLSetNameValue(nullptr, "TILE_FORMAT", "PNG");
-  GDALDatasetH ds = GDALCreateCopy(GDALGetDriverByName("MBTiles"), path.c_str(), src, FALSE,
-                                   create, nullptr, nullptr);
+  GDALDatasetH ds = GDALCreateCopy(GDALGetDriverByName("MBTiles"), path.c_str(), src, FALSE, create,
+                                   nullptr, nullptr);
   CSLDestroy(create);
   GDALClose(src);
   if (!ds) throw std::runtime_error("cannot write " + path);

@@ -43,7 +43,8 @@ class GeoMapsInTheView : public ::testing::Test, protected CycleHarness {
 };
 
 TEST_F(GeoMapsInTheView, TheMostDetailedMapIsChosenWhateverItsKind) {
-  const std::u16string coarse = WriteMap("a-coarse.bmp", 300, 300, CalibrationAt(kTop, kLeft, 300, 300));
+  const std::u16string coarse =
+      WriteMap("a-coarse.bmp", 300, 300, CalibrationAt(kTop, kLeft, 300, 300));
   const std::u16string sheet = Tiff("b-sheet.tif", 400, 200, 4.0);  // 100″ x 50″
   WriteInt(settings, setting::kAutoChoiceBmp, 1);
   StartWithFolder();
@@ -98,13 +99,46 @@ TEST_F(GeoMapsInTheView, TheMapSearchSaysWhatKindOfMapItFound) {
   ui.answers = {MessageResult::Yes};
   view->commands().Execute(command::kSearchMap);
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.shown[0].text, u"見つけました。\n" + sheet + u"\n（GeoTIFF・WGS 84）\n切り替えますか？");
+  EXPECT_EQ(ui.shown[0].text,
+            u"見つけました。\n" + sheet + u"\n（GeoTIFF・WGS 84）\n切り替えますか？");
   EXPECT_EQ(view->map.mapPath, sheet);
   EXPECT_TRUE(view->map.georeference);
 }
 
+TEST_F(GeoMapsInTheView, AMapTooLargeToHoldIsShownWindowByWindow) {
+  // 10000 x 9000 pixels, 270 MB whole: only a block around (5000, 4000) holds pixels.
+  geomapwriter::TiffOptions options;
+  options.tiled = true;
+  options.written = {4864, 3840, 768, 512};
+  const std::string path = temp.File("large.tif");
+  geomapwriter::WriteGeoTiff(path, 10000, 9000,
+                             {kLeft / 3600, 0.25 / 3600, 0, kTop / 3600, 0, -0.25 / 3600},
+                             "EPSG:4326", options);
+  StartWithFolder();
+  WriteInt(settings, setting::kTileCacheMb, 16);
+  view->map.mapPath = Utf16FromUtf8(path);
+  view->LoadMapBitmap();
+  ASSERT_TRUE(view->map.mapWindow);
+  EXPECT_TRUE(view->map.mapSurface.IsValid());
+  EXPECT_EQ(view->map.documentExtent, (Extent{10070, 9100}));
+  EXPECT_EQ(view->map.tiles->limit(), size_t{16} << 20);
+  view->CenterOn(5000, 4000);
+  view->Refresh(true);
+  // The frame shows the map pixel under each client pixel, the track layer aside.
+  const Point scroll = view->scroll().position();
+  for (const Point& p : {Point{10, 10}, Point{100, 120}}) {
+    const auto bgr = geomapwriter::Pattern(scroll.x + p.x, scroll.y + p.y);
+    EXPECT_EQ(view->backBuffer.PixelAt(p.x, p.y), Rgb(bgr[2], bgr[1], bgr[0])) << p.x << "," << p.y;
+  }
+  EXPECT_LE(view->map.tiles->bytes(), size_t{16} << 20);
+  view->commands().Execute(command::kDiscardMap);
+  EXPECT_FALSE(view->map.mapWindow);
+  EXPECT_EQ(view->map.tiles->bytes(), 0u);
+}
+
 TEST_F(GeoMapsInTheView, AMapThatCannotBeReadIsToldAndThePreviousOneStays) {
-  const std::u16string coarse = WriteMap("a-coarse.bmp", 300, 300, CalibrationAt(kTop, kLeft, 300, 300));
+  const std::u16string coarse =
+      WriteMap("a-coarse.bmp", 300, 300, CalibrationAt(kTop, kLeft, 300, 300));
   WriteFileText(temp.File("broken.mbtiles"), "not a database\n");
   StartWithFolder();
   view->map.mapPath = coarse;
