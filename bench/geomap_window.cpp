@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "alarms/ChildProcess.h"
 #include "BenchFolder.h"
+#include "alarms/ChildProcess.h"
 #include "maps/GeoMapReader.h"
 #include "support/GeoMapWriter.h"
 
@@ -143,6 +143,64 @@ void GdalTranslate(benchmark::State& state) {
   }
 }
 
+// An MBTiles tile pack (PNG tiles in Web Mercator, two overview zoom levels), 4096 pixels
+// square, opened as a window: the 3840 x 2160 frame at 100 %, warm and cold (PNG decoding).
+struct Pack {
+  BenchFolder folder;
+  std::string path;
+  Pack() {
+    const std::string tiff = folder.path + "/mercator.tif";
+    geomapwriter::WriteGeoTiff(tiff, 4096, 4096, {15550000.0, 2.0, 0, 4270000.0, 0, -2.0},
+                               "EPSG:3857");
+    path = folder.path + "/pack.mbtiles";
+    geomapwriter::WriteMbtiles(tiff, path);
+    GDALDatasetH ds = GDALOpen(path.c_str(), GA_Update);
+    int levels[] = {2, 4};
+    if (!ds ||
+        GDALBuildOverviews(ds, "NEAREST", 2, levels, 0, nullptr, nullptr, nullptr) != CE_None) {
+      throw std::runtime_error("no MBTiles overviews");
+    }
+    GDALClose(ds);
+  }
+};
+
+const Pack& ThePack() {
+  static Pack pack;
+  return pack;
+}
+
+void MbtilesFrame(benchmark::State& state, bool warm) {
+  DibSurface frame;
+  frame.Create(kFrameW, kFrameH);
+  auto open = [](std::shared_ptr<TileCache> tiles) {
+    GeoMap map;
+    std::string error;
+    GeoMapReader::Load(ThePack().path, map, error, 1, std::move(tiles));  // always a window
+    return map.window;
+  };
+  auto tiles = std::make_shared<TileCache>(size_t{256} << 20);
+  std::shared_ptr<MapWindowSource> window = open(tiles);
+  if (!window) {
+    state.SkipWithError("the pack does not open");
+    return;
+  }
+  const Rect source{100, 100, 100 + kFrameW, 100 + kFrameH};
+  window->Draw(frame.View(), Rect{0, 0, kFrameW, kFrameH}, source);
+  for (auto _ : state) {
+    if (!warm) {
+      state.PauseTiming();
+      window.reset();
+      tiles = std::make_shared<TileCache>(size_t{256} << 20);
+      state.ResumeTiming();
+      window = open(tiles);
+    }
+    window->Draw(frame.View(), Rect{0, 0, kFrameW, kFrameH}, source);
+    benchmark::DoNotOptimize(frame.bits());
+  }
+}
+void MbtilesFrameWarm(benchmark::State& state) { MbtilesFrame(state, true); }
+void MbtilesFrameCold(benchmark::State& state) { MbtilesFrame(state, false); }
+
 // Frames all over the map at both zooms, many times the cache's worth of tiles: the resident
 // size stays bounded.
 void ResidentAfterFramesEverywhere(benchmark::State& state) {
@@ -169,4 +227,6 @@ BENCHMARK(FrameWarm)->Arg(100)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(FrameCold)->Arg(100)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GdalRasterIO)->Arg(100)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GdalTranslate)->Arg(100)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MbtilesFrameWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MbtilesFrameCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ResidentAfterFramesEverywhere)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -233,11 +233,22 @@ bool GeoreferenceOf(const std::string& path, GDALDatasetH dataset, double rotati
     }
     projection = GDALGetGCPProjection(dataset);
   } else {
-    return Fail(error, "地図の位置情報がありません");
+    // GDAL leaves out a world file whose pixel size is zero, as one it cannot read.
+    return Fail(
+        error,
+        info.kind == "ワールドファイル"
+            ? "地図の位置情報がありません（ワールドファイルが読めないか、画素の大きさが 0 です）"
+            : "地図の位置情報がありません");
   }
   if (projection.empty()) projection = ProjectionFile(path);
   if (rotation != 0.0) Rotate(affine, rotation, info.width, info.height);
-  if (projection.empty()) return Fail(error, "地図の投影法がありません（.prj がない）");
+  if (projection.empty()) {
+    // A world file's picture names its projection in a ".prj" beside it; the other kinds in
+    // themselves, where GDAL leaves it out when it knows not the datum named.
+    return Fail(error, info.kind == "ワールドファイル"
+                           ? "地図の投影法がありません（.prj ファイルがありません）"
+                           : "地図の投影法がありません（測地系が分からないか、記されていません）");
+  }
   std::string why;
   info.georeference = ProjectedGeoreference::Make(affine, projection, why);
   if (!info.georeference) {

@@ -83,8 +83,8 @@ TileCache::Tile GeoMapWindow::ReadTile(int32_t index, int32_t column, int32_t ro
     }
   } else if (ok) {
     std::vector<uint8_t> grey(size_t{kTile} * kTile);
-    ok = GDALRasterIO(level.bands[0], GF_Read, x, y, w, h, grey.data(), w, h, GDT_Byte, 1,
-                      kTile) == CE_None;
+    ok = GDALRasterIO(level.bands[0], GF_Read, x, y, w, h, grey.data(), w, h, GDT_Byte, 1, kTile) ==
+         CE_None;
     for (int32_t r = 0; ok && r < h; ++r) {
       for (int32_t c = 0; c < w; ++c) {
         const uint8_t v = grey[size_t(r) * kTile + c];

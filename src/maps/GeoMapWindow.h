@@ -29,8 +29,8 @@ class GeoMapWindow final : public MapWindowSource {
  private:
   struct Level {
     int32_t width = 0, height = 0;
-    double factor = 1.0;                // map pixels per pixel of the level
-    std::vector<void*> bands;           // GDALRasterBandH, blue-green-red order or one grey
+    double factor = 1.0;       // map pixels per pixel of the level
+    std::vector<void*> bands;  // GDALRasterBandH, blue-green-red order or one grey
   };
   GeoMapWindow() = default;
   TileCache::Tile ReadTile(int32_t level, int32_t column, int32_t row);

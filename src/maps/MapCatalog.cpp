@@ -105,7 +105,7 @@ void MapCatalog::Run() {
   completedScans_.fetch_add(1, std::memory_order_acq_rel);
 }
 
-bool MapCatalog::Catalogue(const std::string& picture, CatalogEntry& entry) const {
+bool MapCatalog::Catalogue(const std::string& picture, CatalogEntry& entry) {
   const std::u16string path = Utf16FromUtf8(picture);
   if (path.size() >= CatalogEntry::kPathUnits) return false;  // cannot be held whole
   // A name that is not UTF-8 (copied from another system) has no text form that names it
@@ -122,7 +122,19 @@ bool MapCatalog::Catalogue(const std::string& picture, CatalogEntry& entry) cons
 }
 
 // The extent of its own georeference, and the detail at its centre in the device maps' terms.
-bool MapCatalog::CatalogueGeoMap(const std::string& picture, CatalogEntry& entry) const {
+bool MapCatalog::CatalogueGeoMap(const std::string& picture, CatalogEntry& entry) {
+  struct stat file {};
+  if (::stat(picture.c_str(), &file) != 0) return false;
+  const int64_t modifiedNs = int64_t{file.st_mtim.tv_sec} * 1000000000 + file.st_mtim.tv_nsec;
+  // A world file's picture is read again every time: its georeference lives in the files
+  // beside it, whose changes its own size and time do not show.
+  KnownGeoMap scratch;
+  KnownGeoMap& known = GeoMapReader::IsGeoMapName(picture) ? knownGeoMaps_[picture] : scratch;
+  if (known.size == file.st_size && known.modifiedNs == modifiedNs && known.modifiedNs != 0) {
+    entry = known.entry;
+    return known.catalogued;
+  }
+  known = KnownGeoMap{file.st_size, modifiedNs, false, {}};
   GeoMapInfo info;
   std::string error;
   if (!GeoMapReader::Describe(picture, info, error)) return false;
@@ -136,6 +148,8 @@ bool MapCatalog::CatalogueGeoMap(const std::string& picture, CatalogEntry& entry
   entry.resolution = RowsPerArcSecond(f.metresPerPixel, (f.latMin + f.latMax) / 2);
   entry.kind = info.kind;
   entry.projection = info.projection;
+  known.catalogued = true;
+  known.entry = entry;
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/DeviceFolders.h"
@@ -49,9 +50,9 @@ class MapCatalog final : public WorkerThread {
   void Run() override;
 
  private:
-  bool Catalogue(const std::string& picture, CatalogEntry& entry) const;
+  bool Catalogue(const std::string& picture, CatalogEntry& entry);
   bool CatalogueDeviceMap(const std::string& picture, CatalogEntry& entry) const;
-  bool CatalogueGeoMap(const std::string& picture, CatalogEntry& entry) const;
+  bool CatalogueGeoMap(const std::string& picture, CatalogEntry& entry);
 
   const DeviceFolders folders_;
   mutable std::mutex lock_;
@@ -60,4 +61,13 @@ class MapCatalog final : public WorkerThread {
   std::u16string folder_ = u"\\My Documents\\";
   uint64_t generation_ = 0;  // raised by SetFolder, under lock_
   std::atomic<uint64_t> completedScans_{0};
+  // What the georeferenced maps' headers gave, by path, kept while the file keeps its size and
+  // time (PROJ takes milliseconds per map to find its way to WGS 84). The worker's alone.
+  struct KnownGeoMap {
+    int64_t size = 0;
+    int64_t modifiedNs = 0;
+    bool catalogued = false;
+    CatalogEntry entry;
+  };
+  std::unordered_map<std::string, KnownGeoMap> knownGeoMaps_;
 };

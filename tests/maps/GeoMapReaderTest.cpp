@@ -290,7 +290,7 @@ TEST_F(GeoMaps, BadInputIsRefusedWithAMessage) {
          WriteFileText(dir.File("odd.map"), OziMap("odd.png", "Atlantis 1900"));
          return dir.File("odd.map");
        },
-       ""},
+       "測地系が分からない"},
       {"a KMZ with a path out of the archive",
        [&] {
          Png("outside.png", 16, 16);
@@ -322,7 +322,7 @@ TEST_F(GeoMaps, BadInputIsRefusedWithAMessage) {
          WriteFileText(dir.File("flat.prj"), geomapwriter::Wkt("EPSG:6677"));
          return path;
        },
-       ""},
+       "画素の大きさが 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

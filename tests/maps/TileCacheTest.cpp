@@ -1,9 +1,9 @@
-#include "maps/TileCache.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
+
+#include "maps/TileCache.h"
 
 namespace {
 
