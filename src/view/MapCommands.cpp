@@ -33,8 +33,11 @@ void MapCommands::DiscardMap() {
 void MapCommands::ChooseAndLoadMap() {
   FileChooserRequest request;
   // The device took bitmaps only; the other picture formats are read beside them.
-  request.filter = u"Bitmap (" + Utf16FromUtf8(PictureNamePatterns()) + u");;地理参照付きの地図 (" +
-                   Utf16FromUtf8(GeoMapReader::NamePatterns()) + u")";
+  // Every map first, so maps with their own georeference show without a change of filter.
+  const std::u16string pictures = Utf16FromUtf8(PictureNamePatterns());
+  const std::u16string geoMaps = Utf16FromUtf8(GeoMapReader::NamePatterns());
+  request.filter = u"すべての地図 (" + pictures + u" " + geoMaps + u");;Bitmap (" + pictures +
+                   u");;地理参照付きの地図 (" + geoMaps + u")";
   request.initialPath = Utf16FromUtf8(MapChooserFolder());
   const std::optional<std::u16string> chosen = ui_.ChooseFile(request);
   if (chosen) LoadMap(*chosen);
