@@ -26,8 +26,9 @@ int32_t PixelOf(double v) {
   return static_cast<int32_t>(f);
 }
 
-// Metres per second of arc along the meridian and along the parallel at a latitude.
-void MetresPerArcsec(double latitudeArcsec, double& north, double& east) {
+}  // namespace
+
+void MetresPerArcSecond(double latitudeArcsec, double& north, double& east) {
   const double phi = latitudeArcsec / kArcsecPerDegree * kPi / 180.0;
   const double s = std::sin(phi);
   const double w = 1.0 - kEccentricity2 * s * s;
@@ -35,8 +36,6 @@ void MetresPerArcsec(double latitudeArcsec, double& north, double& east) {
   north = kSemiMajor * (1.0 - kEccentricity2) / (w * std::sqrt(w)) * radian;
   east = kSemiMajor / std::sqrt(w) * std::cos(phi) * radian;
 }
-
-}  // namespace
 
 struct ProjectedGeoreference::Proj {
   PJ_CONTEXT* context = nullptr;
@@ -181,7 +180,7 @@ bool ProjectedGeoreference::FootprintOf(int32_t width, int32_t height, Footprint
     return false;
   }
   double north = 0.0, east = 0.0;
-  MetresPerArcsec(lat0, north, east);
+  MetresPerArcSecond(lat0, north, east);
   const double ax = (lonX - lon0) * east, ay = (latX - lat0) * north;
   const double bx = (lonY - lon0) * east, by = (latY - lat0) * north;
   f.metresPerPixel = std::sqrt(std::fabs(ax * by - ay * bx));
@@ -190,6 +189,6 @@ bool ProjectedGeoreference::FootprintOf(int32_t width, int32_t height, Footprint
 
 double RowsPerArcSecond(double metresPerPixel, double latitudeArcsec) {
   double north = 0.0, east = 0.0;
-  MetresPerArcsec(latitudeArcsec, north, east);
+  MetresPerArcSecond(latitudeArcsec, north, east);
   return metresPerPixel > 0.0 ? north / metresPerPixel : 0.0;
 }

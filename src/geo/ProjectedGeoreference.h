@@ -63,6 +63,10 @@ class ProjectedGeoreference final : public Georeference {
   uint64_t serial_ = 0;
 };
 
+// Metres on the ground per second of arc along the meridian and along the parallel at a
+// latitude (seconds of arc), on the WGS 84 ellipsoid.
+void MetresPerArcSecond(double latitudeArcsec, double& north, double& east);
+
 // Rows per second of arc of latitude for a pixel of the given size on the ground at the given
 // latitude: the catalogue's measure of detail, the same as the device's maps get.
 double RowsPerArcSecond(double metresPerPixel, double latitudeArcsec);

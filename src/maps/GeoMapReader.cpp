@@ -6,6 +6,7 @@
 #include <cpl_string.h>
 #include <cpl_vsi.h>
 #include <gdal.h>
+#include <ogr_srs_api.h>
 
 #include <algorithm>
 #include <array>
@@ -232,6 +233,13 @@ bool GeoreferenceOf(const std::string& path, GDALDatasetH dataset, double rotati
       return Fail(error, "地図の基準点から位置を求められません");
     }
     projection = GDALGetGCPProjection(dataset);
+    if (OGRSpatialReferenceH srs = GDALGetGCPSpatialRef(dataset); srs && OSRIsGeographic(srs)) {
+      const GDAL_GCP* gcps = GDALGetGCPs(dataset);
+      for (int i = 0; i < n; ++i) {
+        info.points.push_back(FitPoint{gcps[i].dfGCPY * 3600, gcps[i].dfGCPX * 3600,
+                                       gcps[i].dfGCPPixel, gcps[i].dfGCPLine});
+      }
+    }
   } else {
     // GDAL leaves out a world file whose pixel size is zero, as one it cannot read.
     return Fail(

@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "geo/AffineFit.h"
 #include "geo/ProjectedGeoreference.h"
 #include "maps/DibSurface.h"
 #include "maps/MapWindowSource.h"
@@ -18,6 +20,8 @@ struct GeoMapInfo {
   int32_t height = 0;
   // In the finest picture's pixels.
   std::shared_ptr<ProjectedGeoreference> georeference;
+  // Its ground control points where they are positions in degrees (an OziExplorer ".map").
+  std::vector<FitPoint> points;
 };
 
 // A map loaded: its picture whole, or a window onto it for a map too large to hold (then the

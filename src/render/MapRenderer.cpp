@@ -214,8 +214,9 @@ void DrawMapLayer(MapFrame& frame) {
     ClearBackBuffer(frame);
   }
 
-  // The reference point marks belong to the device's two points.
-  if (frame.georeference != nullptr) return;
+  // The reference point marks belong to the device's two points: none on a map that has only
+  // a georeference of its own.
+  if (frame.georeference != nullptr && !frame.calibration.IsValid()) return;
   DrawingContext& dc = frame.dc;
   Pen pen = dc.SelectPen(Pen{1, kGreen});
   dc.SetBackground(Background::Transparent);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/CalendarTime.h"
 #include "base/DeviceFolders.h"
@@ -39,6 +40,12 @@ struct ViewMap {
   std::u16string mapFolder;  // BMP/FOLDER, where the catalogue looks
   MapCatalog catalogue;
   CalibrationGeoreference deviceGeoreference{calibration};
+  // The third and further reference points of a device picture, kept in an OziExplorer file
+  // beside it (the picture's path + ".map"); with them the map converts through the affine fit
+  // of all its points (georeference) instead of the two-point calibration.
+  std::vector<ReferencePoint> morePoints;
+  // The map is a georeferenced file of its own (GeoTIFF, KMZ...): it takes no reference points.
+  bool ownGeoreferenceFile = false;
 
   // What every conversion of the map shown goes through.
   Georeference& Geo() { return georeference ? *georeference : deviceGeoreference; }

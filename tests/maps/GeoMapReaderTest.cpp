@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "maps/GeoMapReader.h"
+#include "maps/OziMapWriter.h"
 #include "support/GeoMapWriter.h"
 #include "support/PictureWriter.h"
 #include "support/RunProgram.h"
@@ -419,6 +420,38 @@ TEST_F(GeoMaps, ALargeMapIsReadWindowByWindowThroughTheTileCache) {
   }
   map.window.reset();
   EXPECT_EQ(tiles->bytes(), 0u);  // a closed map's tiles are given up
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GeoMaps, ReferencePointsWrittenAsAnOziExplorerFileReadBackThroughGdal) {
+  Png("scan.png", 200, 150);
+  const std::vector<FitPoint> points{
+      {128580.0, 502800.0, 0, 0},         // 35°43′ N 139°40′ E
+      {128580.0, 502860.0, 200, 0},       // 1′ east
+      {128520.0, 502800.0, 0, 150},       // 1′ south
+      {128520.5, 502859.25, 200, 150},    // a little off
+      {-128520.25, -502800.5, 100, 75}};  // south and west, to show the hemispheres
+  WriteFileText(dir.File("scan.png.map"), OziMapWriter::Text("scan.png", 200, 150, points));
+  GeoMapInfo info;
+  std::string error;
+  ASSERT_TRUE(GeoMapReader::Describe(dir.File("scan.png.map"), info, error)) << error;
+  EXPECT_EQ(info.kind, "OziExplorer");
+  ASSERT_EQ(info.points.size(), points.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_NEAR(info.points[i].latitude, points[i].latitude, 1e-3) << i;
+    EXPECT_NEAR(info.points[i].longitude, points[i].longitude, 1e-3) << i;
+    EXPECT_EQ(info.points[i].x, points[i].x);
+    EXPECT_EQ(info.points[i].y, points[i].y);
+  }
+  // GDAL's georeference of the file is the points' least-squares fit, as ours is.
+  const auto fit = FitAffine(points, error);
+  ASSERT_TRUE(fit);
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_NEAR(info.georeference->affine()[i], fit->affine[i], 1e-8) << i;
+  }
 }
 
 }  // namespace

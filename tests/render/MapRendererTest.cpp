@@ -656,6 +656,7 @@ TEST_F(MapLayers, AMapsOwnGeoreferenceConvertsTheTrackAndTakesNoReferenceMarks) 
   DrawTrackLayer(device);
   ASSERT_EQ(TrackLines().size(), 1u);
   EXPECT_EQ(TrackLines()[0].to, (Point{30, 25}));
+  calibration = Calibration{};  // as the view holds it for such a map
   for (MapRendererCache* kept : {&cache, static_cast<MapRendererCache*>(nullptr)}) {
     calls.clear();
     MapFrame frame = Frame();
@@ -667,6 +668,14 @@ TEST_F(MapLayers, AMapsOwnGeoreferenceConvertsTheTrackAndTakesNoReferenceMarks) 
     EXPECT_EQ(TrackLines()[0].to, (Point{122, 102}));
     EXPECT_TRUE(Of(DrawCall::Kind::Text).empty());  // neither ① nor ②
   }
+  // A device map fitted to more than its two points keeps their marks.
+  calibration = FrameScene().calibration;
+  calls.clear();
+  MapFrame fitted = Frame();
+  fitted.georeference = own.get();
+  DrawMapLayer(fitted);
+  ASSERT_EQ(Of(DrawCall::Kind::Text).size(), 2u);
+  EXPECT_EQ(Of(DrawCall::Kind::Text)[0].text, u"①");
 }
 
 }  // namespace
