@@ -69,7 +69,8 @@ const Folder& TheFolder() {
 }
 
 bool WaitForScans(const MapCatalog& catalog, uint64_t scans) {
-  while (catalog.completedScans() < scans) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  while (catalog.completedScans() < scans)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
   return true;
 }
 
