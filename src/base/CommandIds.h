@@ -72,10 +72,11 @@ inline constexpr int kSoundOff = 32869;         // "音消し"
 
 // The reference point pop-up ("popup" of menu 125), shown by a tap-and-hold in reference
 // point mode.
-inline constexpr int kStartToRef1 = 32784;  // "開始＝＞基点１"
-inline constexpr int kEndToRef2 = 32782;    // "終了＝＞基点２"
-inline constexpr int kHereToRef1 = 32781;   // "ここ＝＞基点１"
-inline constexpr int kHereToRef2 = 32779;   // "ここ＝＞基点２"
+inline constexpr int kStartToRef1 = 32784;    // "開始＝＞基点１"
+inline constexpr int kEndToRef2 = 32782;      // "終了＝＞基点２"
+inline constexpr int kHereToRef1 = 32781;     // "ここ＝＞基点１"
+inline constexpr int kHereToRef2 = 32779;     // "ここ＝＞基点２"
+inline constexpr int kHereToMoreRef = 32951;  // "ここ＝＞基点追加": a third and further point
 
 // The landmark pop-up ("popup1"), made for the landmark under a tap-and-hold.
 inline constexpr int kEditTappedLandmark = 32817;  // "<name>の編集"

@@ -15,6 +15,11 @@ struct CatalogEntry {
   double lonMax = 0.0;
   double latMin = 0.0;
   double latMax = 0.0;
+  // A map with its own georeference: its kind and projection as the user is told them, and
+  // the size of its pixels on the ground at its centre. Empty and 0 for the device's maps.
+  std::string kind;
+  std::string projection;
+  double metresPerPixel = 0.0;
 
   std::u16string Path() const;
   // The bounds count as inside.

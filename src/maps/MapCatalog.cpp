@@ -8,6 +8,8 @@
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "geo/Calibration.h"
+#include "geo/CalibrationGeoreference.h"
+#include "maps/GeoMapReader.h"
 #include "maps/PictureReader.h"
 
 namespace {
@@ -25,7 +27,9 @@ std::vector<std::string> Pictures(const std::string& folder) {
   if (!dir) return names;
   while (const dirent* item = ::readdir(dir)) {
     std::string name = item->d_name;
-    if (IsMapPicture(name) && IsRegularFile(folder + name)) names.push_back(std::move(name));
+    if ((IsMapPicture(name) || GeoMapReader::IsGeoMapName(name)) && IsRegularFile(folder + name)) {
+      names.push_back(std::move(name));
+    }
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());
@@ -114,12 +118,55 @@ void MapCatalog::Run() {
   completedScans_.fetch_add(1, std::memory_order_acq_rel);
 }
 
-bool MapCatalog::Catalogue(const std::string& picture, CatalogEntry& entry) const {
+bool MapCatalog::Catalogue(const std::string& picture, CatalogEntry& entry) {
   const std::u16string path = Utf16FromUtf8(picture);
   if (path.size() >= CatalogEntry::kPathUnits) return false;  // cannot be held whole
   // A name that is not UTF-8 (copied from another system) has no text form that names it
   // again: its entry would offer a map that cannot be opened.
   if (Utf8FromUtf16(path) != picture) return false;
+  if (GeoMapReader::IsGeoMap(picture)) {
+    if (!CatalogueGeoMap(picture, entry)) return false;
+  } else if (!CatalogueDeviceMap(picture, entry)) {
+    return false;
+  }
+  std::copy(path.begin(), path.end(), entry.path.begin());
+  entry.path[path.size()] = u'\0';
+  return true;
+}
+
+// The extent of its own georeference, and the detail at its centre in the device maps' terms.
+bool MapCatalog::CatalogueGeoMap(const std::string& picture, CatalogEntry& entry) {
+  struct stat file {};
+  if (::stat(picture.c_str(), &file) != 0) return false;
+  const int64_t modifiedNs = int64_t{file.st_mtim.tv_sec} * 1000000000 + file.st_mtim.tv_nsec;
+  // A world file's picture is read again every time: its georeference lives in the files
+  // beside it, whose changes its own size and time do not show.
+  KnownGeoMap scratch;
+  KnownGeoMap& known = GeoMapReader::IsGeoMapName(picture) ? knownGeoMaps_[picture] : scratch;
+  if (known.size == file.st_size && known.modifiedNs == modifiedNs && known.modifiedNs != 0) {
+    entry = known.entry;
+    return known.catalogued;
+  }
+  known = KnownGeoMap{file.st_size, modifiedNs, false, {}};
+  GeoMapInfo info;
+  std::string error;
+  if (!GeoMapReader::Describe(picture, info, error)) return false;
+  ProjectedGeoreference::Footprint f;
+  if (!info.georeference->FootprintOf(info.width, info.height, f)) return false;
+  entry.latMin = f.latMin;
+  entry.latMax = f.latMax;
+  entry.lonMin = f.lonMin;
+  entry.lonMax = f.lonMax;
+  entry.metresPerPixel = f.metresPerPixel;
+  entry.resolution = RowsPerArcSecond(f.metresPerPixel, (f.latMin + f.latMax) / 2);
+  entry.kind = info.kind;
+  entry.projection = info.projection;
+  known.catalogued = true;
+  known.entry = entry;
+  return true;
+}
+
+bool MapCatalog::CatalogueDeviceMap(const std::string& picture, CatalogEntry& entry) const {
   Calibration calibration;
   if (!ReadCalibration(picture + ".fix", calibration)) return false;
   PictureReader::Size size;
@@ -130,15 +177,14 @@ bool MapCatalog::Catalogue(const std::string& picture, CatalogEntry& entry) cons
 
   // Corners (0, 0) and (W, H): the far corner is the picture's edge, not its last pixel.
   double lat0 = 0, lon0 = 0, lat1 = 0, lon1 = 0;
-  calibration.PixelToPosition(0, 0, lat0, lon0);
-  calibration.PixelToPosition(size.width, size.height, lat1, lon1);
+  CalibrationGeoreference georeference(calibration);
+  georeference.PixelToPosition(0, 0, lat0, lon0);
+  georeference.PixelToPosition(size.width, size.height, lat1, lon1);
   entry.resolution = size.height / (lat0 - lat1);
   if (entry.resolution < 0) entry.resolution = -entry.resolution;
   entry.latMin = std::min(lat0, lat1);
   entry.latMax = std::max(lat0, lat1);
   entry.lonMin = std::min(lon0, lon1);
   entry.lonMax = std::max(lon0, lon1);
-  std::copy(path.begin(), path.end(), entry.path.begin());
-  entry.path[path.size()] = u'\0';
   return true;
 }

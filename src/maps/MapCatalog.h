@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/DeviceFolders.h"
@@ -15,9 +16,11 @@
 #include "maps/CatalogEntry.h"
 
 // The map catalogue: a worker that scans the map folder for pictures (".bmp", ".png", ".jpg",
-// ".jpeg", any case) with a calibration file beside them (the picture's name + ".fix") and
-// keeps their extents, at most 120 of them, the first 120 by file name. A picture whose data
-// does not decode is left out, so that no map is offered that cannot be loaded.
+// ".jpeg", any case) with a calibration file beside them (the picture's name + ".fix"), and
+// for maps with their own georeference (GeoMapReader: GeoTIFF, world files, OziExplorer,
+// KML/KMZ, MBTiles), and keeps their extents, at most 120 of them, the first 120 by file name.
+// A picture whose data does not decode is left out, so that no map is offered that cannot be
+// loaded; of a map with its own georeference only the headers are read.
 //
 // The folder is a device-style text ("\My Documents\maps\") or a path of this machine; it is
 // translated when scanned. Each SetFolder rescans: the catalogue empties and fills up again
@@ -54,7 +57,9 @@ class MapCatalog final : public WorkerThread {
   void Run() override;
 
  private:
-  bool Catalogue(const std::string& picture, CatalogEntry& entry) const;
+  bool Catalogue(const std::string& picture, CatalogEntry& entry);
+  bool CatalogueDeviceMap(const std::string& picture, CatalogEntry& entry) const;
+  bool CatalogueGeoMap(const std::string& picture, CatalogEntry& entry);
 
   const DeviceFolders folders_;
   mutable std::mutex lock_;
@@ -64,4 +69,13 @@ class MapCatalog final : public WorkerThread {
   uint64_t generation_ = 0;  // raised by SetFolder, under lock_
   std::atomic<uint64_t> completedScans_{0};
   std::shared_ptr<ProgressTask> progress_;
+  // What the georeferenced maps' headers gave, by path, kept while the file keeps its size and
+  // time (PROJ takes milliseconds per map to find its way to WGS 84). The worker's alone.
+  struct KnownGeoMap {
+    int64_t size = 0;
+    int64_t modifiedNs = 0;
+    bool catalogued = false;
+    CatalogEntry entry;
+  };
+  std::unordered_map<std::string, KnownGeoMap> knownGeoMaps_;
 };

@@ -44,6 +44,7 @@ KeptOverlay::IconLook KeptOverlay::IconOf(const ImageView& icon) {
 KeptOverlay::Content KeptOverlay::ContentOf(Kind kind, const MapFrame& frame, const Font* font) {
   Content content;
   content.calibration = frame.calibration;
+  content.georeferenceSerial = frame.georeference ? frame.georeference->Serial() : 0;
   content.localOffset = frame.clock.LocalMinusUtcSeconds();
   content.font = font;
   if (kind == Kind::kLandmarks) {
@@ -68,8 +69,9 @@ KeptOverlay::Content KeptOverlay::ContentOf(Kind kind, const MapFrame& frame, co
 
 bool KeptOverlay::Shows(Kind kind, const Content& content, const MapFrame& frame,
                         const Font* font) {
-  if (!(content.calibration == frame.calibration) || content.font != font ||
-      content.localOffset != frame.clock.LocalMinusUtcSeconds()) {
+  const uint64_t serial = frame.georeference ? frame.georeference->Serial() : 0;
+  if (!(content.calibration == frame.calibration) || content.georeferenceSerial != serial ||
+      content.font != font || content.localOffset != frame.clock.LocalMinusUtcSeconds()) {
     return false;
   }
   if (kind == Kind::kLandmarks) {
@@ -194,19 +196,21 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Make(Part& part, MapFrame& frame,
   // or every track point's. Converted on a copy: a failed conversion here must not mark the
   // frame's calibration.
   Calibration calibration = frame.calibration;
+  CalibrationGeoreference onCopy(calibration);
+  Georeference& georeference = frame.georeference ? *frame.georeference : onCopy;
   Bounds bounds;
   int32_t x = 0, y = 0;
   int32_t widestName = 0;
   if (part.kind == Kind::kLandmarks) {
     for (const Landmark& landmark : frame.landmarks) {
       if (!LandmarkOnMap(landmark) ||
-          !calibration.PositionToPixel(landmark.latitude, landmark.longitude, x, y)) {
+          !georeference.PositionToPixel(landmark.latitude, landmark.longitude, x, y)) {
         continue;
       }
       bounds.Add(x, y);
       int32_t cx = x, cy = y;
-      if (calibration.PositionToPixel(landmark.latitude + landmark.range,
-                                      landmark.longitude + landmark.range, cx, cy)) {
+      if (georeference.PositionToPixel(landmark.latitude + landmark.range,
+                                       landmark.longitude + landmark.range, cx, cy)) {
         bounds.Add(cx, cy);
         bounds.Add(2 * int64_t{x} - cx, 2 * int64_t{y} - cy);
       }
@@ -215,7 +219,7 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Make(Part& part, MapFrame& frame,
   } else {
     for (int32_t i = content.first; i < content.end; ++i) {
       const TrackPoint& p = frame.track.points[static_cast<size_t>(i)];
-      if (calibration.PositionToPixel(p.latitude, p.longitude, x, y)) bounds.Add(x, y);
+      if (georeference.PositionToPixel(p.latitude, p.longitude, x, y)) bounds.Add(x, y);
     }
   }
   Layer layer;
@@ -277,7 +281,8 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Make(Part& part, MapFrame& frame,
                     .satelliteIconDim = frame.satelliteIconDim,
                     .clock = frame.clock,
                     .cache = frame.cache,
-                    .keptOverlay = nullptr};
+                    .keptOverlay = nullptr,
+                    .georeference = frame.georeference};
   };
   // The same drawing over black and over white, from the same calibration.
   const Calibration before = frame.calibration;

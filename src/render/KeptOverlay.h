@@ -71,6 +71,7 @@ class KeptOverlay {
   // A part's content; what the other part reads is left empty.
   struct Content {
     Calibration calibration;
+    uint64_t georeferenceSerial = 0;
     int32_t localOffset = 0;
     const Font* font = nullptr;
     // The landmarks'.

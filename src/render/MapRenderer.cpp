@@ -50,12 +50,12 @@ void FillBesideMap(MapFrame& frame, Point u, const Rect* scaledSource) {
   const int32_t w = frame.clientWidth, h = frame.clientHeight;
   const Rect source = scaledSource ? *scaledSource : Rect{u.x, u.y, u.x + w, u.y + h};
   if (frame.mapOffset.x > 0) {
-    const OffMap x = OffMapSpan(frame.mapSurface.width(), source.left, source.right, w);
+    const OffMap x = OffMapSpan(frame.MapWidth(), source.left, source.right, w);
     frame.dc.FillRect(Rect{0, 0, x.before, h}, kBesideMapColour);
     frame.dc.FillRect(Rect{x.after, 0, w, h}, kBesideMapColour);
   }
   if (frame.mapOffset.y > 0) {
-    const OffMap y = OffMapSpan(frame.mapSurface.height(), source.top, source.bottom, h);
+    const OffMap y = OffMapSpan(frame.MapHeight(), source.top, source.bottom, h);
     frame.dc.FillRect(Rect{0, 0, w, y.before}, kBesideMapColour);
     frame.dc.FillRect(Rect{0, y.after, w, h}, kBesideMapColour);
   }
@@ -74,7 +74,7 @@ Point ClientOf(const MapFrame& frame, Point unzoomed, int32_t x, int32_t y) {
 bool ClientOfPosition(MapFrame& frame, Point unzoomed, double latitude, double longitude,
                       Point& client) {
   int32_t x = 0, y = 0;
-  if (!frame.calibration.PositionToPixel(latitude, longitude, x, y)) return false;
+  if (!frame.Geo().PositionToPixel(latitude, longitude, x, y)) return false;
   client = ClientOf(frame, unzoomed, x, y);
   return true;
 }
@@ -86,7 +86,7 @@ bool ClientOfTrackPoint(MapFrame& frame, Point unzoomed, int32_t index, const Tr
     return ClientOfPosition(frame, unzoomed, point.latitude, point.longitude, client);
   }
   Point pixel;
-  if (!frame.cache->MapPixel(frame.calibration, index, point, pixel)) return false;
+  if (!frame.cache->MapPixel(frame.Geo(), frame.calibration, index, point, pixel)) return false;
   client = ClientOf(frame, unzoomed, pixel.x, pixel.y);
   return true;
 }
@@ -198,7 +198,12 @@ void DrawMapLayer(MapFrame& frame) {
     frame.dc.FillRect(Rect{w, 0, w + 1, h + 1}, kWhite);
     frame.dc.FillRect(Rect{0, h, w, h + 1}, kWhite);
     frame.dc.Flush();
-    if (scaled) {
+    if (frame.mapWindow) {
+      // Only the window shown is read, at the level its zoom needs.
+      if (!scaled)
+        source = Rect{u.x, u.y, ClampToInt32(int64_t{u.x} + w), ClampToInt32(int64_t{u.y} + h)};
+      frame.mapWindow->Draw(frame.backBuffer.View(), Rect{0, 0, w, h}, source);
+    } else if (scaled) {
       ResampleFrom(frame.backBuffer, frame.mapSurface, Rect{0, 0, w, h}, source);
     } else {
       BlockCopy(frame.backBuffer.View(), frame.mapSurface.View(), u.x, u.y, w, h);
@@ -210,6 +215,9 @@ void DrawMapLayer(MapFrame& frame) {
     ClearBackBuffer(frame);
   }
 
+  // The reference point marks belong to the device's two points: none on a map that has only
+  // a georeference of its own.
+  if (frame.georeference != nullptr && !frame.calibration.IsValid()) return;
   DrawingContext& dc = frame.dc;
   Pen pen = dc.SelectPen(Pen{1, kGreen});
   dc.SetBackground(Background::Transparent);

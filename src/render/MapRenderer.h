@@ -7,8 +7,11 @@
 #include "data/Landmark.h"
 #include "data/TrackStore.h"
 #include "geo/Calibration.h"
+#include "geo/CalibrationGeoreference.h"
+#include "geo/Georeference.h"
 #include "gps/ReceiverState.h"
 #include "maps/DibSurface.h"
+#include "maps/MapWindowSource.h"
 #include "render/DrawingContext.h"
 #include "render/GridLayer.h"
 #include "render/MapRendererCache.h"
@@ -70,6 +73,17 @@ struct MapFrame {
   int32_t jprSystem = 0;
   // "距離を測る": the ruler's points, drawn over everything; none while it is off.
   std::span<const RulerPoint> ruler{};
+  // The map's own georeference; none: the calibration's (the device's two points).
+  Georeference* georeference = nullptr;
+  // A map read window by window; mapSurface then only says that a map is loaded.
+  MapWindowSource* mapWindow = nullptr;
+  CalibrationGeoreference deviceGeoreference{calibration};
+
+  // What every conversion of the frame goes through.
+  Georeference& Geo() { return georeference ? *georeference : deviceGeoreference; }
+  // The map's size in its pixels.
+  int32_t MapWidth() const { return mapWindow ? mapWindow->width() : mapSurface.width(); }
+  int32_t MapHeight() const { return mapWindow ? mapWindow->height() : mapSurface.height(); }
 };
 
 // Around a map smaller than the window: a neutral grey, apart from the white of the panels

@@ -20,14 +20,16 @@ size_t Grown(size_t size, int32_t index) {
 
 }  // namespace
 
-bool MapRendererCache::MapPixel(Calibration& calibration, int32_t index, const TrackPoint& point,
-                                Point& pixel) {
+bool MapRendererCache::MapPixel(Georeference& georeference, const Calibration& calibration,
+                                int32_t index, const TrackPoint& point, Point& pixel) {
+  const uint64_t serial = georeference.Serial();
   // An invalid calibration is marked so by the conversion itself: left to do that.
-  if (index < 0 || !calibration.IsValid()) {
-    return calibration.PositionToPixel(point.latitude, point.longitude, pixel.x, pixel.y);
+  if (index < 0 || (serial == 0 && !calibration.IsValid())) {
+    return georeference.PositionToPixel(point.latitude, point.longitude, pixel.x, pixel.y);
   }
-  if (!(calibration == calibration_)) {
+  if (!(calibration == calibration_) || serial != serial_) {
     calibration_ = calibration;
+    serial_ = serial;
     pixels_.assign(pixels_.size(), Pixel{});
   }
   if (pixels_.size() <= static_cast<size_t>(index)) pixels_.resize(Grown(pixels_.size(), index));
@@ -37,7 +39,7 @@ bool MapRendererCache::MapPixel(Calibration& calibration, int32_t index, const T
     kept.latitude = point.latitude;
     kept.longitude = point.longitude;
     kept.converted =
-        calibration.PositionToPixel(point.latitude, point.longitude, kept.pixel.x, kept.pixel.y);
+        georeference.PositionToPixel(point.latitude, point.longitude, kept.pixel.x, kept.pixel.y);
     kept.known = true;
   }
   pixel = kept.pixel;

@@ -7,6 +7,7 @@
 #include "base/CalendarTime.h"
 #include "data/TrackStore.h"
 #include "geo/Calibration.h"
+#include "geo/Georeference.h"
 #include "render/DrawingContext.h"
 
 // What the track layer works out for each point that the next frame would work out the
@@ -15,8 +16,10 @@
 // when that differs, so a kept value is always the one the conversion would give now.
 class MapRendererCache {
  public:
-  // The map pixel of a track point: calibration.PositionToPixel(latitude, longitude).
-  bool MapPixel(Calibration& calibration, int32_t index, const TrackPoint& point, Point& pixel);
+  // The map pixel of a track point: georeference.PositionToPixel(latitude, longitude), the
+  // georeference being the calibration's or one of the map's own.
+  bool MapPixel(Georeference& georeference, const Calibration& calibration, int32_t index,
+                const TrackPoint& point, Point& pixel);
   // "%02d:%02d " of the hour and minute of a local time (already offset), valid until the
   // next call.
   const std::u16string& TimeLabel(int32_t index, CalendarTime localTime);
@@ -34,6 +37,7 @@ class MapRendererCache {
     std::u16string text;  // empty until made
   };
   Calibration calibration_;  // the one the pixels were converted with
+  uint64_t serial_ = 0;      // and the georeference's
   std::vector<Pixel> pixels_;
   std::vector<Label> labels_;
 };

@@ -20,6 +20,7 @@ std::span<const SettingDef> AllSettings() {
     all.push_back(kJprSystem);
     all.push_back(kTrack3000);
     all.push_back(kCommReceiver);
+    all.push_back(kTileCacheMb);
     return all;
   }();
   return table;

@@ -79,6 +79,8 @@ inline constexpr SettingDef kTrack3000{"GPS", "TRACK_3000", SettingType::Int, 0,
 // Where the receiver's sentences come from beside the port number (gps/ReceiverChoice);
 // empty: the port number COMM/PORT.
 inline constexpr SettingDef kCommReceiver{"COMM", "RECEIVER", SettingType::Text, 0, u""};
+// Megabytes of decoded tiles kept for maps read window by window.
+inline constexpr SettingDef kTileCacheMb{"MAPS", "TILECACHEMB", SettingType::Int, 256, nullptr};
 }  // namespace setting
 
 // Every entry of the table, in table order.

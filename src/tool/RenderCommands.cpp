@@ -24,6 +24,7 @@
 #include "gps/MemoryByteSource.h"
 #include "gps/ReceiverReplay.h"
 #include "gps/ReceiverWorker.h"
+#include "maps/GeoMapReader.h"
 #include "maps/PictureReader.h"
 #include "platform/QtDrawingContext.h"
 #include "settings/MemorySettingsStore.h"
@@ -218,7 +219,18 @@ int Render(const std::vector<std::string>& args) {
   SilentSpeechOutput speech;
   CMyKurevoView view(document, ViewServices{settings, ui, dialogs, drawing, window, clock, sound,
                                             speech, DeviceFolders::FromEnvironment()});
-  if (!o.map.empty()) {
+  if (!o.map.empty() && GeoMapReader::IsGeoMap(o.map)) {
+    // A map with its own georeference, as the view loads it.
+    GeoMap loaded;
+    if (!GeoMapReader::Load(o.map, loaded, error, GeoMapReader::kMaxSurfaceBytes, view.map.tiles)) {
+      std::fprintf(stderr, "pkurevo-tool render: %s: %s\n", o.map.c_str(), error.c_str());
+      return 1;
+    }
+    view.map.mapSurface = std::move(loaded.surface);
+    view.map.georeference = std::move(loaded.info.georeference);
+    view.map.mapWindow = std::move(loaded.window);
+    view.map.calibration = Calibration{};
+  } else if (!o.map.empty()) {
     if (!PictureReader::Load(o.map, view.map.mapSurface, &error)) {
       std::fprintf(stderr, "pkurevo-tool render: %s: %s\n", o.map.c_str(), error.c_str());
       return 1;

@@ -258,7 +258,9 @@ MapFrame CMyKurevoView::Frame() {
                   .grid = display.grid ? GridKindFor(options.coordinateFormat) : GridKind::None,
                   .jprSystem = options.jprSystem,
                   .ruler = ruler.active ? std::span<const RulerPoint>(ruler.points)
-                                        : std::span<const RulerPoint>()};
+                                        : std::span<const RulerPoint>(),
+                  .georeference = map.georeference.get(),
+                  .mapWindow = map.mapWindow.get()};
 }
 
 void CMyKurevoView::Refresh(bool clear) {
@@ -327,7 +329,8 @@ void CMyKurevoView::UpdateScrollRange() {
   Extent total{clientWidth, clientWidth};
   if (map.mapSurface.IsValid() && map.mapMode) {
     // The map scrolls 70 pixels beyond its right edge and 100 beyond its bottom.
-    map.documentExtent = Extent{map.mapSurface.width() + 70, map.mapSurface.height() + 100};
+    map.documentExtent =
+        Extent{ClampToInt32(int64_t{map.Width()} + 70), ClampToInt32(int64_t{map.Height()} + 100)};
     total = Extent{::ToZoomed(map.documentExtent.width, display.zoomPercent),
                    ::ToZoomed(map.documentExtent.height, display.zoomPercent)};
   }
@@ -359,8 +362,7 @@ Point CMyKurevoView::MapOffset() const {
     if (ToZoomed(ClampToInt32(int64_t{mapSpan} + margin)) > clientSpan) return 0;
     return static_cast<int32_t>((int64_t{clientSpan} - zoomed) / 2);
   };
-  return Point{centred(map.mapSurface.width(), 70, clientWidth),
-               centred(map.mapSurface.height(), 100, clientHeight)};
+  return Point{centred(map.Width(), 70, clientWidth), centred(map.Height(), 100, clientHeight)};
 }
 
 Point CMyKurevoView::UnzoomedScrollPosition() const {
@@ -400,5 +402,5 @@ void CMyKurevoView::CenterOnPoint(int32_t index) {
   if (!map.mapSurface.IsValid() || index <= 0 || index >= document_.track.trackCount) return;
   const TrackPoint& point = document_.track.points[index];
   int32_t x = 0, y = 0;
-  if (map.calibration.PositionToPixel(point.latitude, point.longitude, x, y)) CenterOn(x, y);
+  if (map.Geo().PositionToPixel(point.latitude, point.longitude, x, y)) CenterOn(x, y);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "alarms/LandmarkAlarms.h"
 #include "alarms/SpeechWorker.h"
@@ -169,6 +170,12 @@ class CMyKurevoView {
   // loaded; with no map, or no calibration path, nothing is written. A failed write is not
   // reported.
   void SaveCalibrationFile();
+  // With more than the two reference points: fits all of them (least squares), converts the
+  // map through the fit from now on and, when save, writes them beside the picture. False,
+  // with error set, when the points do not fit (the map then converts through its two
+  // points); false with no error without further points. residualMetres: per point.
+  bool FitReferencePoints(bool save, std::vector<double>* residualMetres = nullptr,
+                          std::string* error = nullptr);
   // A map or calibration path as the view holds it (a path of this machine, or a device path
   // from the device's settings) as a path of this machine.
   std::string LocalPath(const std::u16string& path) const;
@@ -214,6 +221,7 @@ class CMyKurevoView {
   // whether to forget it.
   void LoadMapBitmap(bool lastOfTheRun);
   void AskAboutTheLastMap(const std::string& path);
+  void LoadGeoMap(const std::string& path, bool lastOfTheRun);
   // Makes the back buffer's drawing context and selects the view's font into it.
   void AttachBackBuffer();
   // The back buffer could not be made: the program cannot show anything and ends.

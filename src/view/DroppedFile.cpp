@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "data/LandmarkExchange.h"
 #include "data/LandmarkFile.h"
+#include "maps/GeoMapReader.h"
 #include "maps/PictureReader.h"
 #include "view/CMyKurevoView.h"
 #include "view/DocumentCommands.h"
@@ -18,7 +19,7 @@ DroppedFile::Kind DroppedFile::KindOf(std::string_view name) {
   if (HasExtension(name, ".gpx")) return Kind::Gpx;
   if (HasExtension(name, ".mm5")) return Kind::LandmarkExchange;
   if (HasExtension(name, ".mm4")) return Kind::LandmarkFile;
-  if (IsMapPicture(name)) return Kind::Map;
+  if (IsMapPicture(name) || GeoMapReader::IsGeoMapName(name)) return Kind::Map;
   return Kind::None;
 }
 

@@ -47,8 +47,8 @@ void LandmarkCommands::Add(CommandTable& table) {
     ViewMap& map = view_.map;
     int32_t x = 0, y = 0;
     if (map.mapSurface.IsValid() &&
-        map.calibration.PositionToPixel(editor.latitude, editor.longitude, x, y) && x >= 0 &&
-        y >= 0 && x < map.documentExtent.width && y < map.documentExtent.height) {
+        map.Geo().PositionToPixel(editor.latitude, editor.longitude, x, y) && x >= 0 && y >= 0 &&
+        x < map.documentExtent.width && y < map.documentExtent.height) {
       view_.CenterOn(x, y);
     }
     editor_.ui.EndWaitCursor();

@@ -8,6 +8,7 @@
 #include "base/CommandIds.h"
 #include "base/Text.h"
 #include "data/LandmarkExchange.h"
+#include "maps/GeoMapReader.h"
 #include "maps/PictureReader.h"
 #include "settings/Settings.h"
 #include "view/CMyKurevoView.h"
@@ -23,6 +24,7 @@ MapCommands::MapCommands(CMyKurevoView& view, CommandTable& table, SettingsStore
 
 void MapCommands::DiscardMap() {
   view_.map.mapSurface.Release();
+  view_.map.mapWindow.reset();  // its file closed and its tiles given up
   view_.map.documentExtent = Extent{view_.clientWidth, view_.clientHeight};
   view_.UpdateScrollRange();
   view_.Refresh(true);
@@ -31,7 +33,11 @@ void MapCommands::DiscardMap() {
 void MapCommands::ChooseAndLoadMap() {
   FileChooserRequest request;
   // The device took bitmaps only; the other picture formats are read beside them.
-  request.filter = u"Bitmap (" + Utf16FromUtf8(PictureNamePatterns()) + u")";
+  // Every map first, so maps with their own georeference show without a change of filter.
+  const std::u16string pictures = Utf16FromUtf8(PictureNamePatterns());
+  const std::u16string geoMaps = Utf16FromUtf8(GeoMapReader::NamePatterns());
+  request.filter = u"すべての地図 (" + pictures + u" " + geoMaps + u");;Bitmap (" + pictures +
+                   u");;地理参照付きの地図 (" + geoMaps + u")";
   request.initialPath = Utf16FromUtf8(MapChooserFolder());
   const std::optional<std::u16string> chosen = ui_.ChooseFile(request);
   if (chosen) LoadMap(*chosen);
@@ -70,15 +76,20 @@ void MapCommands::SearchMap() {
     if (!map.catalogue.CopyEntry(i, entry)) break;  // a rescan began
     const std::u16string path = entry.Path();
     if (!entry.Contains(latitude, longitude) || path == map.mapPath) continue;
-    if (ui_.MessageBox(u"見つけました。\n" + path + u"\n切り替えますか？", kMessageCaption,
-                       MessageButtons::YesNo, MessageIcon::Question) != MessageResult::Yes) {
+    // A map with its own georeference says what it is; the device's maps as the device did.
+    const std::u16string what = entry.kind.empty() ? u""
+                                                   : u"（" + Utf16FromUtf8(entry.kind) + u"・" +
+                                                         Utf16FromUtf8(entry.projection) + u"）\n";
+    if (ui_.MessageBox(u"見つけました。\n" + path + u"\n" + what + u"切り替えますか？",
+                       kMessageCaption, MessageButtons::YesNo,
+                       MessageIcon::Question) != MessageResult::Yes) {
       continue;
     }
     map.mapPath = path;
     view_.LoadMapBitmap();
     WriteText(settings_, setting::kBmpLast, map.mapPath);
     int32_t px = 0, py = 0;
-    if (map.calibration.PositionToPixel(latitude, longitude, px, py)) view_.CenterOn(px, py);
+    if (map.Geo().PositionToPixel(latitude, longitude, px, py)) view_.CenterOn(px, py);
     view_.Refresh(true);
     return;
   }

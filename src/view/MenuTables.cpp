@@ -169,6 +169,7 @@ const std::vector<MenuEntry>& PopupMenus() {
               Separator(),
               Item(command::kHereToRef1, u"ここ＝＞基点１"),
               Item(command::kHereToRef2, u"ここ＝＞基点２"),
+              Item(command::kHereToMoreRef, u"ここ＝＞基点追加"),
           }),
       Sub(u"popup1",
           {

@@ -1,10 +1,15 @@
 #include "view/ReferencePointCommands.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "base/CommandIds.h"
+#include "base/Text.h"
 #include "data/LandmarkExchange.h"
 #include "dialogs/ReferencePointDialog.h"
+#include "maps/OziMapWriter.h"
 #include "view/CMyKurevoView.h"
 
 ReferencePointCommands::ReferencePointCommands(CMyKurevoView& view, CommandTable& table, Ui& ui,
@@ -13,7 +18,7 @@ ReferencePointCommands::ReferencePointCommands(CMyKurevoView& view, CommandTable
   Add(table);
 }
 
-void ReferencePointCommands::SetReferenceFromDialog(ReferencePoint& point) {
+std::optional<ReferencePoint> ReferencePointCommands::AskReference() {
   const Point tapped = view_.TappedMapPixel();
   // The running receiver's fix first; else the place under the tap on the present
   // calibration; else nothing better than 0.
@@ -29,18 +34,56 @@ void ReferencePointCommands::SetReferenceFromDialog(ReferencePoint& point) {
   dialog.Open();
   // The pixel is one of the map shown, and OK writes to its calibration file: the sampling
   // cycle must not load another map meanwhile.
-  {
-    CMyKurevoView::MapChoiceHold hold(view_);
-    if (!dialogs_.Run(dialog)) return;
-  }
-  if (!SetReference(point, ReferencePoint{.latitude = dialog.latitude,
-                                          .longitude = dialog.longitude,
-                                          .y = dialog.pixelY,
-                                          .x = dialog.pixelX})) {
+  CMyKurevoView::MapChoiceHold hold(view_);
+  if (!dialogs_.Run(dialog)) return std::nullopt;
+  return ReferencePoint{.latitude = dialog.latitude,
+                        .longitude = dialog.longitude,
+                        .y = dialog.pixelY,
+                        .x = dialog.pixelX};
+}
+
+void ReferencePointCommands::SetReferenceFromDialog(ReferencePoint& point) {
+  const std::optional<ReferencePoint> value = AskReference();
+  if (!value || !SetReference(point, *value)) return;
+  view_.CenterOn(value->x, value->y);
+  view_.Refresh(false);
+}
+
+void ReferencePointCommands::AddReferenceFromDialog() {
+  ViewMap& map = view_.map;
+  if (map.morePoints.size() + 2 >= OziMapWriter::kMaxPoints) {
+    ui_.MessageBox(u"基点は 30 点までです", kMessageCaption, MessageButtons::Ok,
+                   MessageIcon::Warning);
     return;
   }
-  view_.CenterOn(dialog.pixelX, dialog.pixelY);
+  const std::optional<ReferencePoint> value = AskReference();
+  if (!value) return;
+  map.morePoints.push_back(*value);
+  std::vector<double> residuals;
+  std::string error;
+  if (!view_.FitReferencePoints(true, &residuals, &error)) {
+    map.morePoints.pop_back();  // the points as they were, and their fit
+    view_.FitReferencePoints(false);
+    ui_.MessageBox(Utf16FromUtf8(error), kMessageCaption, MessageButtons::Ok, MessageIcon::Warning);
+    return;
+  }
+  // Each point's distance from the fit, so that a mistyped one shows.
+  std::u16string text = u"基点の残差（m）";
+  for (size_t i = 0; i < residuals.size(); ++i) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%zu: %.1f", i + 1, residuals[i]);
+    text += u"\n" + Utf16FromUtf8(number);
+  }
+  ui_.MessageBox(text, kMessageCaption, MessageButtons::Ok, MessageIcon::Information);
   view_.Refresh(false);
+}
+
+void ReferencePointCommands::Refit() {
+  if (view_.map.morePoints.empty()) return;
+  std::string error;
+  if (!view_.FitReferencePoints(true, nullptr, &error) && !error.empty()) {
+    ui_.MessageBox(Utf16FromUtf8(error), kMessageCaption, MessageButtons::Ok, MessageIcon::Warning);
+  }
 }
 
 void ReferencePointCommands::SetReferenceFromTrack(ReferencePoint& point, int32_t trackIndex) {
@@ -60,6 +103,7 @@ bool ReferencePointCommands::SetReference(ReferencePoint& point, const Reference
   // With the other point never set the new values wait in memory for it.
   if (!view_.map.calibration.Recompute()) return false;
   view_.SaveCalibrationFile();
+  Refit();
   return true;
 }
 
@@ -67,7 +111,10 @@ void ReferencePointCommands::NudgeReference(int32_t& coordinate, int32_t step) {
   // A pixel at the end of the int32 range stays there rather than wrapping to the far side.
   if ((step > 0 && coordinate == INT32_MAX) || (step < 0 && coordinate == INT32_MIN)) return;
   coordinate += step;
-  if (view_.map.calibration.Recompute()) view_.SaveCalibrationFile();
+  if (view_.map.calibration.Recompute()) {
+    view_.SaveCalibrationFile();
+    Refit();
+  }
   view_.Refresh(false);
 }
 
@@ -80,14 +127,23 @@ void ReferencePointCommands::Add(CommandTable& table) {
         state.text = view_.switches.basePointMode ? u"基点設定中" : u"基点設定";
       });
 
-  // The tap-and-hold menu's commands act on the map shown.
+  // The tap-and-hold menu's commands act on the map shown; a map with its own georeference
+  // takes no reference points.
   const auto onMap = [this](CommandState& state) {
-    state.enabled = view_.map.mapMode && view_.map.mapSurface.IsValid();
+    state.enabled =
+        view_.map.mapMode && view_.map.mapSurface.IsValid() && !view_.map.ownGeoreferenceFile;
   };
   table.Add(
       command::kHereToRef1, [this] { SetReferenceFromDialog(view_.map.calibration.ref1); }, onMap);
   table.Add(
       command::kHereToRef2, [this] { SetReferenceFromDialog(view_.map.calibration.ref2); }, onMap);
+  // Further points once the two are set.
+  table.Add(
+      command::kHereToMoreRef, [this] { AddReferenceFromDialog(); },
+      [this, onMap](CommandState& state) {
+        onMap(state);
+        state.enabled = state.enabled && view_.map.calibration.IsValid();
+      });
   table.Add(
       command::kStartToRef1,
       [this] {
@@ -113,7 +169,8 @@ void ReferencePointCommands::Add(CommandTable& table) {
 
   // The nudges move a reference pixel of a calibrated map by one.
   const auto calibrated = [this](CommandState& state) {
-    state.enabled = view_.map.calibration.IsValid() && view_.map.mapSurface.IsValid();
+    state.enabled = view_.map.calibration.IsValid() && view_.map.mapSurface.IsValid() &&
+                    !view_.map.ownGeoreferenceFile;
   };
   struct Nudge {
     int id;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "geo/Calibration.h"
 
 class CMyKurevoView;
 class CommandTable;
 class DialogHost;
 class Ui;
-struct ReferencePoint;
 
 // The reference point commands: "地図基点設定", the two points of the map's calibration set
 // from a tapped pixel (through the reference point dialog or from the track's ends) and the
@@ -21,7 +23,13 @@ class ReferencePointCommands {
 
  private:
   void Add(CommandTable& table);
+  // The dialog on the tapped pixel; the point on OK.
+  std::optional<ReferencePoint> AskReference();
   void SetReferenceFromDialog(ReferencePoint& point);
+  // A third or further point through the dialog; the residuals of the fit are told.
+  void AddReferenceFromDialog();
+  // After a change of the two points: the further points fitted again with them.
+  void Refit();
   void SetReferenceFromTrack(ReferencePoint& point, int32_t trackIndex);
   // Sets point and recomputes the calibration; true when it now holds both points, and was
   // written to the calibration file.

@@ -91,7 +91,7 @@ void CMyKurevoView::SampleTick() {
       }
     }
     int32_t x = 0, y = 0;
-    if (map.calibration.PositionToPixel(fix.latitude, fix.longitude, x, y)) {
+    if (map.Geo().PositionToPixel(fix.latitude, fix.longitude, x, y)) {
       // No lower bound: a position left of or above the map is followed too.
       if (x < map.documentExtent.width && y < map.documentExtent.height) {
         ++run.followCounter;

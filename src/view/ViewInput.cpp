@@ -173,7 +173,7 @@ void CMyKurevoView::FixOrTappedPosition(double& latitude, double& longitude) {
     return;
   }
   const Point tapped = TappedMapPixel();
-  if (!map.calibration.PixelToPosition(tapped.x, tapped.y, latitude, longitude)) {
+  if (!map.Geo().PixelToPosition(tapped.x, tapped.y, latitude, longitude)) {
     latitude = longitude = 0.0;
   }
 }
@@ -189,7 +189,7 @@ void CMyKurevoView::OnTapAndHold(Point client) {
   }
   const Point tapped = MapPixelAt(client);
   double latitude = 0.0, longitude = 0.0;
-  if (!map.calibration.PixelToPosition(tapped.x, tapped.y, latitude, longitude)) {
+  if (!map.Geo().PixelToPosition(tapped.x, tapped.y, latitude, longitude)) {
     latitude = longitude = 0.0;
   }
   const std::vector<MenuItem> menu = landmarkCommands_->BuildLandmarkMenu(latitude, longitude);

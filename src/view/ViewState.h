@@ -9,8 +9,12 @@
 #include "base/DeviceFolders.h"
 #include "base/PixelTypes.h"
 #include "geo/Calibration.h"
+#include "geo/CalibrationGeoreference.h"
+#include "geo/Georeference.h"
 #include "maps/DibSurface.h"
 #include "maps/MapCatalog.h"
+#include "maps/MapWindowSource.h"
+#include "maps/TileCache.h"
 #include "render/Picture.h"
 #include "render/RulerLayer.h"
 
@@ -24,7 +28,14 @@ struct ViewMap {
   std::u16string mapPath;          // BMP/LAST: the picture shown, or to show
   std::u16string calibrationPath;  // the calibration file beside it (mapPath + ".fix")
   Calibration calibration = Calibration::Unset();
-  DibSurface mapSurface;     // not valid while no map is loaded
+  // A map that brings its own georeference (GeoTIFF, world file, ...) has it here; a device
+  // map has none and is converted through its calibration.
+  std::shared_ptr<Georeference> georeference;
+  DibSurface mapSurface;  // not valid while no map is loaded
+  // A map too large to hold whole, read window by window through the tile cache; mapSurface
+  // is then a one-pixel stand-in.
+  std::shared_ptr<MapWindowSource> mapWindow;
+  std::shared_ptr<TileCache> tiles = std::make_shared<TileCache>(size_t{256} << 20);
   Extent documentExtent;     // what scrolls: the map and its margins, or the client area
   bool mapMode = false;      // the map mode frame; else the status panels
   std::u16string mapFolder;  // BMP/FOLDER, where the catalogue looks
@@ -35,6 +46,19 @@ struct ViewMap {
       std::make_shared<ProgressTask>(u"地図フォルダを調べています", true);
   std::shared_ptr<ProgressTask> mapLoading =
       std::make_shared<ProgressTask>(u"地図を開いています", true);
+  CalibrationGeoreference deviceGeoreference{calibration};
+  // The third and further reference points of a device picture, kept in an OziExplorer file
+  // beside it (the picture's path + ".map"); with them the map converts through the affine fit
+  // of all its points (georeference) instead of the two-point calibration.
+  std::vector<ReferencePoint> morePoints;
+  // The map is a georeferenced file of its own (GeoTIFF, KMZ...): it takes no reference points.
+  bool ownGeoreferenceFile = false;
+
+  // What every conversion of the map shown goes through.
+  Georeference& Geo() { return georeference ? *georeference : deviceGeoreference; }
+  // The map's size in its pixels.
+  int32_t Width() const { return mapWindow ? mapWindow->width() : mapSurface.width(); }
+  int32_t Height() const { return mapWindow ? mapWindow->height() : mapSurface.height(); }
 };
 
 // The part of the track shown and walked: points trackStart .. trackCursor - 1.

@@ -19,6 +19,7 @@
 #include "maps/MapCatalog.h"
 #include "maps/PictureReader.h"
 #include "support/BmpWriter.h"
+#include "support/GeoMapWriter.h"
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
 
@@ -475,4 +476,28 @@ TEST(MapCatalog, AStoppedScanKeepsWhatItFound) {
 
   Scan(catalog, U16(dir.path()));
   EXPECT_EQ(catalog.count(), kMaps);
+}
+
+TEST(MapCatalog, AGeoreferencedMapIsReadAgainOnlyWhenItChanged) {
+  TempDir dir;
+  const std::string path = dir.File("sheet.tif");
+  // 40 pixels of a tenth of a second of arc across.
+  geomapwriter::WriteGeoTiff(path, 40, 30, {139.7, 1.0 / 36000, 0, 35.7, 0, -1.0 / 36000},
+                             "EPSG:4326");
+  MapCatalog catalog(DeviceFolders{dir.path(), ""});
+  ASSERT_TRUE(catalog.Start());
+  Scan(catalog, U16(dir.path()));
+  ASSERT_EQ(catalog.count(), 1);
+  CatalogEntry first;
+  ASSERT_TRUE(catalog.CopyEntry(0, first));
+  EXPECT_EQ(first.kind, "GeoTIFF");
+  EXPECT_NEAR(first.lonMax - first.lonMin, 4.0, 1e-6);
+  // Rewritten larger: the next scan sees the new extent, not the one it kept.
+  geomapwriter::WriteGeoTiff(path, 400, 30, {139.7, 1.0 / 3600, 0, 35.7, 0, -1.0 / 3600},
+                             "EPSG:4326");
+  Scan(catalog, U16(dir.path()));
+  CatalogEntry second;
+  ASSERT_TRUE(catalog.CopyEntry(0, second));
+  EXPECT_NEAR(second.lonMax - second.lonMin, 400.0, 1e-6);
+  EXPECT_EQ(second.Path(), U16(path));
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "geo/ProjectedGeoreference.h"
 #include "render/MapRenderer.h"
 #include "support/FrameScene.h"
 #include "support/RecordingDrawingContext.h"
@@ -651,3 +652,52 @@ TEST_F(MapLayers, AMapSmallerThanTheClientAreaStandsInItsMiddleWithGreyBesideIt)
   DrawMapLayer(frame);
   for (const DrawCall& fill : Of(DrawCall::Kind::Fill)) EXPECT_NE(fill.colour, kBesideMapColour);
 }
+
+namespace {
+
+// The scene's positions on a map of its own: WGS 84 degrees, four pixels per second of arc
+// from the scene's top-left corner, so a scene point At(x, y) lies in pixel (4x + 2, 4y + 2).
+std::unique_ptr<ProjectedGeoreference> FourPixelsPerSecond() {
+  std::string error;
+  auto g = ProjectedGeoreference::Make(
+      {503100.0 / 3600, 0.25 / 3600, 0, 128400.0 / 3600, 0, -0.25 / 3600}, "EPSG:4326", error);
+  EXPECT_TRUE(g) << error;
+  return g;
+}
+
+TEST_F(MapLayers, AMapsOwnGeoreferenceConvertsTheTrackAndTakesNoReferenceMarks) {
+  auto own = FourPixelsPerSecond();
+  ASSERT_TRUE(own);
+  track.AppendPoint(At(10, 20));
+  track.AppendPoint(At(30, 25));
+  trackCursor = track.trackCount;
+  MapRendererCache cache;
+  // Drawn through the device's calibration first, so the cache holds its pixels.
+  MapFrame device = Frame();
+  device.cache = &cache;
+  DrawTrackLayer(device);
+  ASSERT_EQ(TrackLines().size(), 1u);
+  EXPECT_EQ(TrackLines()[0].to, (Point{30, 25}));
+  calibration = Calibration{};  // as the view holds it for such a map
+  for (MapRendererCache* kept : {&cache, static_cast<MapRendererCache*>(nullptr)}) {
+    calls.clear();
+    MapFrame frame = Frame();
+    frame.georeference = own.get();
+    frame.cache = kept;
+    DrawMapLayer(frame);
+    DrawTrackLayer(frame);
+    ASSERT_EQ(TrackLines().size(), 1u);
+    EXPECT_EQ(TrackLines()[0].to, (Point{122, 102}));
+    EXPECT_TRUE(Of(DrawCall::Kind::Text).empty());  // neither ① nor ②
+  }
+  // A device map fitted to more than its two points keeps their marks.
+  calibration = FrameScene().calibration;
+  calls.clear();
+  MapFrame fitted = Frame();
+  fitted.georeference = own.get();
+  DrawMapLayer(fitted);
+  ASSERT_EQ(Of(DrawCall::Kind::Text).size(), 2u);
+  EXPECT_EQ(Of(DrawCall::Kind::Text)[0].text, u"①");
+}
+
+}  // namespace

@@ -18,7 +18,7 @@ TEST(SettingsTest, TableHoldsEveryEntryOnce) {
       EXPECT_NE(def.textDefault, nullptr) << def.entry;
     }
   }
-  EXPECT_EQ(seen.size(), 23u + 8u + 1u + 4u + 6u);  // then UI, TRACK, COORD, GPS and COMM
+  EXPECT_EQ(seen.size(), 23u + 8u + 1u + 4u + 7u);  // then UI, TRACK, COORD, GPS, COMM, MAPS
 }
 
 TEST(SettingsTest, EmptyStoreGivesTheDefaultsAndReadingWritesNothing) {
@@ -33,7 +33,7 @@ TEST(SettingsTest, EmptyStoreGivesTheDefaultsAndReadingWritesNothing) {
       {setting::kBaseTimeDay, 1, u""},       {setting::kBaseTimeHour, 0, u""},
       {setting::kLastScroll, 0, u""},        {setting::kSpeechCommand, 0, u""},
       {setting::kCommDevice[7], 0, u""},     {setting::kRecentFile[0], 0, u""},
-      {setting::kTrackMovingSpeed, 10, u""},
+      {setting::kTrackMovingSpeed, 10, u""}, {setting::kTileCacheMb, 256, u""},
   };
   MemorySettingsStore store;
   for (const auto& e : expected) {

@@ -14,6 +14,7 @@
 #include "geo/Calibration.h"
 #include "maps/PictureReader.h"
 #include "support/BmpWriter.h"
+#include "support/GeoMapWriter.h"
 #include "support/PictureWriter.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -146,6 +147,23 @@ TEST_F(RenderTool, PngAndJpegMapsDrawAsTheBitmapDoes) {
   }
   // PNG keeps every pixel: the very same frame.
   EXPECT_EQ(ReadFileText(temp.File("map.png.out.png")), ReadFileText(temp.File("map.bmp.out.png")));
+}
+
+TEST_F(RenderTool, AMapWithItsOwnGeoreferenceDrawsAndABrokenOneIsRefused) {
+  // The bitmap's place as a GeoTIFF: a second of arc per pixel from its top-left corner.
+  geomapwriter::WriteGeoTiff(temp.File("map.tif"), 500, 400,
+                             {503100.0 / 3600, 1.0 / 3600, 0, 128400.0 / 3600, 0, -1.0 / 3600},
+                             "EPSG:4326");
+  ProgramResult r = Tool({"render", "--map", temp.File("map.tif"), "--track", temp.File("walk.mmm"),
+                          "--size", "320x240", "--out", temp.File("tif.png")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  uint32_t w = 0, h = 0;
+  ASSERT_TRUE(PngSize(temp.File("tif.png"), w, h));
+  EXPECT_EQ(w, 320u);
+  WriteFileText(temp.File("broken.mbtiles"), "not a database\n");
+  r = Tool({"render", "--map", temp.File("broken.mbtiles"), "--out", temp.File("no.png")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("地図として読み取れません"), std::string::npos) << r.err;
 }
 
 TEST_F(RenderTool, StatusModeFromALog) {

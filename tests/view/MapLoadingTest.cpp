@@ -523,7 +523,11 @@ TEST_F(MapLoading, LoadCommandAsksForAPicture) {
   EXPECT_TRUE(view->commands().Execute(command::kLoadMap));  // cancelled
   ASSERT_EQ(ui.fileRequests.size(), 1u);
   EXPECT_FALSE(ui.fileRequests[0].save);
-  EXPECT_EQ(ui.fileRequests[0].filter, u"Bitmap (*.bmp *.png *.jpg *.jpeg)");
+  // Every map, the device's pictures, the maps with their own georeference.
+  EXPECT_EQ(ui.fileRequests[0].filter,
+            u"すべての地図 (*.bmp *.png *.jpg *.jpeg *.tif *.tiff *.map *.kml *.kmz *.mbtiles);;"
+            u"Bitmap (*.bmp *.png *.jpg *.jpeg);;"
+            u"地理参照付きの地図 (*.tif *.tiff *.map *.kml *.kmz *.mbtiles)");
   EXPECT_EQ(ui.fileRequests[0].defaultExtension, u"");
   EXPECT_EQ(ui.fileRequests[0].initialPath, Utf16FromUtf8(temp.path()));  // BMP/FOLDER
   EXPECT_EQ(view->map.mapPath, u"/old.bmp");

@@ -177,6 +177,7 @@ TEST(MenuTables, PopupMenusAreMenu125) {
           "  -\n"
           "  32781 ここ＝＞基点１\n"
           "  32779 ここ＝＞基点２\n"
+          "  32951 ここ＝＞基点追加\n"
           "[popup1]\n"
           "  32817 LMRK\n"
           "  -\n"
@@ -215,7 +216,8 @@ TEST(MenuTables, CommandBarAndLookups) {
   EXPECT_EQ(MenuText(12345), u"");
   // Each id once, in menu order; sub-menus are not commands.
   const std::vector<int> ids = CommandIds(PopupMenus()[0].children);
-  EXPECT_EQ(ids, (std::vector<int>{32784, 32782, 32781, 32779}));
+  // The device's four, then the further points of a scanned map.
+  EXPECT_EQ(ids, (std::vector<int>{32784, 32782, 32781, 32779, 32951}));
   EXPECT_EQ(CommandIds(MainMenu()).size(), 46u + 1u + 8u + 20u + 1u);
 }
 
