@@ -9,6 +9,7 @@
 
 #include "base/Text.h"
 #include "geo/Coordinates.h"
+#include "geo/ProjectedGeoreference.h"
 #include "render/GridLayer.h"
 #include "support/FrameScene.h"
 #include "support/ProjTools.h"
@@ -49,7 +50,7 @@ TEST(GridLayer, LinesCrossTheWindowWithinAPixelOfCs2cs) {
     SCOPED_TRACE(c.name);
     FrameScene scene;
     const Extent client{240, 260};
-    WindowGeoref georef{&scene.calibration, c.zoom, Point{0, 0}};
+    WindowGeoref georef{&scene.calibration, nullptr, c.zoom, Point{0, 0}};
     const GridPlan plan = PlanGrid(georef, client, c.kind, 0);
     ASSERT_FALSE(plan.lines.empty());
     int checked = 0;
@@ -81,6 +82,46 @@ TEST(GridLayer, LinesCrossTheWindowWithinAPixelOfCs2cs) {
   }
 }
 
+// On a sheet of its own projection, turned 20° and read at 200 %, each UTM line lies where
+// the sheet's own affine transform puts that easting or northing, within a pixel.
+TEST(GridLayer, LinesLieRightOnARotatedProjectedSheet) {
+  const double turn = 20.0 * 3.14159265358979323846 / 180.0;
+  const double c = std::cos(turn), s = std::sin(turn);
+  // 2 m pixels; the top-left corner at 386000 E, 3948000 N of zone 54.
+  const ProjectedGeoreference::Affine affine{386000.0, 2 * c, 2 * s, 3948000.0, 2 * s, -2 * c};
+  std::string error;
+  auto sheet = ProjectedGeoreference::Make(affine, "EPSG:32654", error);
+  ASSERT_TRUE(sheet) << error;
+  Calibration unused = Calibration::Unset();
+  const int32_t zoom = 200;
+  const Point origin{300, 200};  // the map pixel at the window's top left
+  WindowGeoref georef{&unused, sheet.get(), zoom, origin};
+  const Extent client{400, 300};
+  const GridPlan plan = PlanGrid(georef, client, GridKind::Utm, 0);
+  ASSERT_FALSE(plan.lines.empty());
+  int checked = 0;
+  for (const GridLine& line : plan.lines) {
+    for (int k = 0; k <= 40; ++k) {
+      // Points of the line's easting (or northing) across the sheet's neighbourhood.
+      const double along = (line.northSouth ? 3946000.0 : 386000.0) + 100.0 * k;
+      const double e = line.northSouth ? line.value : along;
+      const double n = line.northSouth ? along : line.value;
+      // The inverse of the sheet's affine transform, then the window's zoom and origin.
+      const double de = e - affine[0], dn = n - affine[3];
+      const double det = affine[1] * affine[5] - affine[2] * affine[4];
+      const double column = (affine[5] * de - affine[2] * dn) / det;
+      const double row = (-affine[4] * de + affine[1] * dn) / det;
+      const double x = (column - origin.x) * zoom / 100.0;
+      const double y = (row - origin.y) * zoom / 100.0;
+      if (x < 0 || y < 0 || x >= client.width || y >= client.height) continue;
+      EXPECT_LE(DistanceToLine(line.points, x, y), 1.0)
+          << ToUtf8(line.label) << " at " << x << "," << y;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 20);
+}
+
 TEST(GridLayer, SpacingAndLabelsFollowTheScale) {
   struct Case {
     const char* name;
@@ -100,7 +141,7 @@ TEST(GridLayer, SpacingAndLabelsFollowTheScale) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FrameScene scene;
-    WindowGeoref georef{&scene.calibration, c.zoom, Point{0, 0}};
+    WindowGeoref georef{&scene.calibration, nullptr, c.zoom, Point{0, 0}};
     const GridPlan plan = PlanGrid(georef, Extent{240, 260}, c.kind, 0);
     EXPECT_DOUBLE_EQ(plan.spacing, c.spacing);
     const auto east = std::find_if(plan.lines.begin(), plan.lines.end(),
@@ -111,7 +152,7 @@ TEST(GridLayer, SpacingAndLabelsFollowTheScale) {
   }
   // No calibration, no grid.
   Calibration unset = Calibration::Unset();
-  WindowGeoref none{&unset, 100, Point{0, 0}};
+  WindowGeoref none{&unset, nullptr, 100, Point{0, 0}};
   EXPECT_TRUE(PlanGrid(none, Extent{240, 260}, GridKind::Utm, 0).lines.empty());
   EXPECT_EQ(GridKindFor(static_cast<int32_t>(CoordinateFormat::Mgrs10)), GridKind::Mgrs);
   EXPECT_EQ(GridKindFor(static_cast<int32_t>(CoordinateFormat::Dd)), GridKind::LatLon);
