@@ -10,6 +10,7 @@
 #include "app/CommandBarImages.h"
 #include "app/MapWidget.h"
 #include "app/MenuBuilder.h"
+#include "app/StallLog.h"
 #include "base/CommandIds.h"
 #include "view/CommandRouter.h"
 #include "view/MenuTables.h"
@@ -123,5 +124,6 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  StallLog::CloseAccepted();
   event->accept();
 }

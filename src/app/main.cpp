@@ -10,6 +10,7 @@
 #include "app/ProgramData.h"
 #include "app/QtTranslations.h"
 #include "app/SingleInstance.h"
+#include "app/StallLog.h"
 #include "gps/GpsdSource.h"
 #include "gps/ReplaySource.h"
 
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  QApplication application(argc, argv);
+  StallLog::Application application(argc, argv);
+  StallLog::Install();
   QApplication::setOrganizationName("JEK");
   QApplication::setApplicationName("pKurevo");
   QApplication::setApplicationDisplayName("Kurevo");
