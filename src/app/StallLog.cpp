@@ -189,7 +189,9 @@ void StallLog::CloseAccepted() {
 void StallLog::Ended() {
   if (!state.file) return;
   EndTurn();
-  if (state.closing) std::fprintf(state.file, "close %.3f\n", Ms(Clock::now() - state.closeAccepted));
+  if (state.closing) {
+    std::fprintf(state.file, "close %.3f\n", Ms(Clock::now() - state.closeAccepted));
+  }
   std::fclose(state.file);
   state.file = nullptr;
 }
