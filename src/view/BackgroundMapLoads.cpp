@@ -24,6 +24,16 @@ void BackgroundMapLoads::Post(std::function<void()> task) {
   });
 }
 
+void BackgroundMapLoads::Release(DibSurface surface) {
+  if (!surface.IsValid()) return;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    givenUp_ = std::move(surface);  // one waiting at most: an older one is freed here
+  }
+  if (!IsStarted() || HasExited()) return;
+  Wake();
+}
+
 void BackgroundMapLoads::Stop() {
   *open_ = false;
   WorkerThread::Stop();
@@ -34,11 +44,14 @@ void BackgroundMapLoads::Stop() {
 void BackgroundMapLoads::Run() {
   for (;;) {
     std::optional<Job> job;
+    DibSurface givenUp;
     {
       std::lock_guard<std::mutex> guard(lock_);
-      if (!waiting_) return;
+      givenUp = std::move(givenUp_);
       job.swap(waiting_);
     }
+    givenUp.Release();
+    if (!job) return;
     // The result, a surface of the picture's size, goes to the window thread whole; a
     // shared pointer carries it through a copyable task.
     auto loaded = std::make_shared<LoadedMap>(job->opener(job->request));

@@ -23,6 +23,7 @@ class BackgroundMapLoads final : public MapLoads, private WorkerThread {
   void Load(MapOpener opener, MapLoadRequest request, Done done) override;
   bool InBackground() const override { return true; }
   void Post(std::function<void()> task) override;
+  void Release(DibSurface surface) override;
   // Ends the thread; what it still delivers afterwards is dropped. The window's side calls
   // it before the view goes.
   void Stop();
@@ -40,4 +41,5 @@ class BackgroundMapLoads final : public MapLoads, private WorkerThread {
   std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
   std::mutex lock_;
   std::optional<Job> waiting_;
+  DibSurface givenUp_;  // freed by the thread
 };

@@ -109,6 +109,7 @@ void CMyKurevoView::FinishMapLoad(PendingMapLoad pending) {
 
 void CMyKurevoView::PlaceLoadedMap(PendingMapLoad& pending) {
   using Outcome = LoadedMap::Outcome;
+  MapLoads& loads = pending.background ? mapLoads_ : static_cast<MapLoads&>(inlineLoads_);
   LoadedMap& loaded = pending.loaded;
   if (loaded.outcome == Outcome::NoSurface && pending.background) {
     // No memory beside the map shown: loaded again here, over the previous map's memory, as
@@ -132,7 +133,7 @@ void CMyKurevoView::PlaceLoadedMap(PendingMapLoad& pending) {
     return;
   }
   // From here the previous map is gone.
-  map.mapSurface = std::move(loaded.surface);
+  loads.Release(std::exchange(map.mapSurface, std::move(loaded.surface)));
   if (loaded.outcome == Outcome::NoSurface) {
     ui_.MessageBox(u"取込に失敗しました", kMessageCaption, MessageButtons::Ok, MessageIcon::None);
     return;

@@ -56,15 +56,16 @@ class MapLoads {
   virtual bool InBackground() const = 0;
   // Runs task on the window thread after the present event.
   virtual void Post(std::function<void()> task) = 0;
+  // Frees a map given up (the previous one, once the new one is in place), off the window
+  // thread where the loads run beside it: a large picture's memory takes a while to return.
+  virtual void Release(DibSurface surface) { surface.Release(); }
 };
 
 // Every load at once, on the caller's thread: headless runs, the simulated time of the tool
 // (a load ends before the next tick), the tests.
 class InlineMapLoads final : public MapLoads {
  public:
-  void Load(MapOpener opener, MapLoadRequest request, Done done) override {
-    done(opener(request));
-  }
+  void Load(MapOpener opener, MapLoadRequest request, Done done) override { done(opener(request)); }
   bool InBackground() const override { return false; }
   void Post(std::function<void()> task) override { task(); }
 };
