@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "base/FileIo.h"
 #include "base/Text.h"
@@ -91,6 +92,8 @@ void MapCatalog::Run() {
   int32_t found = 0;
   for (const std::string& name : Pictures(where)) {
     if (found == kMaxEntries) break;
+    // A close does not wait for the rest of a large folder's checks.
+    if (WaitForStop(std::chrono::milliseconds(0))) return;
     CatalogEntry entry;
     if (!Catalogue(where + name, entry)) continue;
     std::lock_guard<std::mutex> guard(lock_);
