@@ -1,8 +1,6 @@
 // Map loads on their worker thread: the map shown stays until the new one is complete, a newer
 // load overtakes an older one, a failure leaves the map shown, and a load that ends while a
 // dialog about the map is open waits for it.
-#include "view/BackgroundMapLoads.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,6 +17,7 @@
 #include "settings/Settings.h"
 #include "support/BmpWriter.h"
 #include "support/ViewHarness.h"
+#include "view/BackgroundMapLoads.h"
 #include "view/MapCommands.h"
 
 namespace {
@@ -151,8 +150,8 @@ class BackgroundLoads : public ::testing::Test, protected ViewHarness {
   }
 
   // A picture of one colour with its calibration file; the path as the view holds it.
-  std::u16string WriteMap(const std::string& name, int32_t width, int32_t height,
-                          uint32_t colour, const Calibration& calibration) {
+  std::u16string WriteMap(const std::string& name, int32_t width, int32_t height, uint32_t colour,
+                          const Calibration& calibration) {
     const std::string path = temp.File(name);
     bmpwriter::Image image{width, height,
                            std::vector<uint32_t>(static_cast<size_t>(width * height), colour)};
@@ -190,10 +189,10 @@ TEST_F(BackgroundLoads, ANewerLoadOvertakesOlderOnesAndTheMapShownStaysMeanwhile
   const std::u16string old = WriteMap("old.bmp", 30, 20, Rgb(10, 10, 10), oldCalibration);
   Load(old);
   ASSERT_TRUE(Settle());
-  const std::u16string a = WriteMap("a.bmp", 40, 30, Rgb(200, 0, 0),
-                                    CalibrationAt(1000.0, 1000.0, 40, 30));
-  const std::u16string b = WriteMap("b.bmp", 50, 40, Rgb(0, 200, 0),
-                                    CalibrationAt(2000.0, 2000.0, 50, 40));
+  const std::u16string a =
+      WriteMap("a.bmp", 40, 30, Rgb(200, 0, 0), CalibrationAt(1000.0, 1000.0, 40, 30));
+  const std::u16string b =
+      WriteMap("b.bmp", 50, 40, Rgb(0, 200, 0), CalibrationAt(2000.0, 2000.0, 50, 40));
   const std::u16string c = WriteMap("c.bmp", 60, 50, Rgb(0, 0, 200), newCalibration);
   std::vector<char> thens;
   gate.Hold(Utf8FromUtf16(a));
@@ -210,8 +209,8 @@ TEST_F(BackgroundLoads, ANewerLoadOvertakesOlderOnesAndTheMapShownStaysMeanwhile
   ASSERT_TRUE(Settle());
   ExpectMap(60, 50, Rgb(0, 0, 200), newCalibration, c);
   EXPECT_EQ(thens, std::vector<char>{'c'});
-  EXPECT_EQ(gate.Opened(), (std::vector<std::string>{Utf8FromUtf16(old), Utf8FromUtf16(a),
-                                                     Utf8FromUtf16(c)}));
+  EXPECT_EQ(gate.Opened(),
+            (std::vector<std::string>{Utf8FromUtf16(old), Utf8FromUtf16(a), Utf8FromUtf16(c)}));
   EXPECT_TRUE(ui.shown.empty());
 }
 
