@@ -11,6 +11,7 @@
 #include "app/InterfaceLanguage.h"
 #include "app/MapWidget.h"
 #include "app/MenuBuilder.h"
+#include "app/StallLog.h"
 #include "base/CommandIds.h"
 #include "view/CommandRouter.h"
 #include "view/MenuTables.h"
@@ -128,5 +129,6 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  StallLog::CloseAccepted();
   event->accept();
 }

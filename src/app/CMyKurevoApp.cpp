@@ -18,6 +18,7 @@
 #include "platform/PulseSoundPlayer.h"
 #include "platform/PulseSystemSound.h"
 #include "platform/SpeechProgram.h"
+#include "view/BackgroundMapLoads.h"
 #include "view/CMyKurevoView.h"
 #include "view/DocumentCommands.h"
 #include "view/DroppedFile.h"
@@ -65,6 +66,11 @@ CMyKurevoApp::CMyKurevoApp(AppOptions options)
   services.uiSound = uiSound_.get();
   services.recorder = recorder_.get();
   services.systemSound = systemSound_.get();
+  // A load's result comes back as a queued call of the window's event loop.
+  mapLoads_ = std::make_unique<BackgroundMapLoads>([window](std::function<void()> task) {
+    QMetaObject::invokeMethod(window, std::move(task), Qt::QueuedConnection);
+  });
+  services.mapLoads = mapLoads_.get();
   view_ = std::make_unique<CMyKurevoView>(document_, services);
   window->Attach(view_.get());
   dialogs_.SetOwner(frame_.get());
@@ -102,7 +108,9 @@ CMyKurevoApp::~CMyKurevoApp() {
   frame_->mapWidget()->onDroppedFile = nullptr;
   droppedFile_.reset();
   documentCommands_.reset();
+  mapLoads_->Stop();
   view_.reset();
+  mapLoads_.reset();
   recorder_.reset();
   frame_.reset();
 }

@@ -26,6 +26,7 @@
 #include "view/CommandRouter.h"
 #include "view/CommandTable.h"
 
+class BackgroundMapLoads;
 class CMainFrame;
 class RecordingJournal;
 class CMyKurevoView;
@@ -117,6 +118,8 @@ class CMyKurevoApp {
   std::unique_ptr<RecordingJournal> journal_;  // before the document that writes to it
   CMyKurevoDoc document_;
   std::unique_ptr<CMainFrame> frame_;
+  // Map pictures read beside the window thread; stopped before the view goes.
+  std::unique_ptr<BackgroundMapLoads> mapLoads_;
   std::unique_ptr<CMyKurevoView> view_;
   std::unique_ptr<DocumentCommands> documentCommands_;
   std::unique_ptr<DroppedFile> droppedFile_;

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/QtSettingsStore.h"
 #include "settings/Settings.h"
@@ -51,11 +54,18 @@ DemoSetup DemoSetup::Prepare(const QString& dataFolder) {
     demo.error = "the demo walk " + demo.walkLog + " is missing";
     return demo;
   }
+  // Each write parses, rewrites and syncs the whole file: only what differs is written, so a
+  // demo started again mostly finds its settings in place.
   QtSettingsStore settings(demo.settingsFile);
-  WriteInt(settings, setting::kAutoChoiceBmp, 1);
-  WriteInt(settings, setting::kStartGps, 1);
-  WriteInt(settings, setting::kRestoreBmp, 1);
-  WriteText(settings, setting::kBmpFolder, u"\\My Documents\\");
-  WriteText(settings, setting::kBmpLast, u"\\My Documents\\demo-area.bmp");
+  for (const SettingDef& key :
+       {setting::kAutoChoiceBmp, setting::kStartGps, setting::kRestoreBmp}) {
+    if (ReadInt(settings, key) != 1) WriteInt(settings, key, 1);
+  }
+  const std::pair<const SettingDef&, std::u16string_view> texts[] = {
+      {setting::kBmpFolder, u"\\My Documents\\"},
+      {setting::kBmpLast, u"\\My Documents\\demo-area.bmp"}};
+  for (const auto& [key, text] : texts) {
+    if (ReadText(settings, key) != text) WriteText(settings, key, std::u16string(text));
+  }
   return demo;
 }

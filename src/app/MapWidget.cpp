@@ -23,6 +23,7 @@
 #include <immintrin.h>
 #endif
 
+#include "app/StallLog.h"
 #include "base/CommandIds.h"
 #include "view/CMyKurevoView.h"
 #include "view/DroppedFile.h"
@@ -248,6 +249,7 @@ void MapWidget::GestureEvent(QGestureEvent* event) {
 }
 
 void MapWidget::paintEvent(QPaintEvent* event) {
+  StallLog::WindowPainted();
   QPainter painter(viewport());
   if (!view_) {
     painter.fillRect(viewport()->rect(), Qt::white);
@@ -291,6 +293,7 @@ void MapWidget::paintEvent(QPaintEvent* event) {
   for (const QRect& rest : QRegion(event->rect()).subtracted(QRegion(covered))) {
     painter.fillRect(rest, uncovered);
   }
+  if (view_->map.mapMode && view_->map.mapSurface.IsValid()) StallLog::MapPainted();
 }
 
 void MapWidget::resizeEvent(QResizeEvent* event) {

@@ -12,6 +12,7 @@
 #include "app/InterfaceLanguage.h"
 #include "app/ProgramData.h"
 #include "app/SingleInstance.h"
+#include "app/StallLog.h"
 #include "gps/GpsdSource.h"
 #include "gps/ReplaySource.h"
 #include "platform/QtSettingsStore.h"
@@ -75,7 +76,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  QApplication application(argc, argv);
+  StallLog::Application application(argc, argv);
+  StallLog::Install();
   QApplication::setOrganizationName("JEK");
   QApplication::setApplicationName("pKurevo");
   QApplication::setApplicationDisplayName("Kurevo");

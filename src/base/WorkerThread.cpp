@@ -22,9 +22,9 @@ bool WorkerThread::Start() {
   } catch (const std::system_error&) {
     return false;
   }
-  while (!waiting.load(std::memory_order_acquire)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // Told, not polled: a start-up that starts several workers waits for none of them.
+  std::unique_lock<std::mutex> guard(eventLock);
+  waitingSignal.wait(guard, [this] { return waiting.load(std::memory_order_acquire); });
   return true;
 }
 
@@ -59,6 +59,7 @@ void WorkerThread::ThreadProcedure() {
   std::unique_lock<std::mutex> guard(eventLock);
   for (;;) {
     waiting.store(true, std::memory_order_release);
+    waitingSignal.notify_all();
     eventSignal.wait(guard, [this] { return stopEvent || workEvent; });
     waiting.store(false, std::memory_order_release);
     if (stopEvent) break;  // the stop event wins when both are signalled

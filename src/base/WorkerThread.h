@@ -48,6 +48,7 @@ class WorkerThread {
 
   std::mutex eventLock;
   std::condition_variable eventSignal;
+  std::condition_variable waitingSignal;  // the thread waits for its events (Start waits for it)
   bool stopEvent = false;
   bool workEvent = false;
 };

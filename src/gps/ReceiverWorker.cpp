@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "gps/SerialChannel.h"
 #include "settings/Settings.h"
@@ -68,7 +67,9 @@ void ReceiverWorker::Run() {
   } else {
     state.SetStatus(-1);
   }
-  std::this_thread::sleep_for(kCycle);
+  // The cycle's pause ends at once when the worker is told to stop: a close waits for no
+  // part of it.
+  if (WaitForStop(kCycle)) return;
   if (port.HasLineError()) {
     port.Close();  // reopened in the next cycle
     // What the gone line left in the channel is no part of the next one's sentences.

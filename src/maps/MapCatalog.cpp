@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "base/FileIo.h"
 #include "base/Text.h"
@@ -102,6 +103,11 @@ void MapCatalog::Run() {
   for (const std::string& name : pictures) {
     if (found == kMaxEntries) break;
     if (progress && progress->CancelRequested()) break;
+    // A close does not wait for the rest of a large folder's checks.
+    if (WaitForStop(std::chrono::milliseconds(0))) {
+      if (progress) progress->End();
+      return;
+    }
     CatalogEntry entry;
     const bool catalogued = Catalogue(where + name, entry);
     if (progress) progress->Advance(++looked);

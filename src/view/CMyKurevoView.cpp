@@ -63,7 +63,8 @@ CMyKurevoView::CMyKurevoView(CMyKurevoDoc& document, const ViewServices& service
       mapSurfaces_(services.mapSurfaces ? *services.mapSurfaces : defaultSurfaces_),
       events_(services.events ? *services.events : noEvents_),
       alarms_(document, services.clock, services.settings,
-              services.shell ? *services.shell : NoShellOpener()) {
+              services.shell ? *services.shell : NoShellOpener()),
+      mapLoads_(services.mapLoads ? *services.mapLoads : inlineLoads_) {
   // The fields' own starting values are set above; the speech worker's and the catalogue's
   // threads start at the first initial update.
   LoadViewSettings();
@@ -162,7 +163,7 @@ void CMyKurevoView::FirstUpdate() {
 void CMyKurevoView::StartRun() {
   speechWorker.Start();
   // Before any map was ever loaded there is nothing to restore, and nothing to complain of.
-  if (options.restoreMap != 0 && !map.mapPath.empty()) LoadMapBitmap(true);
+  if (options.restoreMap != 0 && !map.mapPath.empty()) LoadMapBitmap(true, nullptr);
   if (options.startReceiver != 0) window_.PostCommand(command::kStartReceiver);
   map.catalogue.SetProgress(map.catalogueScan);
   ui_.WatchProgress(map.catalogueScan);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "render/MapRenderer.h"
 #include "render/MapRendererCache.h"
 #include "view/CommandTable.h"
+#include "view/MapLoads.h"
 #include "view/ScrollState.h"
 #include "view/ViewServices.h"
 #include "view/ViewState.h"
@@ -147,11 +149,12 @@ class CMyKurevoView {
   void ChooseMapAutomatically(double latitude, double longitude);
   // Keeps the automatic map choice from changing the map while it lives: a dialog about the
   // map shown (a pixel of it, its calibration file) holds one while it is open. The first
-  // tick after the last hold ends chooses again.
+  // tick after the last hold ends chooses again. A load that ends in the background
+  // meanwhile puts its map in place only after the event the last hold ended in.
   class MapChoiceHold {
    public:
     explicit MapChoiceHold(CMyKurevoView& view) : view_(view) { ++view_.mapChoiceHolds_; }
-    ~MapChoiceHold() { --view_.mapChoiceHolds_; }
+    ~MapChoiceHold() { view_.EndMapChoiceHold(); }
     MapChoiceHold(const MapChoiceHold&) = delete;
     MapChoiceHold& operator=(const MapChoiceHold&) = delete;
 
@@ -165,7 +168,18 @@ class CMyKurevoView {
 
   // Loads the picture map.mapPath names with its calibration file and shows it in map mode
   // (MapLoading.cpp). A picture that cannot be read is reported and the previous map stays.
+  // With the loads in the background (ViewServices::mapLoads) the map shown stays until the
+  // new one is complete; everything that follows a load (the scroll range, the
+  // calibration, map mode, the centring, the redraw, then `then`) happens when it is in
+  // place. A newer load overtakes one still under way, whose `then` never runs.
   void LoadMapBitmap();
+  void LoadMapBitmap(std::function<void()> then);
+  // A load under way, or waiting for a dialog, is dropped (the map is discarded meanwhile).
+  void CancelMapLoad();
+  // Whether a load was asked for and its map is not in place yet.
+  bool MapLoadPending() const { return mapLoading_; }
+  // What reads a map path into a loaded map; other map kinds put their own in.
+  MapOpener mapOpener = OpenMapPicture;
   // Writes map.calibration to map.calibrationPath (replacing the file whole) while a map is
   // loaded; with no map, or no calibration path, nothing is written. A failed write is not
   // reported.
@@ -219,7 +233,19 @@ class CMyKurevoView {
   void StartRun();
   // LoadMapBitmap; lastOfTheRun: the last map restored at start-up, whose failure asks
   // whether to forget it.
-  void LoadMapBitmap(bool lastOfTheRun);
+  void LoadMapBitmap(bool lastOfTheRun, std::function<void()> then);
+  // A load's result with what the view needs to put it in place.
+  struct PendingMapLoad {
+    LoadedMap loaded;
+    std::u16string mapPath;  // map.mapPath when it was asked for
+    bool lastOfTheRun = false;
+    bool background = false;  // read beside the map shown
+    std::function<void()> then;
+  };
+  // Puts the result in place with the messages a load gives, then runs `then`.
+  void FinishMapLoad(PendingMapLoad pending);
+  void PlaceLoadedMap(PendingMapLoad& pending);
+  void EndMapChoiceHold();
   void AskAboutTheLastMap(const std::string& path);
   void LoadGeoMap(const std::string& path, bool lastOfTheRun);
   // Makes the back buffer's drawing context and selects the view's font into it.
@@ -260,9 +286,14 @@ class CMyKurevoView {
   bool keyRedrawArmed_ = false;
   // The map pixel a centring asked for before the window had a client area.
   std::optional<Point> pendingCentre_;
-  // LoadMapBitmap is under way (its messages run the event loop, and with it the timers).
+  // LoadMapBitmap is under way (in the background, or its messages run the event loop, and
+  // with it the timers).
   bool mapLoading_ = false;
   int mapChoiceHolds_ = 0;
+  InlineMapLoads inlineLoads_;
+  MapLoads& mapLoads_;
+  uint64_t mapLoadGeneration_ = 0;  // raised by every load asked for: older results drop
+  std::optional<PendingMapLoad> deferredLoad_;  // ended while a dialog held the map
   // Draws into backBuffer's memory: declared after it, so it goes first.
   std::unique_ptr<DrawingContext> backBufferDc_;
 

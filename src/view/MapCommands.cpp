@@ -23,6 +23,8 @@ MapCommands::MapCommands(CMyKurevoView& view, CommandTable& table, SettingsStore
 }
 
 void MapCommands::DiscardMap() {
+  // A map still loading would otherwise come after the discard.
+  view_.CancelMapLoad();
   view_.map.mapSurface.Release();
   view_.map.mapWindow.reset();  // its file closed and its tiles given up
   view_.map.documentExtent = Extent{view_.clientWidth, view_.clientHeight};
@@ -86,11 +88,13 @@ void MapCommands::SearchMap() {
       continue;
     }
     map.mapPath = path;
-    view_.LoadMapBitmap();
-    WriteText(settings_, setting::kBmpLast, map.mapPath);
-    int32_t px = 0, py = 0;
-    if (map.Geo().PositionToPixel(latitude, longitude, px, py)) view_.CenterOn(px, py);
-    view_.Refresh(true);
+    // On the new map's georeference, once it is in place.
+    view_.LoadMapBitmap([this, path, latitude, longitude] {
+      WriteText(settings_, setting::kBmpLast, path);
+      int32_t px = 0, py = 0;
+      if (view_.map.Geo().PositionToPixel(latitude, longitude, px, py)) view_.CenterOn(px, py);
+      view_.Refresh(true);
+    });
     return;
   }
   ui_.MessageBox(u"見つかりません", kMessageCaption, MessageButtons::Ok, MessageIcon::None);

@@ -1,10 +1,12 @@
 // Loading the map, and the calibration file beside each map.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "base/FileIo.h"
 #include "base/Text.h"
@@ -75,26 +77,6 @@ bool CMyKurevoView::FitReferencePoints(bool save, std::vector<double>* residualM
 
 namespace {
 
-// Map pictures are read in three steps, so that a picture too large for memory can still be
-// shown in part: its size from the headers, a check that the whole file decodes (without a
-// surface of its size), and the decoding of its top-left part into a surface of any size.
-// The reader goes by the name's extension (bitmaps, PNG, JPEG).
-bool ReadMapSize(const std::string& path, int32_t& width, int32_t& height) {
-  PictureReader::Size size;
-  if (!PictureReader::ReadSize(path, size)) return false;
-  width = size.width;
-  height = size.height;
-  return true;
-}
-
-bool CheckMapData(const std::string& path) { return PictureReader::Check(path); }
-
-// Over whatever the surface held: every byte becomes the new picture's, black where it
-// leaves pixels out, all black when the decoding fails.
-bool DecodeMapOver(const std::string& path, DibSurface& surface) {
-  return PictureReader::LoadOver(path, surface);
-}
-
 std::u16string Number(int32_t value) { return Utf16FromUtf8(std::to_string(value)); }
 
 }  // namespace
@@ -112,68 +94,135 @@ void CMyKurevoView::AskAboutTheLastMap(const std::string& path) {
   }
 }
 
-void CMyKurevoView::LoadMapBitmap() { LoadMapBitmap(false); }
+void CMyKurevoView::LoadMapBitmap() { LoadMapBitmap(false, nullptr); }
 
-void CMyKurevoView::LoadMapBitmap(bool lastOfTheRun) {
+void CMyKurevoView::LoadMapBitmap(std::function<void()> then) {
+  LoadMapBitmap(false, std::move(then));
+}
+
+void CMyKurevoView::LoadMapBitmap(bool lastOfTheRun, std::function<void()> then) {
+  const uint64_t generation = ++mapLoadGeneration_;
   mapLoading_ = true;
-  struct Done {
-    bool& loading;
-    ~Done() { loading = false; }
-  } done{mapLoading_};
-  const std::string path = LocalPath(map.mapPath);
-  if (GeoMapReader::IsGeoMap(path)) {
-    LoadGeoMap(path, lastOfTheRun);
+  const std::string geoPath = LocalPath(map.mapPath);
+  if (GeoMapReader::IsGeoMap(geoPath)) {
+    // A map with its own georeference opens here, on this thread (GDAL reads only its headers
+    // and the tiles a frame shows, or a picture small enough to hold).
+    deferredLoad_.reset();
+    LoadGeoMap(geoPath, lastOfTheRun);
+    mapLoading_ = false;
+    if (then) then();
     return;
   }
-  int32_t width = 0, height = 0;
-  if (!ReadMapSize(path, width, height) || !CheckMapData(path)) {
-    // The previous map, its calibration and its paths stay as they were.
-    if (lastOfTheRun) {
-      AskAboutTheLastMap(path);
+  deferredLoad_.reset();  // a load that waited for a dialog is overtaken as well
+  MapLoadRequest request;
+  request.picturePath = LocalPath(map.mapPath);
+  request.calibrationPath = LocalPath(map.mapPath + u".fix");
+  request.surfaces = &mapSurfaces_;
+  // The last map of the run is read here, as the window first shows: its question comes
+  // before the other start-up questions, and the receiver starts on it.
+  MapLoads& loads = lastOfTheRun ? static_cast<MapLoads&>(inlineLoads_) : mapLoads_;
+  const bool background = loads.InBackground();
+  // On this thread the new picture takes over the previous map's memory; beside it, the map
+  // shown stays drawn until the new one is complete.
+  if (!background) request.surface = std::move(map.mapSurface);
+  // Shared: a task holding it must be copyable, and the surface it gets is not.
+  auto pending = std::make_shared<PendingMapLoad>();
+  pending->mapPath = map.mapPath;
+  pending->lastOfTheRun = lastOfTheRun;
+  pending->then = std::move(then);
+  pending->background = background;
+  loads.Load(mapOpener, std::move(request), [this, generation, pending](LoadedMap loaded) {
+    if (generation != mapLoadGeneration_) return;  // a newer load overtook it
+    pending->loaded = std::move(loaded);
+    // The dialog's answer belongs to the map it was asked on: the new one comes once it is
+    // closed.
+    if (pending->background && mapChoiceHolds_ > 0) {
+      deferredLoad_.emplace(std::move(*pending));
+      return;
+    }
+    FinishMapLoad(std::move(*pending));
+  });
+}
+
+void CMyKurevoView::CancelMapLoad() {
+  if (!mapLoading_) return;
+  ++mapLoadGeneration_;
+  deferredLoad_.reset();
+  mapLoading_ = false;
+}
+
+void CMyKurevoView::EndMapChoiceHold() {
+  if (--mapChoiceHolds_ > 0 || !deferredLoad_) return;
+  // After the dialog's own command has done what its answer asks, on the map it was about.
+  const uint64_t generation = mapLoadGeneration_;
+  mapLoads_.Post([this, generation] {
+    if (generation != mapLoadGeneration_ || mapChoiceHolds_ > 0 || !deferredLoad_) return;
+    PendingMapLoad pending = std::move(*deferredLoad_);
+    deferredLoad_.reset();
+    FinishMapLoad(std::move(pending));
+  });
+}
+
+void CMyKurevoView::FinishMapLoad(PendingMapLoad pending) {
+  PlaceLoadedMap(pending);
+  mapLoading_ = false;
+  if (pending.then) pending.then();
+}
+
+void CMyKurevoView::PlaceLoadedMap(PendingMapLoad& pending) {
+  using Outcome = LoadedMap::Outcome;
+  MapLoads& loads = pending.background ? mapLoads_ : static_cast<MapLoads&>(inlineLoads_);
+  LoadedMap& loaded = pending.loaded;
+  if (loaded.outcome == Outcome::NoSurface && pending.background) {
+    // No memory beside the map shown: loaded again here, over the previous map's memory, as
+    // a load on this thread is.
+    MapLoadRequest again;
+    again.picturePath = LocalPath(pending.mapPath);
+    again.calibrationPath = LocalPath(pending.mapPath + u".fix");
+    again.surfaces = &mapSurfaces_;
+    again.surface = std::move(map.mapSurface);
+    loaded = mapOpener(again);
+  }
+  if (loaded.outcome == Outcome::Unreadable) {
+    // The previous map, its calibration and its paths stay as they were (its memory comes
+    // back from a load on this thread).
+    if (loaded.surface.IsValid()) map.mapSurface = std::move(loaded.surface);
+    if (pending.lastOfTheRun) {
+      AskAboutTheLastMap(LocalPath(pending.mapPath));
     } else {
       ui_.MessageBox(u"読取に失敗しました", kMessageCaption, MessageButtons::Ok, MessageIcon::None);
     }
     return;
   }
-  // Only now, with the new picture known to read, is the previous map given up: the
-  // allocator keeps its memory for the new one where the sizes allow, and frees it when a
-  // surface cannot be had, so a smaller one may be tried.
-  //
-  // Smaller and smaller surfaces until one can be had: the picture is then cut, not scaled,
-  // so a calibration made on the whole picture still applies to what is shown.
-  bool made = mapSurfaces_.Create(map.mapSurface, width, height);
-  for (int32_t step = 1; !made && step <= 200; ++step) {
-    made = mapSurfaces_.Create(map.mapSurface, width - 10 * step, height - 10 * step);
-  }
-  if (!made) {
+  // From here the previous map is gone.
+  loads.Release(std::exchange(map.mapSurface, std::move(loaded.surface)));
+  if (loaded.outcome == Outcome::NoSurface) {
     ui_.MessageBox(u"取込に失敗しました", kMessageCaption, MessageButtons::Ok, MessageIcon::None);
     return;
   }
-  if (map.mapSurface.width() != width) {
-    ui_.MessageBox(u"ビットマップサイズが大きすぎます。\n横:" + Number(width) + u"->" +
-                       Number(map.mapSurface.width()) + u"\n縦:" + Number(height) + u"->" +
+  if (map.mapSurface.width() != loaded.width) {
+    ui_.MessageBox(u"ビットマップサイズが大きすぎます。\n横:" + Number(loaded.width) + u"->" +
+                       Number(map.mapSurface.width()) + u"\n縦:" + Number(loaded.height) + u"->" +
                        Number(map.mapSurface.height()) + u"\nで読み取りました",
                    kMessageCaption, MessageButtons::Ok, MessageIcon::Information);
   }
   map.georeference.reset();  // converted through the calibration read below
   map.mapWindow.reset();
-  if (!DecodeMapOver(path, map.mapSurface)) {
-    // Changed since it was checked: a black map, never a mix with the previous one.
+  if (loaded.outcome == Outcome::DecodeFailed) {
     ui_.MessageBox(u"取込に失敗しました", kMessageCaption, MessageButtons::Ok, MessageIcon::None);
   }
   UpdateScrollRange();
 
-  map.calibrationPath = map.mapPath + u".fix";
-  // A missing file leaves the record all zero (not calibrated), a short one fills its part.
-  const auto bytes = ReadFilePrefix(LocalPath(map.calibrationPath), Calibration::kFileSize);
-  map.calibration = bytes ? Calibration::FromBytes(*bytes) : Calibration{};
+  map.calibrationPath = pending.mapPath + u".fix";
+  map.calibration = loaded.calibration;
   // Further reference points from the OziExplorer file beside the picture, read by GDAL: the
   // points that are not the two of the calibration file.
   map.ownGeoreferenceFile = false;
   map.morePoints.clear();
+  const std::string picture = LocalPath(pending.mapPath);
   GeoMapInfo sidecar;
   std::string unread;  // a sidecar GDAL cannot read leaves the two points alone
-  if (FileExists(path + ".map") && GeoMapReader::Describe(path + ".map", sidecar, unread)) {
+  if (FileExists(picture + ".map") && GeoMapReader::Describe(picture + ".map", sidecar, unread)) {
     for (const FitPoint& p : sidecar.points) {
       if (SamePoint(p, map.calibration.ref1) || SamePoint(p, map.calibration.ref2)) continue;
       map.morePoints.push_back(ReferencePoint{.latitude = p.latitude,

@@ -136,9 +136,10 @@ void CMyKurevoView::ChooseMapAutomatically(double latitude, double longitude) {
   events_.MapChosen(map.mapPath);
   // A map that cannot be loaded stays named, so the next tick finds it equal and does not
   // try again.
-  LoadMapBitmap();
-  WriteText(settings_, setting::kBmpLast, map.mapPath);
-  Refresh(true);
+  LoadMapBitmap([this, path] {
+    WriteText(settings_, setting::kBmpLast, path);
+    Refresh(true);
+  });
 }
 
 void CMyKurevoView::TrackTick() {

@@ -14,6 +14,7 @@
 #include "maps/SurfaceAllocator.h"
 #include "render/DrawingContext.h"
 #include "settings/SettingsStore.h"
+#include "view/MapLoads.h"
 #include "view/ViewEvents.h"
 #include "view/ViewWindow.h"
 
@@ -43,4 +44,7 @@ struct ViewServices {
   SoundPlayer* uiSound = nullptr;
   VoiceRecorder* recorder = nullptr;
   SystemSound* systemSound = nullptr;
+  // Where map pictures are read; none: on the calling thread, each load ending before it
+  // returns.
+  MapLoads* mapLoads = nullptr;
 };

@@ -84,6 +84,8 @@ TEST_F(Scenario, TrackMapZoomKeysTrackDisplayAndGps) {
     AcceptChooser(chooser, map);
   });
   Action(command::kLoadMap)->trigger();
+  // Read beside the window, which answers meanwhile.
+  ASSERT_TRUE(ProcessUntil([&] { return !view.MapLoadPending(); }));
   ASSERT_TRUE(view.map.mapSurface.IsValid());
   EXPECT_TRUE(view.map.mapMode);
   EXPECT_TRUE(CheckedInMenu(u"表示", command::kShowTrack));

@@ -172,6 +172,8 @@ TEST_F(UserData, StartedWithALandmarkOrMapFileTheProgramTakesItOnANewDocument) {
 
   CMyKurevoApp& second = Start(PK_BINARY_DIR "/share/pkurevo/demo/demo-area.bmp");
   ASSERT_TRUE(second.InitInstance());
+  // The picture is read beside the window, which shows meanwhile.
+  ASSERT_TRUE(ProcessUntil([&] { return !second.view().MapLoadPending(); }));
   EXPECT_TRUE(second.view().map.mapSurface.IsValid());
   EXPECT_TRUE(second.view().map.mapMode);
   EXPECT_EQ(second.document().landmarkCount, 5);
