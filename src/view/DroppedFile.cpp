@@ -16,7 +16,7 @@ DroppedFile::DroppedFile(CMyKurevoView& view, DocumentCommands& documents, Ui& u
 
 DroppedFile::Kind DroppedFile::KindOf(std::string_view name) {
   if (HasExtension(name, ".mmm")) return Kind::Track;
-  if (HasExtension(name, ".gpx")) return Kind::Gpx;
+  if (HasExtension(name, ".gpx") || HasExtension(name, ".gpx.gz")) return Kind::Gpx;
   if (HasExtension(name, ".mm5")) return Kind::LandmarkExchange;
   if (HasExtension(name, ".mm4")) return Kind::LandmarkFile;
   if (IsMapPicture(name) || GeoMapReader::IsGeoMapName(name)) return Kind::Map;

@@ -70,6 +70,8 @@ TEST(DroppedFileKind, ByTheNamesExtensionInAnyCase) {
       {"/a/WALK.MMM", Kind::Track},
       {"/a/walk.gpx", Kind::Gpx},
       {"/a/x.Gpx", Kind::Gpx},
+      {"/a/walk.gpx.gz", Kind::Gpx},
+      {"/a/walk.mmm.gz", Kind::None},
       {"/a/marks.mm5", Kind::LandmarkExchange},
       {"/a/Kurevo_LM.mm4", Kind::LandmarkFile},
       {"/a/map.bmp", Kind::Map},
@@ -121,6 +123,15 @@ TEST_F(DroppedFiles, EachKindRunsItsCommand) {
   EXPECT_EQ(document.track.trackCount, 7);
   EXPECT_TRUE(files->path().empty());
   EXPECT_TRUE(files->IsTrackModified());
+  // Compressed as well.
+  {
+    TrackStore nine;
+    nine.Assign(Points(9), {});
+    ASSERT_TRUE(WriteGpxTrack(temp.File("walk.gpx.gz"), nine));
+  }
+  ui.answers.push_back(MessageResult::No);
+  EXPECT_TRUE(dropped->Open(temp.File("walk.gpx.gz")));
+  EXPECT_EQ(document.track.trackCount, 9);
 
   // A landmark exchange file and a landmark file: their landmarks are added to the table.
   std::unique_ptr<LandmarkSlots> slots;
