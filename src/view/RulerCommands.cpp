@@ -73,9 +73,11 @@ void RulerCommands::ToLandmarks() {
 
 void RulerCommands::ToTrack() {
   // The points follow the track in the order they were tapped, stamped with the time they
-  // were kept: a track point needs a time, and the taps had none of their own.
+  // were kept: a track point needs a time, and the taps had none of their own. They are a
+  // segment of their own: no line joins them to the track before or to the next fix.
   CMyKurevoDoc& document = view_.document();
   const CalendarTime now = view_.clock().Now();
+  document.track.BreakSegment();
   for (const RulerPoint& point : view_.ruler.points) {
     TrackPoint p;
     p.time = now;
@@ -83,5 +85,6 @@ void RulerCommands::ToTrack() {
     p.longitude = point.longitude;
     document.track.AppendPoint(p);
   }
+  document.track.BreakSegment();
   view_.Refresh(true);
 }

@@ -504,6 +504,10 @@ TEST_F(LandmarkMenu, RulerMeasuresTheTappedLineOnTheEllipsoid) {
   Choose({50, 50}, command::kRulerToTrack);
   EXPECT_EQ(document.track.trackCount, before + 3);
   EXPECT_EQ(document.track.points[static_cast<size_t>(before)].longitude, 503100.0 + 10);
+  // A segment of its own, and the next point begins another.
+  EXPECT_TRUE(before == 0 || document.track.StartsSegment(before));
+  EXPECT_FALSE(document.track.StartsSegment(before + 1));
+  EXPECT_TRUE(document.track.penUp);
 
   // Escape ends it (through the posted menu command, as the menu would).
   window.posted.clear();
