@@ -32,8 +32,9 @@ class NoUi final : public HeadlessUi {
   }
 };
 struct Scene {
-  Scene()
-      : document(DeviceFolders{"/nonexistent", "/nonexistent"}, settings, ui),
+  explicit Scene(Extent client = kClient)
+      : window(client),
+        document(DeviceFolders{"/nonexistent", "/nonexistent"}, settings, ui),
         view(document, ViewServices{settings, ui, dialogs, drawing, window, clock, sound, speech,
                                     DeviceFolders{"/nonexistent", "/nonexistent"}}) {
     view.map.mapSurface.Create(6000, 4000);
@@ -79,19 +80,19 @@ struct Scene {
     view.cursor.trackCursor = document.track.trackCount;
   }
 
+  FixedSizeWindow window;
   MemorySettingsStore settings;
   NoUi ui;
   CancellingDialogHost dialogs;
   CMyKurevoDoc document;
   QtDrawingContextFactory drawing;
-  FixedSizeWindow window{kClient};
   FakeClock clock{0, 32400};
   SilentSoundPlayer sound;
   SilentSpeechOutput speech;
   CMyKurevoView view;
 };
 
-Scene& TheScene() {
+void StartQt() {
   static int argc = 1;
   static char name[] = "bench_view_refresh";
   static char* argv[] = {name, nullptr};
@@ -99,6 +100,10 @@ Scene& TheScene() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     new QGuiApplication(argc, argv);  // lives as long as the process
   }
+}
+
+Scene& TheScene() {
+  StartQt();
   static Scene scene;
   return scene;
 }
@@ -307,5 +312,52 @@ void StatusMode(benchmark::State& state) {
   scene.view.receiver.reset();
 }
 BENCHMARK(StatusMode)->Unit(benchmark::kMillisecond);
+
+// A whole trip's track on a 3840 x 2160 client: 100,000 stopped points winding over the whole
+// map, at 25 % and at 100 %. Run on three cores (taskset -c 0-2) for the frame figure; the
+// frame after one more point is what the once-a-second redraw of a running walk costs at most
+// (the receiver's own frames draw only its last 100 points).
+constexpr Extent kUhdClient{3840, 2160};
+constexpr int32_t kTripPoints = 100000;
+
+Scene& TheUhdScene() {
+  StartQt();
+  static Scene scene{kUhdClient};
+  return scene;
+}
+
+void TripTrackUhd(benchmark::State& state) {
+  Scene& scene = TheUhdScene();
+  scene.SetTrack(kTripPoints);
+  scene.view.map.mapMode = true;
+  scene.view.display.zoomPercent = static_cast<int32_t>(state.range(0));
+  scene.view.UpdateScrollRange();
+  scene.view.scroll().SetPosition(Point{0, 0}, kUhdClient);
+  for (auto _ : state) {
+    scene.view.Refresh(true);
+    scene.view.PaintWindow();
+    benchmark::DoNotOptimize(scene.view.backBuffer.bits());
+  }
+}
+BENCHMARK(TripTrackUhd)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void TripTrackUhdOneMorePoint(benchmark::State& state) {
+  Scene& scene = TheUhdScene();
+  scene.SetTrack(kTripPoints);
+  scene.view.map.mapMode = true;
+  scene.view.display.zoomPercent = 100;
+  scene.view.UpdateScrollRange();
+  scene.view.scroll().SetPosition(Point{0, 0}, kUhdClient);
+  TrackPoint next = scene.document.track.points[static_cast<size_t>(kTripPoints - 1)];
+  for (auto _ : state) {
+    next.time += 1;
+    scene.document.track.AppendPoint(next);
+    scene.view.cursor.trackCursor = scene.document.track.trackCount;
+    scene.view.Refresh(true);
+    scene.view.PaintWindow();
+    benchmark::DoNotOptimize(scene.view.backBuffer.bits());
+  }
+}
+BENCHMARK(TripTrackUhdOneMorePoint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
