@@ -28,6 +28,198 @@ struct Bounds {
   bool empty() const { return left > right; }
 };
 
+// Passes a drawing on to a context and notes every colour it can set and, row by row, the
+// columns it can reach, so that a layer drawn once over a grey key no drawing uses is told
+// apart from it by reading only where it drew. The columns are a generous bound of each
+// call's pixels (a pen's width, a glyph reaching out of its advance, an outline).
+class PaletteNotingContext final : public DrawingContext {
+ public:
+  PaletteNotingContext(DrawingContext& dc, int32_t width, int32_t height)
+      : dc_(dc),
+        width_(width),
+        height_(std::max(height, 0)),
+        bands_(static_cast<size_t>((height_ + kBand - 1) / kBand)) {
+    // What the context holds now: every Select/Set returns what it replaced.
+    pen_ = dc_.SelectPen(Pen{});
+    dc_.SelectPen(pen_);
+    brush_ = dc_.SelectBrush(Brush{});
+    dc_.SelectBrush(brush_);
+    text_ = dc_.SetTextColour(0);
+    dc_.SetTextColour(text_);
+    background_ = dc_.SetBackground(Background::Transparent);
+    dc_.SetBackground(background_);
+  }
+  const std::vector<Colour>& palette() const { return palette_; }
+  // The columns each row may have been drawn on.
+  std::vector<PixelStamp::RowSpan> rows() const {
+    std::vector<PixelStamp::RowSpan> rows(static_cast<size_t>(height_));
+    for (int32_t y = 0; y < height_; ++y) rows[static_cast<size_t>(y)] = bands_[y / kBand];
+    return rows;
+  }
+
+  Pen SelectPen(const Pen& pen) override {
+    pen_ = pen;
+    return dc_.SelectPen(pen);
+  }
+  Brush SelectBrush(const Brush& brush) override {
+    brush_ = brush;
+    return dc_.SelectBrush(brush);
+  }
+  Colour SetTextColour(Colour colour) override {
+    text_ = colour;
+    return dc_.SetTextColour(colour);
+  }
+  Background SetBackground(Background mode) override {
+    background_ = mode;
+    return dc_.SetBackground(mode);
+  }
+  std::shared_ptr<const Font> SelectFont(std::shared_ptr<const Font> font) override {
+    return dc_.SelectFont(std::move(font));
+  }
+  void MoveTo(int32_t x, int32_t y) override {
+    at_ = Point{x, y};
+    placed_ = true;
+    dc_.MoveTo(x, y);
+  }
+  void LineTo(int32_t x, int32_t y) override {
+    Note(pen_.colour);
+    ReachLine(x, y);
+    dc_.LineTo(x, y);
+  }
+  void Ellipse(const Rect& r) override {
+    NoteShape(r);
+    dc_.Ellipse(r);
+  }
+  void Rectangle(const Rect& r) override {
+    NoteShape(r);
+    dc_.Rectangle(r);
+  }
+  void FillRect(const Rect& r, Colour colour) override {
+    Note(colour);
+    Reach(r.left, r.top, r.right, r.bottom, 2);
+    dc_.FillRect(r, colour);
+  }
+  void LineToWithMark(int32_t x, int32_t y, const Rect& mark) override {
+    ReachLine(x, y);
+    NoteShape(mark);
+    dc_.LineToWithMark(x, y, mark);
+  }
+  void TextOut(int32_t x, int32_t y, std::u16string_view text) override {
+    NoteText(x, y, text, 0);
+    dc_.TextOut(x, y, text);
+  }
+  Extent TextExtent(std::u16string_view text) override { return dc_.TextExtent(text); }
+  void OutlinedTextOut(int32_t x, int32_t y, std::u16string_view text, Colour outline) override {
+    NoteText(x, y, text, 1);
+    Note(outline);
+    dc_.OutlinedTextOut(x, y, text, outline);
+  }
+  void TransparentImage(int32_t x, int32_t y, int32_t width, int32_t height, const ImageView& image,
+                        Colour key) override {
+    const int32_t w = std::min(width, image.width), h = std::min(height, image.height);
+    NoteImage(image, w, h, key);
+    Reach(x, y, int64_t{x} + std::max(w, 0), int64_t{y} + std::max(h, 0), 2);
+    dc_.TransparentImage(x, y, width, height, image, key);
+  }
+  void Flush() override { dc_.Flush(); }
+
+ private:
+  struct NotedImage {
+    const uint8_t* bits;
+    int32_t width, height;
+    Colour key;
+    friend bool operator==(const NotedImage&, const NotedImage&) = default;
+  };
+  void Note(Colour colour) {
+    colour &= 0xffffff;
+    if (colour == last_) return;
+    if (std::find(palette_.begin(), palette_.end(), colour) == palette_.end()) {
+      palette_.push_back(colour);
+    }
+    last_ = colour;
+  }
+  void NoteShape(const Rect& r) {
+    Note(pen_.colour);
+    if (!brush_.hollow) Note(brush_.colour);
+    Reach(r.left, r.top, r.right, r.bottom, int64_t{std::max(pen_.width, 1)} + 2);
+  }
+  void NoteText(int32_t x, int32_t y, std::u16string_view text, int32_t outline) {
+    Note(text_);
+    if (background_ == Background::Opaque) Note(Rgb(255, 255, 255));  // the box behind it
+    const Extent extent = dc_.TextExtent(text);
+    // A glyph may reach out of its advance and its line's height by a part of the height.
+    const int64_t grow = int64_t{std::max(extent.height, 0)} + 2 + outline;
+    Reach(x, y, int64_t{x} + std::max(extent.width, 0), int64_t{y} + std::max(extent.height, 0),
+          grow);
+  }
+  void ReachLine(int32_t x, int32_t y) {
+    const int64_t grow = int64_t{std::max(pen_.width, 1)} + 2;
+    if (!placed_) {
+      Reach(0, 0, width_, height_, 0);  // from anywhere
+    } else {
+      Reach(std::min(at_.x, x), std::min(at_.y, y), int64_t{std::max(at_.x, x)} + 1,
+            int64_t{std::max(at_.y, y)} + 1, grow);
+    }
+    at_ = Point{x, y};
+    placed_ = true;
+  }
+  // Columns left <= x < right of rows top <= y < bottom, each side grown by grow; noted for
+  // bands of rows, a few per call.
+  void Reach(int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t grow) {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    left = std::max<int64_t>(left - grow, 0);
+    right = std::min<int64_t>(right + grow, width_);
+    top = std::max<int64_t>(top - grow, 0);
+    bottom = std::min<int64_t>(bottom + grow, height_);
+    if (left >= right || top >= bottom) return;
+    const auto from = static_cast<int32_t>(left), to = static_cast<int32_t>(right);
+    for (int64_t band = top / kBand; band <= (bottom - 1) / kBand; ++band) {
+      PixelStamp::RowSpan& row = bands_[static_cast<size_t>(band)];
+      if (row.from >= row.to) {
+        row = PixelStamp::RowSpan{from, to};
+      } else {
+        row.from = std::min(row.from, from);
+        row.to = std::max(row.to, to);
+      }
+    }
+  }
+  void NoteImage(const ImageView& image, int32_t width, int32_t height, Colour key) {
+    if (image.empty() || width <= 0 || height <= 0) return;
+    const NotedImage noted{image.bits, width, height, key & 0xffffff};
+    if (std::find(images_.begin(), images_.end(), noted) != images_.end()) return;
+    images_.push_back(noted);
+    for (int32_t y = 0; y < height; ++y) {
+      const uint8_t* row = image.bits + static_cast<ptrdiff_t>(y) * image.stride;
+      for (int32_t x = 0; x < width; ++x) {
+        const Colour c = Rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+        if (c != noted.key) Note(c);
+      }
+    }
+  }
+
+  static constexpr int32_t kBand = 8;
+  DrawingContext& dc_;
+  int32_t width_, height_;
+  std::vector<PixelStamp::RowSpan> bands_;
+  Point at_;
+  bool placed_ = false;  // whether at_ is the context's position
+  Pen pen_;
+  Brush brush_;
+  Colour text_ = 0;
+  Background background_ = Background::Transparent;
+  std::vector<Colour> palette_;
+  Colour last_ = 0xffffffff;  // no colour
+  std::vector<NotedImage> images_;
+};
+
+// Greys a layer may be drawn over, tried in turn: the first its last drawing did not use.
+constexpr uint8_t kKeyGreys[] = {0x5a, 0xa5, 0x3c, 0xc3, 0x69, 0x96};
+
+bool Uses(const std::vector<Colour>& palette, uint8_t grey) {
+  return std::find(palette.begin(), palette.end(), Rgb(grey, grey, grey)) != palette.end();
+}
+
 }  // namespace
 
 KeptOverlay::IconLook KeptOverlay::IconOf(const ImageView& icon) {
@@ -182,7 +374,7 @@ bool KeptOverlay::PrepareScratch(Part& part, int32_t width, int32_t height) {
     }
     for (int k = 0; k < 2; ++k) part.scratchDc[k] = drawing_.Attach(part.scratch[k].View());
     part.scratchFont = nullptr;
-    part.onScratch.reset();
+    for (auto& stamp : part.onScratch) stamp.reset();
   }
   if (part.scratchFont != font_.get()) {
     for (auto& dc : part.scratchDc) dc->SelectFont(font_);
@@ -252,8 +444,8 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Make(Part& part, MapFrame& frame,
   // The whole of the scratch pictures is the layer's: one larger than needed costs a little
   // more to fill and compare, and keeps its drawings for the next layer.
   layer.origin = Point{static_cast<int32_t>(left), static_cast<int32_t>(top)};
-  const auto frameOn = [&](int k) {
-    return MapFrame{.dc = *part.scratchDc[k],
+  const auto frameOn = [&](int k, DrawingContext& dc) {
+    return MapFrame{.dc = dc,
                     .backBuffer = part.scratch[k],
                     .mapSurface = frame.mapSurface,
                     .calibration = frame.calibration,
@@ -284,32 +476,54 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Make(Part& part, MapFrame& frame,
                     .keptOverlay = nullptr,
                     .georeference = frame.georeference};
   };
-  // The same drawing over black and over white, from the same calibration.
+  // The drawing once over a grey key it does not use, or where that cannot tell what it set,
+  // over black and over white; from the same calibration each time.
   const Calibration before = frame.calibration;
-  TrackSteps steps;
-  for (int k = 0; k < 2; ++k) {
+  const auto drawOn = [&](int k, uint8_t background, DrawingContext& dc) {
     DibSurface& scratch = part.scratch[k];
-    const uint8_t background = k == 0 ? 0 : 255;
-    if (part.onScratch) {
+    if (part.onScratch[k] && part.scratchBackground[k] == background) {
       // Only what the last drawing set differs from the background.
-      part.onScratch->Fill(scratch.View(), background);
+      part.onScratch[k]->Fill(scratch.View(), background);
     } else {
       std::memset(scratch.bits(), background,
                   static_cast<size_t>(scratch.stride()) * static_cast<size_t>(scratch.height()));
     }
+    part.onScratch[k].reset();
+    part.scratchBackground[k] = background;
     frame.calibration = before;
-    MapFrame onScratch = frameOn(k);
-    steps = DrawDirectly(part.kind, onScratch);
-    part.scratchDc[k]->Flush();
+    MapFrame onScratch = frameOn(k, dc);
+    const TrackSteps drawn = DrawDirectly(part.kind, onScratch);
+    dc.Flush();
+    return drawn;
+  };
+  const auto scratchView = [&](int k) {
+    return static_cast<const DibSurface&>(part.scratch[k]).View();
+  };
+  TrackSteps steps;
+  std::optional<PixelStamp> pixels;
+  bool pair = true;
+  const auto* key = std::find_if(std::begin(kKeyGreys), std::end(kKeyGreys),
+                                 [&](uint8_t grey) { return !Uses(part.palette, grey); });
+  if (key != std::end(kKeyGreys)) {
+    PaletteNotingContext noting(*part.scratchDc[0], part.scratch[0].width(),
+                                part.scratch[0].height());
+    steps = drawOn(0, *key, noting);
+    part.palette = noting.palette();
+    if (!Uses(part.palette, *key)) {
+      bool unlisted = false;
+      pixels = PixelStamp::OfKeyed(scratchView(0), *key, part.palette, noting.rows(), unlisted);
+      pair = unlisted;
+    }
   }
-  std::optional<PixelStamp> pixels =
-      PixelStamp::OfPair(static_cast<const DibSurface&>(part.scratch[0]).View(),
-                         static_cast<const DibSurface&>(part.scratch[1]).View(), Point{0, 0});
-  part.onScratch.reset();
+  if (pair) {
+    for (int k = 0; k < 2; ++k) steps = drawOn(k, k == 0 ? 0 : 255, *part.scratchDc[k]);
+    pixels = PixelStamp::OfPair(scratchView(0), scratchView(1), Point{0, 0});
+  }
   if (!pixels) return std::nullopt;
   layer.content = std::move(content);
   layer.pixels = std::make_shared<const PixelStamp>(std::move(*pixels));
-  part.onScratch = layer.pixels;
+  part.onScratch[0] = layer.pixels;
+  if (pair) part.onScratch[1] = layer.pixels;
   layer.anyDrawn = steps.anyDrawn;
   layer.last = Point{steps.last.x + layer.origin.x, steps.last.y + layer.origin.y};
   layer.labelled = steps.labelled;

@@ -101,15 +101,20 @@ class KeptOverlay {
     std::optional<Content> pending;  // what the last frames showed, drawn without a layer
     int stillFrames = 0;             // frames in a row that showed pending
     std::optional<Content> refused;  // content whose layer could not be made
-    // The layer is drawn on a black and a white picture with contexts of their own, kept
+    // The layer is drawn on a picture filled with a grey key its drawing does not use, or,
+    // where that cannot tell what it set, on a black and a white picture; with contexts of
+    // their own, kept
     // from one layer to the next: a context keeps the drawings it has made (names, labels,
     // marks), and making them again is most of a layer's cost.
     DibSurface scratch[2];
     std::unique_ptr<DrawingContext> scratchDc[2];
     const Font* scratchFont = nullptr;
-    // The pixels the last drawing set on the scratch pictures, which are black and white
-    // everywhere else; none when they are to be filled whole.
-    std::shared_ptr<const PixelStamp> onScratch;
+    // The pixels the last drawing set on each scratch picture, which is of its background
+    // everywhere else; none when it is to be filled whole.
+    std::shared_ptr<const PixelStamp> onScratch[2];
+    uint8_t scratchBackground[2] = {0, 0};
+    // The colours the last drawing over a key set, so that the next key is none of them.
+    std::vector<Colour> palette;
   };
 
   static IconLook IconOf(const ImageView& icon);

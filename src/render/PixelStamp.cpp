@@ -105,6 +105,70 @@ std::optional<PixelStamp> PixelStamp::OfPair(const ImageView& onBlack, const Ima
   return stamp;
 }
 
+std::optional<PixelStamp> PixelStamp::OfKeyed(const ImageView& image, uint8_t key,
+                                              std::span<const Colour> palette,
+                                              std::span<const RowSpan> rows, bool& unlisted) {
+  unlisted = false;
+  if (image.empty() || rows.size() != static_cast<size_t>(image.height)) return std::nullopt;
+  PixelStamp stamp;
+  const int32_t width = image.width, height = image.height;
+  const uint64_t keyWord = 0x0101010101010101ull * key;
+  const auto allKey = [&](const uint8_t* p, int words) {
+    uint64_t differs = 0;
+    for (int i = 0; i < words; ++i) {
+      uint64_t word = 0;
+      std::memcpy(&word, p + 8 * i, 8);
+      differs |= word ^ keyWord;
+    }
+    return differs == 0;
+  };
+  const auto isKey = [&](const uint8_t* p) { return p[0] == key && p[1] == key && p[2] == key; };
+  // Runs are mostly of one colour: the last colour found is tried first.
+  Colour lastListed = Rgb(key, key, key);
+  const auto listed = [&](const uint8_t* p) {
+    const Colour c = Rgb(p[2], p[1], p[0]);
+    if (c == lastListed) return true;
+    if (std::find(palette.begin(), palette.end(), c) == palette.end()) return false;
+    lastListed = c;
+    return true;
+  };
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* row = image.bits + static_cast<ptrdiff_t>(y) * image.stride;
+    const RowSpan span = rows[static_cast<size_t>(y)];
+    int32_t x = std::max(span.from, 0);
+    const int32_t end = std::min(span.to, width);
+    while (x < end) {
+      const uint8_t* p = row + 3 * x;
+      // Pixels left alone, as most of a large capture is: skipped 32 and 8 at a time.
+      if (x + 32 <= end && allKey(p, 12)) {
+        x += 32;
+        continue;
+      }
+      if (x + 8 <= end && allKey(p, 3)) {
+        x += 8;
+        continue;
+      }
+      if (isKey(p)) {
+        ++x;
+        continue;
+      }
+      if (x == 0 || y == 0 || x == width - 1 || y == height - 1) return std::nullopt;
+      const int32_t start = x;
+      for (; x < width && !isKey(row + 3 * x); ++x) {
+        if (!listed(row + 3 * x)) {
+          unlisted = true;
+          return std::nullopt;
+        }
+      }
+      if (x == width) return std::nullopt;
+      stamp.AddRun(y, start, row + 3 * start, x - start);
+    }
+  }
+  stamp.runs_.shrink_to_fit();
+  stamp.pixels_.shrink_to_fit();
+  return stamp;
+}
+
 PixelStamp PixelStamp::OfImage(const ImageView& image, int32_t width, int32_t height, Colour key) {
   PixelStamp stamp;
   if (image.empty()) return stamp;

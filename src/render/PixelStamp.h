@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "render/DrawingContext.h"
@@ -22,6 +23,22 @@ class PixelStamp {
   // or reaches the images' edge (larger ones might show more of it).
   static std::optional<PixelStamp> OfPair(const ImageView& onBlack, const ImageView& onWhite,
                                           Point anchor);
+
+  // The columns of a row a drawing may have set: from <= x < to; none when from >= to.
+  struct RowSpan {
+    int32_t from = 0;
+    int32_t to = 0;
+  };
+  // The stamp of a drawing made once on image filled with the grey key (every byte key) in
+  // colours of palette alone, the key not among them, setting no pixel outside rows (one
+  // span a row of the image): a pixel still of the key was left alone, any other set. Half
+  // the cost of a pair, and only the rows' spans are read. Null when the drawing reaches the
+  // image's edge, or, with unlisted set, when a pixel is of a colour outside palette
+  // (blended with the key, or drawn in a colour the palette misses): the pair shows what it
+  // is.
+  static std::optional<PixelStamp> OfKeyed(const ImageView& image, uint8_t key,
+                                           std::span<const Colour> palette,
+                                           std::span<const RowSpan> rows, bool& unlisted);
 
   // The pixels of the width x height top-left part of image that are not of the key colour.
   static PixelStamp OfImage(const ImageView& image, int32_t width, int32_t height, Colour key);

@@ -447,6 +447,22 @@ TEST_F(Frames, AStoppedTrackFromItsKeptLayerIsTheFrameDrawnEachTime) {
          for (Side& side : sides) side.calibration.ref2.x += 100, side.calibration.Recompute();
        },
        true},
+      {"flags of every grey",
+       [&] {
+         // Every grey a layer could be told apart by is drawn: it is drawn all the same.
+         for (int32_t i = 0; i < 8 * 16; ++i) {
+           const auto grey = static_cast<uint8_t>(2 * i + 1), other = static_cast<uint8_t>(2 * i);
+           flag.SetPixel(i % 8, i / 8, Rgb(grey, grey, grey));
+           flagPassed.SetPixel(i % 8, i / 8, Rgb(other, other, other));
+         }
+       },
+       true},
+      {"flags as they were",
+       [&] {
+         flag = LoadPictureResource(picture::kFlag);
+         flagPassed = LoadPictureResource(picture::kFlagPassed);
+       },
+       true},
       {"a point far off the map", [&] { track.points[140].latitude = 1e9; }, false},
       {"the far point back", [&] { track.points[140].latitude = track.points[141].latitude; },
        true},

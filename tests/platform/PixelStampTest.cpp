@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -400,3 +401,61 @@ TEST(PixelStamp, RunsOfEveryLengthCopyExactlyTheirPixels) {
 }
 
 }  // namespace
+
+TEST(PixelStamp, OverAGreyKeyTheColoursOfThePaletteAreSetAndNothingElse) {
+  // A picture of the grey key with a drawing in it; its rows say where it may have drawn.
+  constexpr uint8_t kKey = 0x5a;
+  constexpr int32_t kWidth = 70, kHeight = 9;
+  const std::vector<Colour> palette = {Rgb(0, 0, 255), Rgb(255, 255, 255), Rgb(0, 0, 0)};
+  const auto picture = [&](const std::vector<std::pair<Point, Colour>>& set) {
+    Noise image(kWidth, kHeight, 1);
+    std::fill(image.bytes.begin(), image.bytes.end(), kKey);
+    for (const auto& [at, colour] : set) {
+      uint8_t* p = image.bytes.data() + static_cast<size_t>(at.y) * image.stride + 3 * at.x;
+      p[0] = BlueOf(colour), p[1] = GreenOf(colour), p[2] = RedOf(colour);
+    }
+    return image;
+  };
+  std::vector<PixelStamp::RowSpan> everywhere(kHeight, PixelStamp::RowSpan{0, kWidth});
+  const Colour blue = Rgb(0, 0, 255), black = Rgb(0, 0, 0);
+  const struct {
+    const char* name;
+    std::vector<std::pair<Point, Colour>> set;
+    bool kept, unlisted;
+  } cases[] = {
+      {"nothing drawn", {}, true, false},
+      {"runs of the palette's colours",
+       {{{3, 2}, blue}, {{4, 2}, black}, {{40, 5}, blue}},
+       true,
+       false},
+      {"a colour off the palette", {{{3, 2}, blue}, {{50, 6}, Rgb(0, 0, 254)}}, false, true},
+      {"a pixel of the edge", {{{kWidth - 1, 4}, blue}}, false, false},
+      {"the top row", {{{10, 0}, black}}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Noise image = picture(c.set);
+    bool unlisted = true;
+    const auto stamp = PixelStamp::OfKeyed(image.View(), kKey, palette, everywhere, unlisted);
+    EXPECT_EQ(stamp.has_value(), c.kept);
+    EXPECT_EQ(unlisted, c.unlisted);
+    if (!stamp) continue;
+    // Over any background the stamp sets exactly the drawn pixels.
+    Noise memory(kWidth, kHeight, 4);
+    Noise expected = memory;
+    for (const auto& [at, colour] : c.set) {
+      uint8_t* p = expected.bytes.data() + static_cast<size_t>(at.y) * expected.stride + 3 * at.x;
+      p[0] = BlueOf(colour), p[1] = GreenOf(colour), p[2] = RedOf(colour);
+    }
+    stamp->Blit(memory.View(), 0, 0);
+    EXPECT_EQ(Differences(memory, expected), 0);
+  }
+  // Only the spans of the rows are read: a pixel outside them is not the drawing's.
+  std::vector<PixelStamp::RowSpan> rows(kHeight);
+  rows[2] = PixelStamp::RowSpan{2, 6};
+  bool unlisted = true;
+  const auto stamp = PixelStamp::OfKeyed(picture({{{3, 2}, blue}, {{30, 6}, blue}}).View(), kKey,
+                                         palette, rows, unlisted);
+  ASSERT_TRUE(stamp.has_value());
+  EXPECT_EQ(stamp->bounds(), (Rect{3, 2, 4, 3}));
+}
