@@ -179,7 +179,7 @@ class CMyKurevoView {
   // Whether a load was asked for and its map is not in place yet.
   bool MapLoadPending() const { return mapLoading_; }
   // What reads a map path into a loaded map; other map kinds put their own in.
-  MapOpener mapOpener = OpenMapPicture;
+  MapOpener mapOpener = OpenMap;
   // Writes map.calibration to map.calibrationPath (replacing the file whole) while a map is
   // loaded; with no map, or no calibration path, nothing is written. A failed write is not
   // reported.
@@ -247,7 +247,7 @@ class CMyKurevoView {
   void PlaceLoadedMap(PendingMapLoad& pending);
   void EndMapChoiceHold();
   void AskAboutTheLastMap(const std::string& path);
-  void LoadGeoMap(const std::string& path, bool lastOfTheRun);
+  void PlaceGeoMap(MapLoads& loads, LoadedMap& loaded);
   // Makes the back buffer's drawing context and selects the view's font into it.
   void AttachBackBuffer();
   // The back buffer could not be made: the program cannot show anything and ends.
