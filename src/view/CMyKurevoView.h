@@ -10,6 +10,7 @@
 #include "alarms/LandmarkAlarms.h"
 #include "alarms/SpeechWorker.h"
 #include "data/CMyKurevoDoc.h"
+#include "geo/AffineFit.h"
 #include "gps/ReceiverWorker.h"
 #include "maps/DibSurface.h"
 #include "render/DrawingContext.h"
@@ -188,6 +189,12 @@ class CMyKurevoView {
   // map through the fit from now on and, when save, writes them beside the picture. False,
   // with error set, when the points do not fit (the map then converts through its two
   // points); false with no error without further points. residualMetres: per point.
+  // The two points of the calibration and the further ones, for a map that has further ones;
+  // else empty.
+  std::vector<FitPoint> AllReferencePoints() const;
+  // Those points and each one's distance from their fit, in metres, without changing how the
+  // map converts; false when there are no further points or they do not fit.
+  bool ReferenceResiduals(std::vector<FitPoint>& points, std::vector<double>& residualMetres) const;
   bool FitReferencePoints(bool save, std::vector<double>* residualMetres = nullptr,
                           std::string* error = nullptr);
   // A map or calibration path as the view holds it (a path of this machine, or a device path

@@ -48,13 +48,29 @@ std::string FileName(const std::string& path) {
 
 }  // namespace
 
+std::vector<FitPoint> CMyKurevoView::AllReferencePoints() const {
+  if (map.ownGeoreferenceFile || map.morePoints.empty() || !map.calibration.IsValid()) return {};
+  std::vector<FitPoint> points{FitPointOf(map.calibration.ref1), FitPointOf(map.calibration.ref2)};
+  for (const ReferencePoint& p : map.morePoints) points.push_back(FitPointOf(p));
+  return points;
+}
+
+bool CMyKurevoView::ReferenceResiduals(std::vector<FitPoint>& points,
+                                       std::vector<double>& residualMetres) const {
+  points = AllReferencePoints();
+  std::string why;
+  const std::optional<AffineFit> fit = points.empty() ? std::nullopt : FitAffine(points, why);
+  if (!fit) return false;
+  residualMetres = fit->residualMetres;
+  return true;
+}
+
 bool CMyKurevoView::FitReferencePoints(bool save, std::vector<double>* residualMetres,
                                        std::string* error) {
   if (map.ownGeoreferenceFile) return false;
   map.georeference.reset();
-  if (map.morePoints.empty() || !map.calibration.IsValid()) return false;
-  std::vector<FitPoint> points{FitPointOf(map.calibration.ref1), FitPointOf(map.calibration.ref2)};
-  for (const ReferencePoint& p : map.morePoints) points.push_back(FitPointOf(p));
+  const std::vector<FitPoint> points = AllReferencePoints();
+  if (points.empty()) return false;
   std::string why;
   const std::optional<AffineFit> fit = FitAffine(points, why);
   std::unique_ptr<ProjectedGeoreference> georeference =
