@@ -143,7 +143,11 @@ void CMyKurevoView::LoadMapBitmap(bool lastOfTheRun, std::function<void()> then)
   pending->then = std::move(then);
   pending->background = background;
   loads.Load(mapOpener, std::move(request), [this, generation, pending](LoadedMap loaded) {
-    if (generation != mapLoadGeneration_) return;  // a newer load overtook it
+    if (generation != mapLoadGeneration_) {
+      // A newer load overtook it: its picture goes back off this thread, as a map given up.
+      if (pending->background) mapLoads_.Release(std::move(loaded.surface));
+      return;
+    }
     pending->loaded = std::move(loaded);
     // The dialog's answer belongs to the map it was asked on: the new one comes once it is
     // closed.
