@@ -1169,5 +1169,21 @@
         <source>%1  標高 %2  速度 %3  %4</source>
         <translation>%1  altitude %2  speed %3  %4</translation>
     </message>
+    <message>
+        <source>各基点の当てはめからのずれ</source>
+        <translation>Residual of each point from the fit</translation>
+    </message>
+    <message>
+        <source>基点</source>
+        <translation>Point</translation>
+    </message>
+    <message>
+        <source>ずれ</source>
+        <translation>Residual</translation>
+    </message>
+    <message>
+        <source>← 最大</source>
+        <translation>← largest</translation>
+    </message>
 </context>
 </TS>

@@ -97,6 +97,44 @@ ReferencePointDialogWidget::ReferencePointDialogWidget(ReferencePointDialog& mod
     grid->addWidget(edit, 8, 0, 1, 4);
   }
 
+  // A map fitted with more points: each one's distance from the fit, the farthest marked.
+  if (model_.ShowsResiduals()) {
+    auto* list = new QGridLayout;
+    list->setHorizontalSpacing(12);
+    list->setVerticalSpacing(2);
+    list->addWidget(label(D::kPointHeader, true), 0, 0);
+    list->addWidget(label(u"X", true), 0, 1);
+    list->addWidget(label(u"Y", true), 0, 2);
+    list->addWidget(label(D::kResidualHeader, true), 0, 3);
+    const int largest = model_.LargestResidual();
+    for (size_t i = 0; i < model_.fittedPoints.size(); ++i) {
+      const D::FittedPoint& p = model_.fittedPoints[i];
+      const int r = static_cast<int>(i) + 1;
+      const QString cells[] = {QString::number(r), QString::number(p.x), QString::number(p.y),
+                               ToQString(std::u16string_view(D::ResidualText(p.residualMetres)))};
+      for (int c = 0; c < 4; ++c) {
+        auto* cell = new QLabel(cells[c], this);
+        cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        cell->setObjectName(QStringLiteral("residual%1_%2").arg(r).arg(c));
+        list->addWidget(cell, r, c);
+      }
+      if (static_cast<int>(i) == largest) {
+        auto* mark = label(D::kLargestMark);
+        mark->setObjectName(QStringLiteral("largestResidual"));
+        list->addWidget(mark, r, 4);
+        for (int c = 0; c < 5; ++c) {
+          QWidget* w = list->itemAtPosition(r, c)->widget();
+          QFont bold = w->font();
+          bold.setBold(true);
+          w->setFont(bold);
+        }
+      }
+    }
+    list->setColumnStretch(5, 1);
+    grid->addWidget(label(D::kResidualsLabel), 9, 0, 1, 5);
+    grid->addLayout(list, 10, 0, 1, 5);
+  }
+
   QPushButton* cancel = Button(D::kCancelText, "cancel", this);
   QPushButton* ok = Button(D::kOkText, "ok", this);
   ok->setDefault(true);

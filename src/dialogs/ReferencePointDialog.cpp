@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <system_error>
 
+#include "base/Text.h"
 #include "geo/Angles.h"
 #include "geo/Coordinates.h"
 #include "geo/Datum.h"
@@ -284,4 +286,24 @@ void ReferencePointDialog::SplitWgs() {
 void ReferencePointDialog::SplitTokyo(double tokyoLongitude, double tokyoLatitude) {
   SplitDms(tokyoLongitude, tokyoLonDeg, tokyoLonMin, tokyoLonSec);
   SplitDms(tokyoLatitude, tokyoLatDeg, tokyoLatMin, tokyoLatSec);
+}
+
+int ReferencePointDialog::LargestResidual() const {
+  if (!ShowsResiduals()) return -1;
+  int largest = -1;
+  double most = 0.05;  // below it the list shows 0.0
+  for (size_t i = 0; i < fittedPoints.size(); ++i) {
+    const double r = fittedPoints[i].residualMetres;
+    if (r > most || (largest < 0 && r >= most)) {
+      most = r;
+      largest = static_cast<int>(i);
+    }
+  }
+  return largest;
+}
+
+std::u16string ReferencePointDialog::ResidualText(double metres) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f m", metres);
+  return Utf16FromUtf8(text);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/Ui.h"
 
@@ -74,6 +75,26 @@ class ReferencePointDialog {
   static constexpr int kCoordinateEdit = 1090;
   static constexpr int kFromCoordinateButton = 1091;
   static constexpr char16_t kFromCoordinateText[] = u"↑";
+
+  // With three or more reference points on the map: each point's pixel and its distance from
+  // the fit of them all, listed below the fields so that a mistyped point shows. Empty for a
+  // map with only its two points: the dialog is then the template alone. Set by the caller.
+  struct FittedPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    double residualMetres = 0.0;
+  };
+  std::vector<FittedPoint> fittedPoints;
+  static constexpr char16_t kResidualsLabel[] = u"各基点の当てはめからのずれ";
+  static constexpr char16_t kPointHeader[] = u"基点";
+  static constexpr char16_t kResidualHeader[] = u"ずれ";
+  static constexpr char16_t kLargestMark[] = u"← 最大";
+  bool ShowsResiduals() const { return fittedPoints.size() >= 3; }
+  // The point farthest from the fit (the first of equals); -1 when none is listed or every
+  // one lies on it as far as the list shows (three points always fit exactly).
+  int LargestResidual() const;
+  // A residual as listed: "12.3 m".
+  static std::u16string ResidualText(double metres);
 
   // What the widget does after a button.
   struct Outcome {

@@ -10,6 +10,7 @@
 #include "alarms/LandmarkAlarms.h"
 #include "alarms/SpeechWorker.h"
 #include "data/CMyKurevoDoc.h"
+#include "geo/AffineFit.h"
 #include "gps/ReceiverWorker.h"
 #include "maps/DibSurface.h"
 #include "render/DrawingContext.h"
@@ -179,7 +180,7 @@ class CMyKurevoView {
   // Whether a load was asked for and its map is not in place yet.
   bool MapLoadPending() const { return mapLoading_; }
   // What reads a map path into a loaded map; other map kinds put their own in.
-  MapOpener mapOpener = OpenMapPicture;
+  MapOpener mapOpener = OpenMap;
   // Writes map.calibration to map.calibrationPath (replacing the file whole) while a map is
   // loaded; with no map, or no calibration path, nothing is written. A failed write is not
   // reported.
@@ -188,6 +189,12 @@ class CMyKurevoView {
   // map through the fit from now on and, when save, writes them beside the picture. False,
   // with error set, when the points do not fit (the map then converts through its two
   // points); false with no error without further points. residualMetres: per point.
+  // The two points of the calibration and the further ones, for a map that has further ones;
+  // else empty.
+  std::vector<FitPoint> AllReferencePoints() const;
+  // Those points and each one's distance from their fit, in metres, without changing how the
+  // map converts; false when there are no further points or they do not fit.
+  bool ReferenceResiduals(std::vector<FitPoint>& points, std::vector<double>& residualMetres) const;
   bool FitReferencePoints(bool save, std::vector<double>* residualMetres = nullptr,
                           std::string* error = nullptr);
   // A map or calibration path as the view holds it (a path of this machine, or a device path
@@ -247,7 +254,7 @@ class CMyKurevoView {
   void PlaceLoadedMap(PendingMapLoad& pending);
   void EndMapChoiceHold();
   void AskAboutTheLastMap(const std::string& path);
-  void LoadGeoMap(const std::string& path, bool lastOfTheRun);
+  void PlaceGeoMap(MapLoads& loads, LoadedMap& loaded);
   // Makes the back buffer's drawing context and selects the view's font into it.
   void AttachBackBuffer();
   // The back buffer could not be made: the program cannot show anything and ends.

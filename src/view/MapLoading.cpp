@@ -48,13 +48,29 @@ std::string FileName(const std::string& path) {
 
 }  // namespace
 
+std::vector<FitPoint> CMyKurevoView::AllReferencePoints() const {
+  if (map.ownGeoreferenceFile || map.morePoints.empty() || !map.calibration.IsValid()) return {};
+  std::vector<FitPoint> points{FitPointOf(map.calibration.ref1), FitPointOf(map.calibration.ref2)};
+  for (const ReferencePoint& p : map.morePoints) points.push_back(FitPointOf(p));
+  return points;
+}
+
+bool CMyKurevoView::ReferenceResiduals(std::vector<FitPoint>& points,
+                                       std::vector<double>& residualMetres) const {
+  points = AllReferencePoints();
+  std::string why;
+  const std::optional<AffineFit> fit = points.empty() ? std::nullopt : FitAffine(points, why);
+  if (!fit) return false;
+  residualMetres = fit->residualMetres;
+  return true;
+}
+
 bool CMyKurevoView::FitReferencePoints(bool save, std::vector<double>* residualMetres,
                                        std::string* error) {
   if (map.ownGeoreferenceFile) return false;
   map.georeference.reset();
-  if (map.morePoints.empty() || !map.calibration.IsValid()) return false;
-  std::vector<FitPoint> points{FitPointOf(map.calibration.ref1), FitPointOf(map.calibration.ref2)};
-  for (const ReferencePoint& p : map.morePoints) points.push_back(FitPointOf(p));
+  const std::vector<FitPoint> points = AllReferencePoints();
+  if (points.empty()) return false;
   std::string why;
   const std::optional<AffineFit> fit = FitAffine(points, why);
   std::unique_ptr<ProjectedGeoreference> georeference =
@@ -103,28 +119,23 @@ void CMyKurevoView::LoadMapBitmap(std::function<void()> then) {
 void CMyKurevoView::LoadMapBitmap(bool lastOfTheRun, std::function<void()> then) {
   const uint64_t generation = ++mapLoadGeneration_;
   mapLoading_ = true;
-  const std::string geoPath = LocalPath(map.mapPath);
-  if (GeoMapReader::IsGeoMap(geoPath)) {
-    // A map with its own georeference opens here, on this thread (GDAL reads only its headers
-    // and the tiles a frame shows, or a picture small enough to hold).
-    deferredLoad_.reset();
-    LoadGeoMap(geoPath, lastOfTheRun);
-    mapLoading_ = false;
-    if (then) then();
-    return;
-  }
   deferredLoad_.reset();  // a load that waited for a dialog is overtaken as well
   MapLoadRequest request;
   request.picturePath = LocalPath(map.mapPath);
-  request.calibrationPath = LocalPath(map.mapPath + u".fix");
+  // A map with its own georeference reads only its headers, and the tiles a frame shows or a
+  // picture small enough to hold; still, a large one's overviews take a while on a slow disk.
+  request.ownGeoreference = GeoMapReader::IsGeoMap(request.picturePath);
+  if (!request.ownGeoreference) request.calibrationPath = LocalPath(map.mapPath + u".fix");
   request.surfaces = &mapSurfaces_;
+  request.tiles = map.tiles;
   // The last map of the run is read here, as the window first shows: its question comes
   // before the other start-up questions, and the receiver starts on it.
   MapLoads& loads = lastOfTheRun ? static_cast<MapLoads&>(inlineLoads_) : mapLoads_;
   const bool background = loads.InBackground();
   // On this thread the new picture takes over the previous map's memory; beside it, the map
-  // shown stays drawn until the new one is complete.
-  if (!background) request.surface = std::move(map.mapSurface);
+  // shown stays drawn until the new one is complete. A map with its own georeference makes
+  // its surface of the size it reads at.
+  if (!background && !request.ownGeoreference) request.surface = std::move(map.mapSurface);
   // Shared: a task holding it must be copyable, and the surface it gets is not.
   auto pending = std::make_shared<PendingMapLoad>();
   pending->mapPath = map.mapPath;
@@ -132,7 +143,11 @@ void CMyKurevoView::LoadMapBitmap(bool lastOfTheRun, std::function<void()> then)
   pending->then = std::move(then);
   pending->background = background;
   loads.Load(mapOpener, std::move(request), [this, generation, pending](LoadedMap loaded) {
-    if (generation != mapLoadGeneration_) return;  // a newer load overtook it
+    if (generation != mapLoadGeneration_) {
+      // A newer load overtook it: its picture goes back off this thread, as a map given up.
+      if (pending->background) mapLoads_.Release(std::move(loaded.surface));
+      return;
+    }
     pending->loaded = std::move(loaded);
     // The dialog's answer belongs to the map it was asked on: the new one comes once it is
     // closed.
@@ -189,9 +204,16 @@ void CMyKurevoView::PlaceLoadedMap(PendingMapLoad& pending) {
     if (loaded.surface.IsValid()) map.mapSurface = std::move(loaded.surface);
     if (pending.lastOfTheRun) {
       AskAboutTheLastMap(LocalPath(pending.mapPath));
+    } else if (loaded.ownGeoreference) {
+      ui_.MessageBox(u"読取に失敗しました\n" + Utf16FromUtf8(loaded.error), kMessageCaption,
+                     MessageButtons::Ok, MessageIcon::None);
     } else {
       ui_.MessageBox(u"読取に失敗しました", kMessageCaption, MessageButtons::Ok, MessageIcon::None);
     }
+    return;
+  }
+  if (loaded.ownGeoreference) {
+    PlaceGeoMap(loads, loaded);
     return;
   }
   // From here the previous map is gone.
@@ -219,17 +241,12 @@ void CMyKurevoView::PlaceLoadedMap(PendingMapLoad& pending) {
   // points that are not the two of the calibration file.
   map.ownGeoreferenceFile = false;
   map.morePoints.clear();
-  const std::string picture = LocalPath(pending.mapPath);
-  GeoMapInfo sidecar;
-  std::string unread;  // a sidecar GDAL cannot read leaves the two points alone
-  if (FileExists(picture + ".map") && GeoMapReader::Describe(picture + ".map", sidecar, unread)) {
-    for (const FitPoint& p : sidecar.points) {
-      if (SamePoint(p, map.calibration.ref1) || SamePoint(p, map.calibration.ref2)) continue;
-      map.morePoints.push_back(ReferencePoint{.latitude = p.latitude,
-                                              .longitude = p.longitude,
-                                              .y = static_cast<int32_t>(p.y),
-                                              .x = static_cast<int32_t>(p.x)});
-    }
+  for (const FitPoint& p : loaded.sidecarPoints) {
+    if (SamePoint(p, map.calibration.ref1) || SamePoint(p, map.calibration.ref2)) continue;
+    map.morePoints.push_back(ReferencePoint{.latitude = p.latitude,
+                                            .longitude = p.longitude,
+                                            .y = static_cast<int32_t>(p.y),
+                                            .x = static_cast<int32_t>(p.x)});
   }
   FitReferencePoints(false);
 
@@ -241,26 +258,14 @@ void CMyKurevoView::PlaceLoadedMap(PendingMapLoad& pending) {
   Refresh(true);
 }
 
-// A map with its own georeference: read whole by GeoMapReader (which touches nothing of the
-// view), then shown as a picture map is. It has no calibration file: the reference point
-// commands are off for it, and nothing is written beside it.
-void CMyKurevoView::LoadGeoMap(const std::string& path, bool lastOfTheRun) {
-  GeoMap loaded;
-  std::string error;
+// A map with its own georeference, shown as a picture map is. It has no calibration file: the
+// reference point commands are off for it, and nothing is written beside it.
+void CMyKurevoView::PlaceGeoMap(MapLoads& loads, LoadedMap& loaded) {
   const int32_t megabytes = std::clamp(ReadInt(settings_, setting::kTileCacheMb), 16, 65536);
   map.tiles->SetLimit(size_t(megabytes) << 20);
-  if (!GeoMapReader::Load(path, loaded, error, GeoMapReader::kMaxSurfaceBytes, map.tiles)) {
-    // The previous map, its georeference and its paths stay as they were.
-    if (lastOfTheRun) {
-      AskAboutTheLastMap(path);
-    } else {
-      ui_.MessageBox(u"読取に失敗しました\n" + Utf16FromUtf8(error), kMessageCaption,
-                     MessageButtons::Ok, MessageIcon::None);
-    }
-    return;
-  }
-  map.mapSurface = std::move(loaded.surface);
-  map.georeference = std::move(loaded.info.georeference);
+  // From here the previous map is gone.
+  loads.Release(std::exchange(map.mapSurface, std::move(loaded.surface)));
+  map.georeference = std::move(loaded.georeference);
   map.mapWindow = std::move(loaded.window);
   map.ownGeoreferenceFile = true;
   map.morePoints.clear();

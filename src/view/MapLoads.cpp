@@ -1,6 +1,9 @@
 #include "view/MapLoads.h"
 
+#include <utility>
+
 #include "base/FileIo.h"
+#include "maps/GeoMapReader.h"
 #include "maps/PictureReader.h"
 
 // Map pictures are read in three steps, so that a picture too large for memory can still be
@@ -47,5 +50,36 @@ LoadedMap OpenMapPicture(MapLoadRequest& request) {
   // A missing file leaves the record all zero (not calibrated), a short one fills its part.
   const auto bytes = ReadFilePrefix(request.calibrationPath, Calibration::kFileSize);
   loaded.calibration = bytes ? Calibration::FromBytes(*bytes) : Calibration{};
+  // Further reference points, written beside the picture when it was fitted with more than
+  // two; one GDAL cannot read leaves the two alone.
+  const std::string sidecar = request.picturePath + ".map";
+  GeoMapInfo info;
+  std::string unread;
+  if (FileExists(sidecar) && GeoMapReader::Describe(sidecar, info, unread)) {
+    loaded.sidecarPoints = std::move(info.points);
+  }
   return loaded;
+}
+
+LoadedMap OpenGeoMap(MapLoadRequest& request) {
+  LoadedMap loaded;
+  loaded.ownGeoreference = true;
+  GeoMap map;
+  if (!GeoMapReader::Load(request.picturePath, map, loaded.error, GeoMapReader::kMaxSurfaceBytes,
+                          request.tiles)) {
+    loaded.outcome = LoadedMap::Outcome::Unreadable;
+    return loaded;
+  }
+  loaded.outcome = LoadedMap::Outcome::Loaded;
+  loaded.surface = std::move(map.surface);
+  // Nothing was cut: the surface is what the georeference is in.
+  loaded.width = loaded.surface.width();
+  loaded.height = loaded.surface.height();
+  loaded.georeference = std::move(map.info.georeference);
+  loaded.window = std::move(map.window);
+  return loaded;
+}
+
+LoadedMap OpenMap(MapLoadRequest& request) {
+  return request.ownGeoreference ? OpenGeoMap(request) : OpenMapPicture(request);
 }

@@ -2,11 +2,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "geo/AffineFit.h"
 #include "geo/Calibration.h"
+#include "geo/ProjectedGeoreference.h"
 #include "maps/DibSurface.h"
+#include "maps/MapWindowSource.h"
 #include "maps/SurfaceAllocator.h"
+#include "maps/TileCache.h"
 
 // What a map load reads: the picture into a surface of its own, cut when memory is short,
 // and the calibration beside it.
@@ -17,6 +23,11 @@ struct MapLoadRequest {
   // Memory the new picture may take over (the previous map's, on the window thread); empty
   // for a load beside the map shown.
   DibSurface surface;
+  // A map with its own georeference (GeoTIFF, KMZ...), read through GDAL: no calibration
+  // file, and a map too large to hold shows through this cache (the map shown's too, from
+  // the window thread meanwhile).
+  bool ownGeoreference = false;
+  std::shared_ptr<TileCache> tiles;
 };
 
 struct LoadedMap {
@@ -33,6 +44,15 @@ struct LoadedMap {
   // handed back untouched, on NoSurface empty.
   DibSurface surface;
   Calibration calibration;  // read only for Loaded and DecodeFailed
+  // A picture's reference points from the OziExplorer file beside it, when GDAL reads one:
+  // the two of the calibration among them.
+  std::vector<FitPoint> sidecarPoints;
+  // A map with its own georeference: Loaded or Unreadable (with why, for the user), its
+  // georeference in the surface's pixels, or in the window's for one too large to hold.
+  bool ownGeoreference = false;
+  std::string error;
+  std::shared_ptr<ProjectedGeoreference> georeference;
+  std::shared_ptr<MapWindowSource> window;
 };
 
 // A function from a request to a loaded map; run on whatever thread loads. Other map kinds
@@ -41,6 +61,10 @@ using MapOpener = std::function<LoadedMap(MapLoadRequest& request)>;
 
 // The pictures the program reads (maps/PictureReader) with their ".fix" files.
 LoadedMap OpenMapPicture(MapLoadRequest& request);
+// A map with its own georeference (maps/GeoMapReader).
+LoadedMap OpenGeoMap(MapLoadRequest& request);
+// Either, as the request says.
+LoadedMap OpenMap(MapLoadRequest& request);
 
 // Where map loads run. The view asks for one load at a time; a newer load overtakes the
 // older: the older's result, should it come, is dropped by the view.

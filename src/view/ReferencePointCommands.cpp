@@ -31,6 +31,16 @@ std::optional<ReferencePoint> ReferencePointCommands::AskReference() {
   dialog.pixelY = tapped.y;
   dialog.coordinateFormat = view_.options.coordinateFormat;
   dialog.jprSystem = view_.options.jprSystem;
+  // The points of a map fitted with more than two, each with its distance from the fit.
+  std::vector<FitPoint> points;
+  std::vector<double> residuals;
+  if (view_.ReferenceResiduals(points, residuals)) {
+    for (size_t i = 0; i < points.size(); ++i) {
+      dialog.fittedPoints.push_back({.x = static_cast<int32_t>(points[i].x),
+                                     .y = static_cast<int32_t>(points[i].y),
+                                     .residualMetres = residuals[i]});
+    }
+  }
   dialog.Open();
   // The pixel is one of the map shown, and OK writes to its calibration file: the sampling
   // cycle must not load another map meanwhile.

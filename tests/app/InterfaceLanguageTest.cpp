@@ -395,6 +395,10 @@ TEST_F(InterfaceLanguageTest, EveryDialogReadsInEnglish) {
   ReferencePointDialog point;
   ReferencePointDialogWidget pointWidget(point);
   ExpectEnglish(pointWidget, "reference point");
+  ReferencePointDialog fitted;
+  fitted.fittedPoints = {{0, 0, 1.5}, {900, 700, 0.4}, {900, 0, 12.0}};
+  ReferencePointDialogWidget fittedWidget(fitted);
+  ExpectEnglish(fittedWidget, "reference point with residuals");
 
   DetailSettingsDialog detail(ui);
   detail.Open();

@@ -149,4 +149,32 @@ TEST(ReferencePointWidgetCoordinate, TheCoordinateRowTakesATypedPosition) {
             nullptr);
 }
 
+TEST_F(ReferencePointWidget, ListsTheResidualsOfAFittedMapWithTheFarthestMarked) {
+  {
+    ReferencePointDialogWidget widget(model);  // a map with its two points
+    EXPECT_EQ(widget.findChild<QLabel*>("residual1_0"), nullptr);
+    EXPECT_EQ(widget.findChild<QLabel*>("largestResidual"), nullptr);
+  }
+  model.fittedPoints = {{0, 0, 2.25}, {1000, 800, 3.0}, {1000, 0, 0.5}, {0, 800, 17.75}};
+  ReferencePointDialogWidget widget(model);
+  widget.adjustSize();
+  for (const auto& [row, cells] : std::vector<std::pair<int, QStringList>>{
+           {1, {"1", "0", "0", "2.2 m"}}, {4, {"4", "0", "800", "17.8 m"}}}) {
+    for (int c = 0; c < 4; ++c) {
+      QLabel* cell = widget.findChild<QLabel*>(QStringLiteral("residual%1_%2").arg(row).arg(c));
+      ASSERT_NE(cell, nullptr) << row << "," << c;
+      EXPECT_EQ(cell->text(), cells[c]);
+      EXPECT_EQ(cell->font().bold(), row == 4);
+    }
+  }
+  QLabel* mark = widget.findChild<QLabel*>("largestResidual");
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->text(), QString::fromUtf16(D::kLargestMark));
+  // On the fourth point's row, right of its residual.
+  QLabel* residual = widget.findChild<QLabel*>("residual4_3");
+  EXPECT_EQ(mark->geometry().center().y(), residual->geometry().center().y());
+  EXPECT_GT(mark->geometry().left(), residual->geometry().right());
+  EXPECT_GE(widget.width(), widget.minimumSizeHint().width());
+}
+
 }  // namespace

@@ -298,4 +298,26 @@ TEST(ReferencePointDialog, TheDeviceFormShowsNoCoordinateRow) {
   EXPECT_EQ(dialog.latitude, 128400.0);
 }
 
+TEST(ReferencePointResiduals, TheFarthestPointIsMarkedOnceThereAreThree) {
+  struct Case {
+    const char* name;
+    std::vector<double> residuals;
+    int largest;
+  };
+  const Case cases[] = {
+      {"the map's two points: no list", {3.0, 1.0}, -1},
+      {"three points fit exactly", {0.0, 0.04, 0.0}, -1},
+      {"the farthest", {0.2, 15.4, 3.1, 15.3}, 1},
+      {"the first of equals", {4.0, 7.5, 7.5}, 1},
+  };
+  for (const Case& c : cases) {
+    ReferencePointDialog d;
+    for (double r : c.residuals) d.fittedPoints.push_back({.x = 1, .y = 2, .residualMetres = r});
+    EXPECT_EQ(d.ShowsResiduals(), c.residuals.size() >= 3) << c.name;
+    EXPECT_EQ(d.LargestResidual(), c.largest) << c.name;
+  }
+  EXPECT_EQ(ReferencePointDialog::ResidualText(15.35), u"15.3 m");
+  EXPECT_EQ(ReferencePointDialog::ResidualText(0.0), u"0.0 m");
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "dialogs/ReferencePointDialog.h"
 #include "settings/Settings.h"
 #include "support/BmpWriter.h"
+#include "support/GeoMapWriter.h"
 #include "support/ViewHarness.h"
 #include "view/BackgroundMapLoads.h"
 #include "view/MapCommands.h"
@@ -72,7 +73,7 @@ class Gate {
         changed_.wait(guard, [this] { return released_; });
       }
     }
-    LoadedMap loaded = OpenMapPicture(request);
+    LoadedMap loaded = OpenMap(request);
     finished_.fetch_add(1);
     return loaded;
   }
@@ -175,6 +176,33 @@ class BackgroundLoads : public ::testing::Test, protected ViewHarness {
     EXPECT_EQ(view->map.mapSurface.PixelAt(width / 2, height / 2), colour);
     EXPECT_EQ(view->map.calibration, calibration);
     EXPECT_EQ(view->map.calibrationPath, path + u".fix");
+    EXPECT_FALSE(view->map.ownGeoreferenceFile);
+  }
+  // A WGS 84 GeoTIFF whose top-left corner is at (latitude, longitude) in seconds, a pixel a
+  // quarter second.
+  std::u16string WriteTiff(const std::string& name, int32_t width, int32_t height, double latitude,
+                           double longitude) {
+    const std::string path = temp.File(name);
+    geomapwriter::WriteGeoTiff(path, width, height,
+                               {longitude / 3600, 0.25 / 3600, 0, latitude / 3600, 0, -0.25 / 3600},
+                               "EPSG:4326");
+    return Utf16FromUtf8(path);
+  }
+  // The GeoTIFF above is shown, converted through its own georeference.
+  void ExpectTiff(int32_t width, int32_t height, double latitude, double longitude) {
+    ASSERT_TRUE(view->map.mapSurface.IsValid());
+    EXPECT_EQ(view->map.mapSurface.width(), width);
+    EXPECT_EQ(view->map.mapSurface.height(), height);
+    const auto bgr = geomapwriter::Pattern(7, 5);
+    EXPECT_EQ(view->map.mapSurface.PixelAt(7, 5), Rgb(bgr[2], bgr[1], bgr[0]));
+    EXPECT_TRUE(view->map.ownGeoreferenceFile);
+    EXPECT_TRUE(view->map.calibrationPath.empty());
+    EXPECT_FALSE(view->map.calibration.IsValid());
+    ASSERT_TRUE(view->map.georeference);
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(view->map.Geo().PositionToPixel(latitude - 2.51, longitude + 3.01, x, y));
+    EXPECT_EQ((Point{x, y}), (Point{12, 10}));
+    EXPECT_FALSE(view->commands().State(command::kHereToRef1).enabled);
   }
 
   TaskQueue queue;
@@ -284,6 +312,109 @@ TEST_F(BackgroundLoads, ALoadEndingWhileTheReferenceDialogIsOpenWaitsForItsAnswe
   const auto untouched = ReadWholeFile(Utf8FromUtf16(next) + ".fix");
   ASSERT_TRUE(untouched);
   EXPECT_EQ(Calibration::FromBytes(*untouched), newCalibration);
+}
+
+// A map with its own georeference goes through the same worker: either kind overtakes the
+// other, and the follow-ups (the tile cache's limit, the scroll range, `then`) wait for it.
+class GeoAndPictureLoads : public BackgroundLoads {
+ protected:
+  // `held` is overtaken by `newer` while it is being opened.
+  void Overtake(bool tiffHeld) {
+    const std::u16string old = WriteMap("old.bmp", 30, 20, Rgb(10, 10, 10), oldCalibration);
+    Load(old);
+    ASSERT_TRUE(Settle());
+    const std::u16string picture = WriteMap("picture.bmp", 60, 50, Rgb(0, 0, 200), newCalibration);
+    const std::u16string tiff = WriteTiff("sheet.tif", 80, 40, 128400.0, 502800.0);
+    const std::u16string held = tiffHeld ? tiff : picture;
+    const std::u16string newer = tiffHeld ? picture : tiff;
+    WriteInt(settings, setting::kTileCacheMb, 48);
+    std::vector<char> thens;
+    gate.Hold(Utf8FromUtf16(held));
+    Load(held, [&] { thens.push_back('o'); });
+    gate.WaitEntered();
+    Load(newer, [&] { thens.push_back('n'); });
+    // The map shown stays whole and usable meanwhile.
+    ExpectMap(30, 20, Rgb(10, 10, 10), oldCalibration, old);
+    EXPECT_FALSE(view->map.georeference);
+    EXPECT_TRUE(view->commands().State(command::kHereToRef1).enabled);
+    EXPECT_NE(view->map.tiles->limit(), size_t{48} << 20);
+
+    gate.Release();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(thens, std::vector<char>{'n'});
+    if (tiffHeld) {
+      ExpectMap(60, 50, Rgb(0, 0, 200), newCalibration, picture);
+      EXPECT_FALSE(view->map.georeference);
+      EXPECT_TRUE(view->commands().State(command::kHereToRef1).enabled);
+    } else {
+      ExpectTiff(80, 40, 128400.0, 502800.0);
+      EXPECT_EQ(view->map.documentExtent, (Extent{150, 140}));
+      EXPECT_EQ(view->map.tiles->limit(), size_t{48} << 20);
+    }
+    EXPECT_TRUE(ui.shown.empty());
+  }
+};
+
+TEST_F(GeoAndPictureLoads, AGeoTiffOvertakenByAPicture) { Overtake(true); }
+
+TEST_F(GeoAndPictureLoads, APictureOvertakenByAGeoTiff) { Overtake(false); }
+
+TEST_F(BackgroundLoads, AFailedGeoTiffLoadLeavesTheMapShownWithItsGeoreference) {
+  const std::u16string old = WriteTiff("old.tif", 80, 40, 128400.0, 502800.0);
+  Load(old);
+  ASSERT_TRUE(Settle());
+  ExpectTiff(80, 40, 128400.0, 502800.0);
+  const auto georeference = view->map.georeference;
+  const std::string damaged = temp.File("damaged.tif");
+  const std::string_view junk = "II* no picture at all";
+  ASSERT_TRUE(WriteFileAtomically(
+      damaged, std::span(reinterpret_cast<const uint8_t*>(junk.data()), junk.size())));
+
+  view->mapCommands().LoadMap(Utf16FromUtf8(damaged));
+  ASSERT_TRUE(Settle());
+  ExpectTiff(80, 40, 128400.0, 502800.0);
+  EXPECT_EQ(view->map.georeference, georeference);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_TRUE(ui.shown[0].text.starts_with(u"読取に失敗しました\n"))
+      << Utf8FromUtf16(ui.shown[0].text);
+  EXPECT_GT(ui.shown[0].text.size(), std::u16string_view(u"読取に失敗しました\n").size());
+  EXPECT_EQ(view->map.mapPath, Utf16FromUtf8(damaged));
+}
+
+TEST_F(BackgroundLoads, AGeoTiffEndingWhileTheReferenceDialogIsOpenWaitsForItsAnswer) {
+  const std::u16string old = WriteMap("old.bmp", 30, 20, Rgb(10, 10, 10), oldCalibration);
+  Load(old);
+  ASSERT_TRUE(Settle());
+  const std::u16string tiff = WriteTiff("sheet.tif", 80, 40, 128400.0, 502800.0);
+  gate.Hold(Utf8FromUtf16(tiff));
+  Load(tiff);
+  gate.WaitEntered();
+
+  bool shownMeanwhile = false;
+  dialogs.referencePoint = [&](ReferencePointDialog& d) {
+    gate.Release();
+    EXPECT_TRUE(queue.RunUntil([&] { return gate.Finished() == 2 && queue.Empty(); }));
+    shownMeanwhile = view->map.mapSurface.width() == 30 && !view->map.georeference &&
+                     view->map.calibration == oldCalibration;
+    d.SetFieldText(ReferencePointDialog::kPixelX, u"5");
+    d.SetFieldText(ReferencePointDialog::kPixelY, u"6");
+    return d.Press(ReferencePointDialog::kOkButton).action ==
+           ReferencePointDialog::Outcome::Action::CloseOk;
+  };
+  view->pen.pointedPosition = Point{10, 10};
+  view->commands().Execute(command::kHereToRef1);
+  EXPECT_TRUE(shownMeanwhile);
+  const auto written = ReadWholeFile(Utf8FromUtf16(old) + ".fix");
+  ASSERT_TRUE(written);
+  const Calibration saved = Calibration::FromBytes(*written);
+  EXPECT_EQ(saved.ref1.x, 5);
+  EXPECT_EQ(saved.ref1.y, 6);
+  EXPECT_EQ(saved.ref2, oldCalibration.ref2);
+
+  ASSERT_TRUE(Settle());
+  ExpectTiff(80, 40, 128400.0, 502800.0);
+  EXPECT_FALSE(FileExists(Utf8FromUtf16(tiff) + ".fix"));
+  EXPECT_TRUE(ui.shown.empty());
 }
 
 }  // namespace

@@ -107,4 +107,39 @@ TEST_F(MoreReferencePoints, APointOnTheLineOfTheOthersIsRefusedAndForgotten) {
   EXPECT_FALSE(FileExists(path + ".map"));
 }
 
+// The dialog itself lists the points of a map fitted with more than two and how far each
+// lies from the fit; on a map with only its two it is the device's dialog.
+TEST_F(MoreReferencePoints, TheDialogListsEachPointsResidualOnceThereAreThree) {
+  std::vector<ReferencePointDialog::FittedPoint> listed;
+  bool asked = false;
+  const auto look = [&](ReferencePointDialog& d) {
+    asked = true;
+    listed = d.fittedPoints;
+    return false;  // Cancel
+  };
+  dialogs.referencePoint = look;
+  view->pen.pointedPosition = Point{10, 10};
+  view->commands().Execute(command::kHereToMoreRef);
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(listed.empty());
+
+  Answer(1000, 0, 128400.0, 504100.0);
+  view->commands().Execute(command::kHereToMoreRef);
+  Answer(0, 800, 127620.0, 503100.0);  // 20″ too far north
+  view->commands().Execute(command::kHereToMoreRef);
+  const uint64_t serial = view->map.Geo().Serial();
+  dialogs.referencePoint = look;
+  view->commands().Execute(command::kHereToRef1);
+  ASSERT_EQ(listed.size(), 4u);
+  const std::vector<std::pair<int32_t, int32_t>> pixels{{0, 0}, {1000, 800}, {1000, 0}, {0, 800}};
+  for (size_t i = 0; i < listed.size(); ++i) {
+    EXPECT_EQ(std::make_pair(listed[i].x, listed[i].y), pixels[i]) << i;
+  }
+  ReferencePointDialog d;
+  d.fittedPoints = listed;
+  ASSERT_GE(d.LargestResidual(), 0);
+  EXPECT_GT(listed[static_cast<size_t>(d.LargestResidual())].residualMetres, 150.0);
+  EXPECT_EQ(view->map.Geo().Serial(), serial);  // only looked at: the map converts as before
+}
+
 }  // namespace
