@@ -36,6 +36,7 @@
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "base/UiText.h"
+#include "data/GpxCommands.h"
 #include "data/GpxFile.h"
 #include "data/WriteFailures.h"
 #include "dialogs/AboutBox.h"
@@ -44,6 +45,8 @@
 #include "dialogs/GeneralSettingsDialog.h"
 #include "dialogs/ReferencePointDialog.h"
 #include "dialogs/TrackRangeDialog.h"
+#include "geo/Coordinates.h"
+#include "render/RulerLayer.h"
 #include "settings/MemorySettingsStore.h"
 #include "support/TempDir.h"
 
@@ -136,7 +139,8 @@ bool StaysJapanese(const QString& file, const QString& text) {
   if (file == "src/alarms/LandmarkAlarms.cpp" || file == "src/data/PassLog.cpp") return true;
   static const QStringList kept{
       "設定時刻から", "経過しました", "残り",        "です",
-      "時間",         "コピー～",     "MS ゴシック", "です。 交差点 信号 右 左 前 後"};
+      "時間",         "コピー～",     "MS ゴシック", "です。 交差点 信号 右 左 前 後",
+      "測点"};
   return kept.contains(text);
 }
 
@@ -175,6 +179,23 @@ TEST_F(InterfaceLanguageTest, EveryComposedFormHasItsEnglish) {
   }
 }
 
+std::u16string RulerLines(std::vector<double> legs) {
+  RulerSummary summary;
+  for (double leg : legs) summary.totalMetres += leg;
+  summary.legMetres = std::move(legs);
+  summary.lastBearingDeg = 90.0;
+  summary.backToStartMetres = 1100.0;
+  std::u16string text;
+  for (const std::u16string& line : RulerSummaryLines(summary, summary.legMetres.size() + 1)) {
+    text += (text.empty() ? u"" : u"\n") + line;
+  }
+  return text;
+}
+
+std::u16string Refusal(CoordinateFormat format, std::u16string typed) {
+  return ParsePosition(format, typed, 0, false).message;
+}
+
 struct ComposedCase {
   const char* name;
   std::u16string japanese;
@@ -205,7 +226,29 @@ INSTANTIATE_TEST_SUITE_P(
         ComposedCase{"EditLandmark", u"公園入口の編集", "Edit 公園入口"},
         ComposedCase{"Title", u"無題 - Kurevo", "Untitled - Kurevo"},
         ComposedCase{"UsersName", u"公園入口", "公園入口"},
-        ComposedCase{"UsersPath", u"/home/user/地図/map.bmp", "/home/user/地図/map.bmp"}),
+        ComposedCase{"UsersPath", u"/home/user/地図/map.bmp", "/home/user/地図/map.bmp"},
+        ComposedCase{"LongTrack",
+                     u"軌跡が 4500 点あります。.mmm には最後の 3000 点だけ保存できます。GPX "
+                     u"で保存しますか？",
+                     "The track has 4500 points; a .mmm file keeps only the last 3000. Save it "
+                     "as GPX?"},
+        ComposedCase{"GpxPartlyRead", GpxDroppedMessage(3, 2),
+                     "The GPX file was read without the parts that could not be read\n"
+                     "Points without a readable position: 3\nUnreadable altitudes and times: 2"},
+        ComposedCase{"BadNumber", Refusal(CoordinateFormat::Dms, u"35 40 x 139 45 0"),
+                     "Not a valid number: x"},
+        ComposedCase{"WrongBand", Refusal(CoordinateFormat::Utm, u"54C 386865 3947698"),
+                     "The northing does not lie in latitude band C."},
+        ComposedCase{"RulerOneLeg", RulerLines({400.0}),
+                     "Total 400m (1 leg)\nLeg 400m  Bearing 90.0°\nBack to start 1.100km"},
+        ComposedCase{"RulerLegs", RulerLines({400.0, 850.0}),
+                     "Total 1.250km (2 legs)\nLeg 850m  Bearing 90.0°\nBack to start 1.100km"},
+        ComposedCase{"DmsField",
+                     FormatPosition(CoordinateFormat::Dms, 128400.0, 502200.0, 0, false, false),
+                     "35°40'0.000\" 139°30'0.000\""},
+        ComposedCase{"JprStatus",
+                     FormatPositionLines(CoordinateFormat::Jpr, 128400.0, 502200.0, 9).first,
+                     "JGD2011 Zone IX  X    -36930.4m"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InterfaceLanguageTest, TheCoresDrawnTextsAndTheirSecondMeaningsReadInEnglish) {
