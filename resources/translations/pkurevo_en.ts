@@ -1613,5 +1613,13 @@
         <source>XIX系</source>
         <translation>Zone XIX</translation>
     </message>
+    <message>
+        <source>ファイル</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>時間</source>
+        <translation>Time</translation>
+    </message>
 </context>
 </TS>

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <cerrno>
 
 #include "AppTestSupport.h"
@@ -28,9 +29,11 @@
 #include "app/CMainFrame.h"
 #include "app/DetailSettingsDialogWidget.h"
 #include "app/FileBrowserDialogWidget.h"
+#include "app/FirstStartPanel.h"
 #include "app/GeneralSettingsDialogWidget.h"
 #include "app/InterfaceLanguage.h"
 #include "app/ReferencePointDialogWidget.h"
+#include "app/TrackInfoDialogWidget.h"
 #include "app/TrackRangeDialogWidget.h"
 #include "app/VoiceRecorderDialog.h"
 #include "base/FileIo.h"
@@ -44,10 +47,12 @@
 #include "dialogs/FileBrowserDialog.h"
 #include "dialogs/GeneralSettingsDialog.h"
 #include "dialogs/ReferencePointDialog.h"
+#include "dialogs/TrackInfoDialog.h"
 #include "dialogs/TrackRangeDialog.h"
 #include "geo/Coordinates.h"
 #include "render/RulerLayer.h"
 #include "settings/MemorySettingsStore.h"
+#include "support/FakeClock.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -411,6 +416,14 @@ QStringList ShownTexts(QWidget& dialog) {
   for (auto* w : dialog.findChildren<QListWidget*>()) {
     for (int i = 0; i < w->count(); ++i) texts << w->item(i)->text();
   }
+  for (auto* w : dialog.findChildren<QTableWidget*>()) {
+    for (int i = 0; i < w->columnCount(); ++i) {
+      if (auto* item = w->horizontalHeaderItem(i)) texts << item->text();
+    }
+    for (int i = 0; i < w->rowCount(); ++i) {
+      if (auto* item = w->verticalHeaderItem(i)) texts << item->text();
+    }
+  }
   return texts;
 }
 
@@ -455,9 +468,29 @@ TEST_F(InterfaceLanguageTest, EveryDialogReadsInEnglish) {
   AboutBox about(settings, [](int) {});
   AboutBoxWidget aboutWidget(about, &owner);
   ExpectEnglish(aboutWidget, "about");
+  ReplayChoiceDialog replayChoice(ReceiverChoice{}, &owner);
+  ExpectEnglish(replayChoice, "replay choice");
 
   VoiceRecorderDialog recorder(temp.File("voice.wav"));
   ExpectEnglish(recorder, "recorder");
+
+  std::vector<TrackPoint> points(40);
+  for (size_t i = 0; i < points.size(); ++i) {
+    points[i].time = 1715475600 + static_cast<CalendarTime>(10 * i);
+    points[i].latitude = 126000.0 + 0.5 * static_cast<double>(i);
+    points[i].longitude = 500400.0;
+    points[i].altitude = 100.0 + static_cast<double>(i);
+  }
+  const std::vector<size_t> starts{20};
+  FakeClock clock{0, 32400};
+  TrackInfoDialog info(points, starts, settings, clock);
+  TrackInfoDialogWidget infoWidget(info);
+  ExpectEnglish(infoWidget, "track information");
+
+  QWidget window;
+  window.resize(480, 640);
+  FirstStartPanel welcome(&window);
+  ExpectEnglish(welcome, "first start");
 }
 
 }  // namespace
