@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -435,6 +436,29 @@ void ExpectEnglish(QWidget& dialog, const char* name) {
   // Nothing is cut: the dialog is as large as its layout asks.
   EXPECT_GE(dialog.width(), dialog.minimumSizeHint().width()) << name;
   GrabForReview(dialog, (std::string("english_") + name).c_str());
+}
+
+// A position in degrees and minutes shows with the English signs and reads back as typed
+// over.
+TEST_F(InterfaceLanguageTest, APositionFieldShowsTheEnglishSignsAndReadsThemBack) {
+  ReferencePointDialog model;
+  model.latitude = 128400.0;
+  model.longitude = 503100.0;
+  model.coordinateFormat = 2;
+  model.Open();
+  ReferencePointDialogWidget widget(model);
+  using D = ReferencePointDialog;
+  auto* edit = widget.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(D::kCoordinateEdit));
+  ASSERT_NE(edit, nullptr);
+  const QString shown = edit->text();
+  EXPECT_TRUE(shown.startsWith(QString::fromUtf8("35°40.0")) && !HasJapanese(shown))
+      << shown.toStdString();
+  edit->setText(QString(shown).replace(QString::fromUtf8("°40.0"), QString::fromUtf8("°40.5")));
+  widget.findChild<QPushButton*>("fromCoordinate")->click();
+  auto* seconds = widget.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(D::kWgsLatSec));
+  ASSERT_NE(seconds, nullptr);
+  EXPECT_EQ(seconds->text(), QString("30"));
+  EXPECT_EQ(edit->text().left(9), QString::fromUtf8("35°40.500"));
 }
 
 TEST_F(InterfaceLanguageTest, EveryDialogReadsInEnglish) {
