@@ -1239,7 +1239,7 @@
     </message>
     <message>
         <source>GPXファイルの読めない部分を除いて読み込みました</source>
-        <translation>The GPX file was read without the parts that could not be read</translation>
+        <translation>Parts of the GPX file could not be read and were left out.</translation>
     </message>
     <message>
         <source>GPXファイルを読み込んでいます</source>
@@ -1479,7 +1479,8 @@
     </message>
     <message>
         <source>軌跡が %1 点あります。.mmm には最後の 3000 点だけ保存できます。GPX で保存しますか？</source>
-        <translation>The track has %1 points; a .mmm file keeps only the last 3000. Save it as GPX?</translation>
+        <translation>The track has %1 points; a .mmm file keeps only the last 3000.
+Save it as GPX instead?</translation>
     </message>
     <message>
         <source>距離を測る</source>

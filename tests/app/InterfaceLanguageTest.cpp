@@ -236,10 +236,10 @@ INSTANTIATE_TEST_SUITE_P(
         ComposedCase{"LongTrack",
                      u"軌跡が 4500 点あります。.mmm には最後の 3000 点だけ保存できます。GPX "
                      u"で保存しますか？",
-                     "The track has 4500 points; a .mmm file keeps only the last 3000. Save it "
-                     "as GPX?"},
+                     "The track has 4500 points; a .mmm file keeps only the last 3000.\nSave it "
+                     "as GPX instead?"},
         ComposedCase{"GpxPartlyRead", GpxDroppedMessage(3, 2),
-                     "The GPX file was read without the parts that could not be read\n"
+                     "Parts of the GPX file could not be read and were left out.\n"
                      "Points without a readable position: 3\nUnreadable altitudes and times: 2"},
         ComposedCase{"BadNumber", Refusal(CoordinateFormat::Dms, u"35 40 x 139 45 0"),
                      "Not a valid number: x"},
