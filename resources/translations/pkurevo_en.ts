@@ -1185,5 +1185,458 @@
         <source>← 最大</source>
         <translation>← largest</translation>
     </message>
+    <message>
+        <source> 倍速</source>
+        <translation> ×</translation>
+    </message>
+    <message>
+        <source>%1倍速</source>
+        <translation>%1× speed</translation>
+    </message>
+    <message>
+        <source>NMEA ログ (*.nmea *.nma *.log *.txt);;すべてのファイル (*)</source>
+        <translation>NMEA logs (*.nmea *.nma *.log *.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>参照...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>最速</source>
+        <translation>Fastest</translation>
+    </message>
+    <message>
+        <source>速さ</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>GPSレシーバも地図もまだ選ばれていません。</source>
+        <translation>No GPS receiver or map has been chosen yet.</translation>
+    </message>
+    <message>
+        <source>はじめに何をしますか?</source>
+        <translation>What would you like to do first?</translation>
+    </message>
+    <message>
+        <source>pKurevo へようこそ</source>
+        <translation>Welcome to pKurevo</translation>
+    </message>
+    <message>
+        <source>このまま始める</source>
+        <translation>Just Start</translation>
+    </message>
+    <message>
+        <source>デモを見る</source>
+        <translation>Watch the Demo</translation>
+    </message>
+    <message>
+        <source>レシーバを選ぶ...</source>
+        <translation>Choose a Receiver...</translation>
+    </message>
+    <message>
+        <source>軌跡を開く...</source>
+        <translation>Open a Track...</translation>
+    </message>
+    <message>
+        <source>移動</source>
+        <translation>Go</translation>
+    </message>
+    <message>
+        <source>近い順</source>
+        <translation>Nearest first</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>中止しています…</source>
+        <translation>Stopping…</translation>
+    </message>
+    <message>
+        <source>GPXファイルの読めない部分を除いて読み込みました</source>
+        <translation>Parts of the GPX file could not be read and were left out.</translation>
+    </message>
+    <message>
+        <source>GPXファイルを読み込んでいます</source>
+        <translation>Reading the GPX file</translation>
+    </message>
+    <message>
+        <source>位置の読めない点: %1点</source>
+        <translation>Points without a readable position: %1</translation>
+    </message>
+    <message>
+        <source>読めない高度・時刻: %1個</source>
+        <translation>Unreadable altitudes and times: %1</translation>
+    </message>
+    <message>
+        <source>記録したログを再生…</source>
+        <translation>Replay a Recorded Log…</translation>
+    </message>
+    <message>
+        <source>軌跡を3000点までにする</source>
+        <translation>Keep at most 3000 track points</translation>
+    </message>
+    <message>
+        <source>（JGD2011）</source>
+        <translation>(JGD2011)</translation>
+    </message>
+    <message>
+        <source>100kmの区画の2文字がありません。</source>
+        <translation>The two letters of the 100 km square are missing.</translation>
+    </message>
+    <message>
+        <source>100kmの区画の文字がこのゾーンにはありません。</source>
+        <translation>These 100 km square letters do not exist in this zone.</translation>
+    </message>
+    <message>
+        <source>MGRS 範囲外</source>
+        <translation>MGRS: out of range</translation>
+    </message>
+    <message>
+        <source>MGRSの位置を計算できません。</source>
+        <translation>Cannot compute the MGRS position.</translation>
+    </message>
+    <message>
+        <source>MGRSの数字が正しくありません。</source>
+        <translation>The MGRS digits are not valid.</translation>
+    </message>
+    <message>
+        <source>MGRSの範囲外</source>
+        <translation>Outside MGRS</translation>
+    </message>
+    <message>
+        <source>MGRSはゾーン番号から入力してください（例 54SUE8686547698）。</source>
+        <translation>Start MGRS with the zone number (e.g. 54SUE8686547698).</translation>
+    </message>
+    <message>
+        <source>UTM 範囲外</source>
+        <translation>UTM: out of range</translation>
+    </message>
+    <message>
+        <source>UTMの位置を計算できません。</source>
+        <translation>Cannot compute the UTM position.</translation>
+    </message>
+    <message>
+        <source>UTMの範囲外</source>
+        <translation>Outside UTM</translation>
+    </message>
+    <message>
+        <source>UTMはゾーン、緯度帯、東、北の順に入力してください（例 54S 386865 3947698）。</source>
+        <translation>Enter UTM as zone, band, easting and northing (e.g. 54S 386865 3947698).</translation>
+    </message>
+    <message>
+        <source>UTMゾーンは1〜60です。</source>
+        <translation>The UTM zone is 1 to 60.</translation>
+    </message>
+    <message>
+        <source>XとYはメートルの数値で入力してください。</source>
+        <translation>Enter X and Y as numbers in metres.</translation>
+    </message>
+    <message>
+        <source>XまたはYがこの系の範囲の外です。</source>
+        <translation>X or Y is outside this zone.</translation>
+    </message>
+    <message>
+        <source>この区画は緯度帯%1にありません。</source>
+        <translation>This square is not in latitude band %1.</translation>
+    </message>
+    <message>
+        <source>北の値が緯度帯%1に合いません。</source>
+        <translation>The northing does not lie in latitude band %1.</translation>
+    </message>
+    <message>
+        <source>ゾーンと緯度帯は「54S」のように入力してください。</source>
+        <translation>Enter the zone and band like 54S.</translation>
+    </message>
+    <message>
+        <source>分と秒は0以上60未満で入力してください。</source>
+        <translation>Minutes and seconds must be from 0 to less than 60.</translation>
+    </message>
+    <message>
+        <source>北の値が範囲の外です。</source>
+        <translation>The northing is out of range.</translation>
+    </message>
+    <message>
+        <source>平面直角 範囲外</source>
+        <translation>Plane rect.: out of range</translation>
+    </message>
+    <message>
+        <source>平面直角座標</source>
+        <translation>Plane Rectangular</translation>
+    </message>
+    <message>
+        <source>平面直角座標の位置を計算できません。</source>
+        <translation>Cannot compute the plane rectangular position.</translation>
+    </message>
+    <message>
+        <source>平面直角座標の範囲外</source>
+        <translation>Outside the plane rectangular zones</translation>
+    </message>
+    <message>
+        <source>平面直角座標の系はI〜XIX（1〜19）です。</source>
+        <translation>The plane rectangular zone is I to XIX (1 to 19).</translation>
+    </message>
+    <message>
+        <source>平面直角座標は系、X、Yの順に入力してください（例 IX系 X=-36978 Y=-7544）。</source>
+        <translation>Enter plane rectangular coordinates as zone, X and Y (e.g. IX X=-36978 Y=-7544).</translation>
+    </message>
+    <message>
+        <source>度分秒</source>
+        <translation>Degrees Minutes Seconds</translation>
+    </message>
+    <message>
+        <source>度分（10進）</source>
+        <translation>Degrees Decimal Minutes</translation>
+    </message>
+    <message>
+        <source>度（10進）</source>
+        <translation>Decimal Degrees</translation>
+    </message>
+    <message>
+        <source>座標の形式が正しくありません。</source>
+        <translation>The coordinate format is not valid.</translation>
+    </message>
+    <message>
+        <source>数値が正しくありません：%1</source>
+        <translation>Not a valid number: %1</translation>
+    </message>
+    <message>
+        <source>東と北の数字は同じ桁数（1〜5桁）で入力してください。</source>
+        <translation>Give the easting and northing the same number of digits (1 to 5).</translation>
+    </message>
+    <message>
+        <source>東と北はメートルの数値で入力してください。</source>
+        <translation>Enter the easting and northing as numbers in metres.</translation>
+    </message>
+    <message>
+        <source>東の値がゾーンの外です。</source>
+        <translation>The easting is outside the zone.</translation>
+    </message>
+    <message>
+        <source>%1系 X=%2 Y=%3</source>
+        <translation>%1 X=%2 Y=%3</translation>
+    </message>
+    <message>
+        <source>JGD2011 %1系 X %2</source>
+        <translation>JGD2011 Zone %1  X %2</translation>
+    </message>
+    <message>
+        <source>緯度と経度を度で入力してください（例 35.6667 139.75）。</source>
+        <translation>Enter the latitude and longitude in degrees (e.g. 35.6667 139.75).</translation>
+    </message>
+    <message>
+        <source>緯度と経度を度と分で入力してください（例 35 40.0 139 45.0）。</source>
+        <translation>Enter the latitude and longitude in degrees and minutes (e.g. 35 40.0 139 45.0).</translation>
+    </message>
+    <message>
+        <source>緯度と経度を度分秒で入力してください（例 35度40分0秒 139度45分0秒）。</source>
+        <translation>Enter the latitude and longitude in degrees, minutes and seconds (e.g. 35°40'0" 139°45'0").</translation>
+    </message>
+    <message>
+        <source>緯度は-90〜90度、経度は-180〜180度で入力してください。</source>
+        <translation>The latitude must be -90 to 90 degrees and the longitude -180 to 180 degrees.</translation>
+    </message>
+    <message>
+        <source>緯度帯の文字がありません。</source>
+        <translation>The latitude band letter is missing.</translation>
+    </message>
+    <message>
+        <source>緯度帯はC〜Xの文字です（IとOは使いません）。</source>
+        <translation>The latitude band is a letter from C to X (I and O are not used).</translation>
+    </message>
+    <message>
+        <source>緯度 %1度%2分</source>
+        <translation>Lat %1°%2'</translation>
+    </message>
+    <message>
+        <source>経度 %1度%2分</source>
+        <translation>Lon %1°%2'</translation>
+    </message>
+    <message>
+        <source>緯度 %1度</source>
+        <translation>Lat %1°</translation>
+    </message>
+    <message>
+        <source>経度 %1度</source>
+        <translation>Lon %1°</translation>
+    </message>
+    <message>
+        <source>%1度%2分%3秒 %4度%5分%6秒</source>
+        <translation>%1°%2'%3" %4°%5'%6"</translation>
+    </message>
+    <message>
+        <source>%1度%2分 %3度%4分</source>
+        <translation>%1°%2' %3°%4'</translation>
+    </message>
+    <message>
+        <source>次の点をタップしてください（Escで終了）</source>
+        <translation>Tap the next point (Esc to finish)</translation>
+    </message>
+    <message>
+        <source>合計 %1（1区間）</source>
+        <translation>Total %1 (1 leg)</translation>
+    </message>
+    <message>
+        <source>合計 %1（%2区間）</source>
+        <translation>Total %1 (%2 legs)</translation>
+    </message>
+    <message>
+        <source>区間 %1  方位 %2</source>
+        <translation>Leg %1  Bearing %2</translation>
+    </message>
+    <message>
+        <source>始点まで %1</source>
+        <translation>Back to start %1</translation>
+    </message>
+    <message>
+        <source>範囲外</source>
+        <translation>out of range</translation>
+    </message>
+    <message>
+        <source>軌跡が %1 点あります。.mmm には最後の 3000 点だけ保存できます。GPX で保存しますか？</source>
+        <translation>The track has %1 points; a .mmm file keeps only the last 3000.
+Save it as GPX instead?</translation>
+    </message>
+    <message>
+        <source>距離を測る</source>
+        <translation>Measure Distance</translation>
+    </message>
+    <message>
+        <source>測った線を目印に</source>
+        <translation>Measured Line to Landmarks</translation>
+    </message>
+    <message>
+        <source>測った線を軌跡に</source>
+        <translation>Measured Line to Track</translation>
+    </message>
+    <message>
+        <source>すべての地図 (%1);;Bitmap (%2);;地理参照付きの地図 (%3)</source>
+        <translation>All maps (%1);;Bitmap (%2);;Georeferenced maps (%3)</translation>
+    </message>
+    <message>
+        <source>（%1・%2）</source>
+        <translation>(%1, %2)</translation>
+    </message>
+    <message>
+        <source>ここ＝＞基点追加</source>
+        <translation>Here =&gt; Add Reference Point</translation>
+    </message>
+    <message>
+        <source>グリッド表示</source>
+        <translation>Show Grid</translation>
+    </message>
+    <message>
+        <source>座標の表示</source>
+        <translation>Coordinate Format</translation>
+    </message>
+    <message>
+        <source>平面直角座標の系</source>
+        <translation>Plane Rectangular Zone</translation>
+    </message>
+    <message>
+        <source>基点の残差（m）</source>
+        <translation>Reference point residuals (m)</translation>
+    </message>
+    <message>
+        <source>基点は 30 点までです</source>
+        <translation>At most 30 reference points</translation>
+    </message>
+    <message>
+        <source>目印がいっぱいです。測った点の一部だけを登録しました。</source>
+        <translation>The landmark list is full; only some of the measured points were added.</translation>
+    </message>
+    <message>
+        <source>地図を開いています</source>
+        <translation>Opening the map</translation>
+    </message>
+    <message>
+        <source>地図フォルダを調べています</source>
+        <translation>Scanning the map folder</translation>
+    </message>
+    <message>
+        <source>I系</source>
+        <translation>Zone I</translation>
+    </message>
+    <message>
+        <source>II系</source>
+        <translation>Zone II</translation>
+    </message>
+    <message>
+        <source>III系</source>
+        <translation>Zone III</translation>
+    </message>
+    <message>
+        <source>IV系</source>
+        <translation>Zone IV</translation>
+    </message>
+    <message>
+        <source>V系</source>
+        <translation>Zone V</translation>
+    </message>
+    <message>
+        <source>VI系</source>
+        <translation>Zone VI</translation>
+    </message>
+    <message>
+        <source>VII系</source>
+        <translation>Zone VII</translation>
+    </message>
+    <message>
+        <source>VIII系</source>
+        <translation>Zone VIII</translation>
+    </message>
+    <message>
+        <source>IX系</source>
+        <translation>Zone IX</translation>
+    </message>
+    <message>
+        <source>X系</source>
+        <translation>Zone X</translation>
+    </message>
+    <message>
+        <source>XI系</source>
+        <translation>Zone XI</translation>
+    </message>
+    <message>
+        <source>XII系</source>
+        <translation>Zone XII</translation>
+    </message>
+    <message>
+        <source>XIII系</source>
+        <translation>Zone XIII</translation>
+    </message>
+    <message>
+        <source>XIV系</source>
+        <translation>Zone XIV</translation>
+    </message>
+    <message>
+        <source>XV系</source>
+        <translation>Zone XV</translation>
+    </message>
+    <message>
+        <source>XVI系</source>
+        <translation>Zone XVI</translation>
+    </message>
+    <message>
+        <source>XVII系</source>
+        <translation>Zone XVII</translation>
+    </message>
+    <message>
+        <source>XVIII系</source>
+        <translation>Zone XVIII</translation>
+    </message>
+    <message>
+        <source>XIX系</source>
+        <translation>Zone XIX</translation>
+    </message>
+    <message>
+        <source>ファイル</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>時間</source>
+        <translation>Time</translation>
+    </message>
 </context>
 </TS>

@@ -27,9 +27,7 @@ QLabel* Centred(const QString& text, QWidget* parent) {
   return label;
 }
 
-QString SpeedText(double speed) {
-  return speed > 0 ? QString::fromUtf16(u"%1倍速").arg(speed) : Q(u"最速");
-}
+QString SpeedText(double speed) { return speed > 0 ? Q(u"%1倍速").arg(speed) : Q(u"最速"); }
 
 }  // namespace
 
@@ -111,7 +109,7 @@ AboutBoxWidget::AboutBoxWidget(AboutBox& model, QWidget* parent)
     ports_->addItem(Translated(item));  // "選択" and the ports' names
   }
   for (const std::u16string& item : model_.OtherItems()) {
-    ports_->addItem(QString::fromStdU16String(item));
+    ports_->addItem(Translated(item));  // "記録したログを再生…"; devices and hosts as they are
   }
   layout->addWidget(ports_);
   layout->addWidget(replayLine_);

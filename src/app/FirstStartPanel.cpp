@@ -6,10 +6,11 @@
 #include <QVBoxLayout>
 
 #include "app/CommandBarImages.h"
+#include "app/InterfaceLanguage.h"
 
 namespace {
 
-QString Q(const char16_t* text) { return QString::fromUtf16(text); }
+QString Q(const char16_t* text) { return Translated(text); }
 
 }  // namespace
 

@@ -22,6 +22,11 @@ const char* const kComposedForms[] = {
     QT_TRANSLATE_NOOP("pKurevo", "%1年%2月%3日 %4時%5分%6秒"),
     QT_TRANSLATE_NOOP("pKurevo", "緯度 %1度%2分%3秒"),
     QT_TRANSLATE_NOOP("pKurevo", "経度 %1度%2分%3秒"),
+    QT_TRANSLATE_NOOP("pKurevo", "緯度 %1度%2分"),
+    QT_TRANSLATE_NOOP("pKurevo", "経度 %1度%2分"),
+    QT_TRANSLATE_NOOP("pKurevo", "緯度 %1度"),
+    QT_TRANSLATE_NOOP("pKurevo", "経度 %1度"),
+    QT_TRANSLATE_NOOP("pKurevo", "JGD2011 %1系 X %2"),
     QT_TRANSLATE_NOOP("pKurevo", "高度 %1M  速度：%2km/h  方向:%3"),
     QT_TRANSLATE_NOOP("pKurevo", "不正な文を破棄: %1"),
     // Menu items made for the moment.
@@ -68,6 +73,26 @@ const char* const kComposedForms[] = {
     QT_TRANSLATE_NOOP("pKurevo", "点の数が%1で、0から3000の間にありません"),
     QT_TRANSLATE_NOOP("pKurevo", "軌跡データではありません: %1"),
     QT_TRANSLATE_NOOP("pKurevo", "エラー番号 %1"),
+    // Positions in the chosen coordinate form, and why a typed one is refused.
+    QT_TRANSLATE_NOOP("pKurevo", "%1度%2分%3秒 %4度%5分%6秒"),
+    QT_TRANSLATE_NOOP("pKurevo", "%1度%2分 %3度%4分"),
+    QT_TRANSLATE_NOOP("pKurevo", "%1系 X=%2 Y=%3"),
+    QT_TRANSLATE_NOOP("pKurevo", "数値が正しくありません：%1"),
+    QT_TRANSLATE_NOOP("pKurevo", "この区画は緯度帯%1にありません。"),
+    QT_TRANSLATE_NOOP("pKurevo", "北の値が緯度帯%1に合いません。"),
+    // The ruler's summary; one leg reads in the singular.
+    QT_TRANSLATE_NOOP("pKurevo", "合計 %1（1区間）"),
+    QT_TRANSLATE_NOOP("pKurevo", "合計 %1（%2区間）"),
+    QT_TRANSLATE_NOOP("pKurevo", "区間 %1  方位 %2"),
+    QT_TRANSLATE_NOOP("pKurevo", "始点まで %1"),
+    // Long tracks, partly read GPX files and the map chooser.
+    QT_TRANSLATE_NOOP("pKurevo",
+                      "軌跡が %1 点あります。.mmm には最後の 3000 点だけ保存できます。GPX "
+                      "で保存しますか？"),
+    QT_TRANSLATE_NOOP("pKurevo", "位置の読めない点: %1点"),
+    QT_TRANSLATE_NOOP("pKurevo", "読めない高度・時刻: %1個"),
+    QT_TRANSLATE_NOOP("pKurevo", "すべての地図 (%1);;Bitmap (%2);;地理参照付きの地図 (%3)"),
+    QT_TRANSLATE_NOOP("pKurevo", "（%1・%2）"),
     // A path with its reason, and a reason closing a sentence.
     QT_TRANSLATE_NOOP("pKurevo", "%1（%2）"),
     QT_TRANSLATE_NOOP("pKurevo", "%1。"),

@@ -87,7 +87,7 @@ LandmarkEditorWidget::LandmarkEditorWidget(LandmarkEditor& model, QWidget* paren
     coordinate_ = new QLineEdit(this);
     coordinate_->setObjectName("coordinate");
     coordinate_->setPlaceholderText(
-        ToQString(CoordinateFormatName(CoordinateFormatFromInt(model_.coordinateFormat))));
+        Translated(CoordinateFormatName(CoordinateFormatFromInt(model_.coordinateFormat))));
     connect(coordinate_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_.controls.coordinate = FromQString(text); });
     connect(coordinate_, &QLineEdit::returnPressed, this, [this] {
@@ -184,9 +184,9 @@ void LandmarkEditorWidget::ShowModel() {
   if (range_->text() != ToQString(c.range)) range_->setText(ToQString(c.range));
   tokyo_->setChecked(c.tokyo);
   latitude_->setText(Translated(c.latitudeLabel));
-  if (coordinate_ && coordinate_->text() != ToQString(c.coordinate)) {
-    coordinate_->setText(ToQString(c.coordinate));
-  }
+  // The position in the interface's signs (35°40'0" for 35度40分0秒); either form reads back.
+  const QString coordinate = Translated(c.coordinate);
+  if (coordinate_ && coordinate_->text() != coordinate) coordinate_->setText(coordinate);
   longitude_->setText(Translated(c.longitudeLabel));
   register_->setText(Translated(c.registerText));
   delete_->setEnabled(c.deleteEnabled);

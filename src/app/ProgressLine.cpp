@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/InterfaceLanguage.h"
+
 namespace {
 
 bool IsInput(QEvent::Type type) {
@@ -43,7 +45,7 @@ ProgressLine::ProgressLine(QWidget* over, QWidget* parent)
   setAutoFillBackground(true);
   bar_->setTextVisible(false);
   bar_->setMaximumWidth(120);
-  cancel_->setText(QString::fromUtf16(u"中止"));
+  cancel_->setText(Translated(u"中止"));
   cancel_->setObjectName("cancelProgress");
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(6, 2, 6, 2);
@@ -53,7 +55,7 @@ ProgressLine::ProgressLine(QWidget* over, QWidget* parent)
   connect(cancel_, &QToolButton::clicked, this, [this] {
     if (shown_) shown_->RequestCancel();
     cancel_->setEnabled(false);
-    label_->setText(QString::fromUtf16(u"中止しています…"));
+    label_->setText(Translated(u"中止しています…"));
   });
   connect(timer_, &QTimer::timeout, this, &ProgressLine::Update);
   timer_->start(100);
@@ -109,7 +111,7 @@ void ProgressLine::Update() {
   }
   if (task->CancelRequested()) return;  // "中止しています…" stays until it ends
   const int64_t total = task->total();
-  QString text = QString::fromStdU16String(task->text()) + QString::fromUtf16(u"…");
+  QString text = Translated(task->text()) + QString::fromUtf16(u"…");
   if (total > 0) {
     const int64_t done = std::min(task->done(), total);
     text += QString(" %1 / %2").arg(done).arg(total);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "app/WidgetText.h"
@@ -82,7 +83,7 @@ ReferencePointDialogWidget::ReferencePointDialogWidget(ReferencePointDialog& mod
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(
                               QStringLiteral("XVIII系 X=-000000.000 Y=-000000.000")) +
                           14);
-    edit->setText(ToQString(model_.FieldText(D::kCoordinateEdit)));
+    edit->setText(Translated(model_.FieldText(D::kCoordinateEdit)));
     connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
       model_.SetFieldText(D::kCoordinateEdit, FromQString(text));
     });
@@ -182,7 +183,17 @@ void ReferencePointDialogWidget::Press(int button) {
 
 void ReferencePointDialogWidget::ShowFields() {
   for (auto& [id, edit] : edits_) {
-    const QString text = ToQString(model_.FieldText(id));
-    if (edit->text() != text) edit->setText(text);
+    if (id != D::kCoordinateEdit) {
+      const QString text = ToQString(model_.FieldText(id));
+      if (edit->text() != text) edit->setText(text);
+      continue;
+    }
+    // The position in the interface's signs (35°40'0" for 35度40分0秒). The model keeps its
+    // own text until the user types over it, so that an untouched field is not read back.
+    const QString text = Translated(model_.FieldText(id));
+    if (edit->text() != text) {
+      const QSignalBlocker quiet(edit);
+      edit->setText(text);
+    }
   }
 }

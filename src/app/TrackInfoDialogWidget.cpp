@@ -41,7 +41,7 @@ TrackInfoDialogWidget::TrackInfoDialogWidget(TrackInfoDialog& model, QWidget* pa
   figures_->setHorizontalHeaderLabels({ToQString(TrackInfoDialog::kWholeTitle),
                                        ToQString(TrackInfoDialog::kSelectionTitle), QString()});
   QStringList rowNames;
-  for (const auto& line : lines) rowNames << ToQString(line.first);
+  for (const auto& line : lines) rowNames << Translated(line.first);
   figures_->setVerticalHeaderLabels(rowNames);
   figures_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   figures_->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -57,7 +57,7 @@ TrackInfoDialogWidget::TrackInfoDialogWidget(TrackInfoDialog& model, QWidget* pa
   segment_ = new QComboBox(this);
   segment_->setObjectName("segment");
   for (size_t i = 0; i < model.segments().size(); ++i) {
-    segment_->addItem(ToQString(model.SegmentTitle(i)));
+    segment_->addItem(Translated(model.SegmentTitle(i)));
   }
   const bool severalSegments = model.segments().size() > 1;
   segment_->setVisible(severalSegments);
@@ -80,7 +80,7 @@ TrackInfoDialogWidget::TrackInfoDialogWidget(TrackInfoDialog& model, QWidget* pa
   pointer_->setMinimumWidth(pointer_->fontMetrics().horizontalAdvance(
       QStringLiteral("00/00 00:00:00  標高 0000.0 m  速度 000.0 km/h  0000.00 km")));
   profileView_->onPointer = [this](std::optional<size_t> index) {
-    pointer_->setText(index ? ToQString(model_.PointText(*index)) : QString());
+    pointer_->setText(index ? Translated(model_.PointText(*index)) : QString());
     model_.Pointer(index);
   };
   profileView_->onSelect = [this](size_t a, size_t b) {
@@ -161,14 +161,14 @@ void TrackInfoDialogWidget::ShowFigures() {
   fill(kSegmentColumn, shown ? &model_.segments()[static_cast<size_t>(segment)] : nullptr);
   figures_->setHorizontalHeaderItem(
       kSegmentColumn,
-      new QTableWidgetItem(shown ? ToQString(model_.SegmentTitle(static_cast<size_t>(segment)))
+      new QTableWidgetItem(shown ? Translated(model_.SegmentTitle(static_cast<size_t>(segment)))
                                  : QString()));
   handRange_->setEnabled(model_.CanHandRange());
 }
 
 void TrackInfoDialogWidget::TakeMovingSpeed() {
   if (const auto error = model_.TakeMovingSpeed(FromQString(movingSpeed_->text()))) {
-    QMessageBox::warning(this, ToQString(kMessageCaption), ToQString(*error));
+    QMessageBox::warning(this, ToQString(kMessageCaption), Translated(*error));
     movingSpeed_->setText(ToQString(model_.MovingSpeedText()));
     return;
   }

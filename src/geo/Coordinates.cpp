@@ -518,21 +518,27 @@ ParsedPosition ParsePosition(CoordinateFormat format, const std::u16string& text
 
 namespace {
 
+// Rounded to the last shown decimal before the parts are taken, so that 59.99996 seconds
+// carry into the next minute instead of showing as 60.000.
 std::u16string DegreesMinutes(double degrees, bool fine) {
-  const double whole = std::trunc(std::fabs(degrees));
-  double minutes = (std::fabs(degrees) - whole) * 60.0;
-  std::u16string text = (degrees < 0 ? u"-" : u"") + FormatInt(static_cast<int64_t>(whole)) +
-                        u"度" + FormatFixed(minutes, 0, fine ? 8 : 4) + u"分";
-  return text;
+  const int32_t decimals = fine ? 8 : 4;
+  const int64_t scale = fine ? 100000000 : 10000;
+  const int64_t units = std::llround(std::fabs(degrees) * 60.0 * static_cast<double>(scale));
+  const int64_t whole = units / (60 * scale);
+  const double minutes = static_cast<double>(units % (60 * scale)) / static_cast<double>(scale);
+  return (degrees < 0 ? u"-" : u"") + FormatInt(whole) + u"度" + FormatFixed(minutes, 0, decimals) +
+         u"分";
 }
 
 std::u16string DegreesMinutesSeconds(double degrees, bool fine) {
-  const double arcsec = std::fabs(degrees) * 3600.0;
-  const int64_t whole = static_cast<int64_t>(std::trunc(arcsec / 3600.0));
-  const int64_t minutes = static_cast<int64_t>(std::trunc(arcsec / 60.0)) % 60;
-  const double seconds = arcsec - static_cast<double>(whole * 3600 + minutes * 60);
+  const int32_t decimals = fine ? 5 : 3;
+  const int64_t scale = fine ? 100000 : 1000;
+  const int64_t units = std::llround(std::fabs(degrees) * 3600.0 * static_cast<double>(scale));
+  const int64_t whole = units / (3600 * scale);
+  const int64_t minutes = units / (60 * scale) % 60;
+  const double seconds = static_cast<double>(units % (60 * scale)) / static_cast<double>(scale);
   return (degrees < 0 ? u"-" : u"") + FormatInt(whole) + u"度" + FormatInt(minutes) + u"分" +
-         FormatFixed(seconds, 0, fine ? 5 : 3) + u"秒";
+         FormatFixed(seconds, 0, decimals) + u"秒";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/Text.h"
+#include "base/UiText.h"
 #include "geo/Geodesic.h"
 #include "render/MapRenderer.h"
 
@@ -31,6 +32,16 @@ RulerSummary SummarizeRuler(std::span<const RulerPoint> points) {
                                     .metres;
   }
   return summary;
+}
+
+std::vector<std::u16string> RulerSummaryLines(const RulerSummary& summary, size_t pointCount) {
+  if (pointCount < 2 || summary.legMetres.empty())
+    return {u"次の点をタップしてください（Escで終了）"};
+  return {u"合計 " + DistanceText(summary.totalMetres) + u"（" +
+              FormatInt(static_cast<int64_t>(summary.legMetres.size())) + u"区間）",
+          u"区間 " + DistanceText(summary.legMetres.back()) + u"  方位 " +
+              BearingText(summary.lastBearingDeg),
+          u"始点まで " + DistanceText(summary.backToStartMetres)};
 }
 
 void DrawRuler(DrawingContext& dc, const WindowGeoref& georef, Extent client,
@@ -64,16 +75,8 @@ void DrawRuler(DrawingContext& dc, const WindowGeoref& georef, Extent client,
     dc.OutlinedTextOut(x + 4, y, DistanceText(summary.legMetres[i - 1]), kWhite);
   }
   // The summary in black on white at the bottom left.
-  std::vector<std::u16string> lines;
-  if (points.size() < 2) {
-    lines.push_back(u"次の点をタップしてください（Escで終了）");
-  } else {
-    lines.push_back(u"合計 " + DistanceText(summary.totalMetres) + u"（" +
-                    FormatInt(static_cast<int64_t>(summary.legMetres.size())) + u"区間）");
-    lines.push_back(u"区間 " + DistanceText(summary.legMetres.back()) + u"  方位 " +
-                    BearingText(summary.lastBearingDeg));
-    lines.push_back(u"始点まで " + DistanceText(summary.backToStartMetres));
-  }
+  std::vector<std::u16string> lines = RulerSummaryLines(summary, points.size());
+  for (std::u16string& line : lines) line = UiText(line);
   const int32_t h = dc.TextExtent(u"W").height;
   int32_t width = 0;
   for (const auto& line : lines) width = std::max(width, dc.TextExtent(line).width);

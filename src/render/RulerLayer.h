@@ -23,6 +23,9 @@ struct RulerSummary {
 };
 
 RulerSummary SummarizeRuler(std::span<const RulerPoint> points);
+// The summary's lines as the core writes them (in Japanese): the hint while there is one
+// point, else the total with its legs, the last leg with its bearing, the way back.
+std::vector<std::u16string> RulerSummaryLines(const RulerSummary& summary, size_t pointCount);
 
 // The lines and points, each leg's length beside it, and at the window's bottom the total,
 // the last leg's bearing and the straight distance back to the start. A single point shows

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/Text.h"
+#include "base/UiText.h"
 #include "data/TrackStatistics.h"
 #include "render/DrawingContext.h"
 
@@ -270,13 +271,13 @@ void TrackProfile::Draw(DrawingContext& dc, const std::shared_ptr<const Font>& f
     const int32_t w = dc.TextExtent(text).width;
     dc.TextOut(std::clamp(x - w / 2, 0, std::max(0, width - w)), plot.bottom + 3, text);
   }
-  const std::u16string axisTitle = byTime ? u"経過時間 (時:分)" : u"距離 (km)";
+  const std::u16string axisTitle = UiText(byTime ? u"経過時間 (時:分)" : u"距離 (km)");
   dc.TextOut(plot.left + (columns - dc.TextExtent(axisTitle).width) / 2,
              plot.bottom + 5 + textHeight, axisTitle);
   dc.SetTextColour(kAreaLine);
-  dc.TextOut(4, 4, u"標高 (m)");
+  dc.TextOut(4, 4, UiText(u"標高 (m)"));
   dc.SetTextColour(kSpeedLine);
-  const std::u16string speedTitle = u"速度 (km/h)";
+  const std::u16string speedTitle = UiText(u"速度 (km/h)");
   dc.TextOut(width - 4 - dc.TextExtent(speedTitle).width, 4, speedTitle);
 
   // One pass over the points into the pixel columns.

@@ -14,11 +14,13 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <cerrno>
 
 #include "AppTestSupport.h"
@@ -28,14 +30,17 @@
 #include "app/CMainFrame.h"
 #include "app/DetailSettingsDialogWidget.h"
 #include "app/FileBrowserDialogWidget.h"
+#include "app/FirstStartPanel.h"
 #include "app/GeneralSettingsDialogWidget.h"
 #include "app/InterfaceLanguage.h"
 #include "app/ReferencePointDialogWidget.h"
+#include "app/TrackInfoDialogWidget.h"
 #include "app/TrackRangeDialogWidget.h"
 #include "app/VoiceRecorderDialog.h"
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "base/UiText.h"
+#include "data/GpxCommands.h"
 #include "data/GpxFile.h"
 #include "data/WriteFailures.h"
 #include "dialogs/AboutBox.h"
@@ -43,8 +48,12 @@
 #include "dialogs/FileBrowserDialog.h"
 #include "dialogs/GeneralSettingsDialog.h"
 #include "dialogs/ReferencePointDialog.h"
+#include "dialogs/TrackInfoDialog.h"
 #include "dialogs/TrackRangeDialog.h"
+#include "geo/Coordinates.h"
+#include "render/RulerLayer.h"
 #include "settings/MemorySettingsStore.h"
+#include "support/FakeClock.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -136,7 +145,8 @@ bool StaysJapanese(const QString& file, const QString& text) {
   if (file == "src/alarms/LandmarkAlarms.cpp" || file == "src/data/PassLog.cpp") return true;
   static const QStringList kept{
       "設定時刻から", "経過しました", "残り",        "です",
-      "時間",         "コピー～",     "MS ゴシック", "です。 交差点 信号 右 左 前 後"};
+      "時間",         "コピー～",     "MS ゴシック", "です。 交差点 信号 右 左 前 後",
+      "測点"};
   return kept.contains(text);
 }
 
@@ -175,6 +185,23 @@ TEST_F(InterfaceLanguageTest, EveryComposedFormHasItsEnglish) {
   }
 }
 
+std::u16string RulerLines(std::vector<double> legs) {
+  RulerSummary summary;
+  for (double leg : legs) summary.totalMetres += leg;
+  summary.legMetres = std::move(legs);
+  summary.lastBearingDeg = 90.0;
+  summary.backToStartMetres = 1100.0;
+  std::u16string text;
+  for (const std::u16string& line : RulerSummaryLines(summary, summary.legMetres.size() + 1)) {
+    text += (text.empty() ? u"" : u"\n") + line;
+  }
+  return text;
+}
+
+std::u16string Refusal(CoordinateFormat format, std::u16string typed) {
+  return ParsePosition(format, typed, 0, false).message;
+}
+
 struct ComposedCase {
   const char* name;
   std::u16string japanese;
@@ -205,7 +232,29 @@ INSTANTIATE_TEST_SUITE_P(
         ComposedCase{"EditLandmark", u"公園入口の編集", "Edit 公園入口"},
         ComposedCase{"Title", u"無題 - Kurevo", "Untitled - Kurevo"},
         ComposedCase{"UsersName", u"公園入口", "公園入口"},
-        ComposedCase{"UsersPath", u"/home/user/地図/map.bmp", "/home/user/地図/map.bmp"}),
+        ComposedCase{"UsersPath", u"/home/user/地図/map.bmp", "/home/user/地図/map.bmp"},
+        ComposedCase{"LongTrack",
+                     u"軌跡が 4500 点あります。.mmm には最後の 3000 点だけ保存できます。GPX "
+                     u"で保存しますか？",
+                     "The track has 4500 points; a .mmm file keeps only the last 3000.\nSave it "
+                     "as GPX instead?"},
+        ComposedCase{"GpxPartlyRead", GpxDroppedMessage(3, 2),
+                     "Parts of the GPX file could not be read and were left out.\n"
+                     "Points without a readable position: 3\nUnreadable altitudes and times: 2"},
+        ComposedCase{"BadNumber", Refusal(CoordinateFormat::Dms, u"35 40 x 139 45 0"),
+                     "Not a valid number: x"},
+        ComposedCase{"WrongBand", Refusal(CoordinateFormat::Utm, u"54C 386865 3947698"),
+                     "The northing does not lie in latitude band C."},
+        ComposedCase{"RulerOneLeg", RulerLines({400.0}),
+                     "Total 400m (1 leg)\nLeg 400m  Bearing 90.0°\nBack to start 1.100km"},
+        ComposedCase{"RulerLegs", RulerLines({400.0, 850.0}),
+                     "Total 1.250km (2 legs)\nLeg 850m  Bearing 90.0°\nBack to start 1.100km"},
+        ComposedCase{"DmsField",
+                     FormatPosition(CoordinateFormat::Dms, 128400.0, 502200.0, 0, false, false),
+                     "35°40'0.000\" 139°30'0.000\""},
+        ComposedCase{"JprStatus",
+                     FormatPositionLines(CoordinateFormat::Jpr, 128400.0, 502200.0, 9).first,
+                     "JGD2011 Zone IX  X    -36930.4m"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InterfaceLanguageTest, TheCoresDrawnTextsAndTheirSecondMeaningsReadInEnglish) {
@@ -368,6 +417,14 @@ QStringList ShownTexts(QWidget& dialog) {
   for (auto* w : dialog.findChildren<QListWidget*>()) {
     for (int i = 0; i < w->count(); ++i) texts << w->item(i)->text();
   }
+  for (auto* w : dialog.findChildren<QTableWidget*>()) {
+    for (int i = 0; i < w->columnCount(); ++i) {
+      if (auto* item = w->horizontalHeaderItem(i)) texts << item->text();
+    }
+    for (int i = 0; i < w->rowCount(); ++i) {
+      if (auto* item = w->verticalHeaderItem(i)) texts << item->text();
+    }
+  }
   return texts;
 }
 
@@ -379,6 +436,29 @@ void ExpectEnglish(QWidget& dialog, const char* name) {
   // Nothing is cut: the dialog is as large as its layout asks.
   EXPECT_GE(dialog.width(), dialog.minimumSizeHint().width()) << name;
   GrabForReview(dialog, (std::string("english_") + name).c_str());
+}
+
+// A position in degrees and minutes shows with the English signs and reads back as typed
+// over.
+TEST_F(InterfaceLanguageTest, APositionFieldShowsTheEnglishSignsAndReadsThemBack) {
+  ReferencePointDialog model;
+  model.latitude = 128400.0;
+  model.longitude = 503100.0;
+  model.coordinateFormat = 2;
+  model.Open();
+  ReferencePointDialogWidget widget(model);
+  using D = ReferencePointDialog;
+  auto* edit = widget.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(D::kCoordinateEdit));
+  ASSERT_NE(edit, nullptr);
+  const QString shown = edit->text();
+  EXPECT_TRUE(shown.startsWith(QString::fromUtf8("35°40.0")) && !HasJapanese(shown))
+      << shown.toStdString();
+  edit->setText(QString(shown).replace(QString::fromUtf8("°40.0"), QString::fromUtf8("°40.5")));
+  widget.findChild<QPushButton*>("fromCoordinate")->click();
+  auto* seconds = widget.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(D::kWgsLatSec));
+  ASSERT_NE(seconds, nullptr);
+  EXPECT_EQ(seconds->text(), QString("30"));
+  EXPECT_EQ(edit->text().left(9), QString::fromUtf8("35°40.500"));
 }
 
 TEST_F(InterfaceLanguageTest, EveryDialogReadsInEnglish) {
@@ -416,9 +496,29 @@ TEST_F(InterfaceLanguageTest, EveryDialogReadsInEnglish) {
   AboutBox about(settings, [](int) {});
   AboutBoxWidget aboutWidget(about, &owner);
   ExpectEnglish(aboutWidget, "about");
+  ReplayChoiceDialog replayChoice(ReceiverChoice{}, &owner);
+  ExpectEnglish(replayChoice, "replay choice");
 
   VoiceRecorderDialog recorder(temp.File("voice.wav"));
   ExpectEnglish(recorder, "recorder");
+
+  std::vector<TrackPoint> points(40);
+  for (size_t i = 0; i < points.size(); ++i) {
+    points[i].time = 1715475600 + static_cast<CalendarTime>(10 * i);
+    points[i].latitude = 126000.0 + 0.5 * static_cast<double>(i);
+    points[i].longitude = 500400.0;
+    points[i].altitude = 100.0 + static_cast<double>(i);
+  }
+  const std::vector<size_t> starts{20};
+  FakeClock clock{0, 32400};
+  TrackInfoDialog info(points, starts, settings, clock);
+  TrackInfoDialogWidget infoWidget(info);
+  ExpectEnglish(infoWidget, "track information");
+
+  QWidget window;
+  window.resize(480, 640);
+  FirstStartPanel welcome(&window);
+  ExpectEnglish(welcome, "first start");
 }
 
 }  // namespace

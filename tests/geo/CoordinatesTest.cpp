@@ -179,6 +179,19 @@ TEST(Coordinates, EveryFormatRoundTripsThroughItsText) {
   EXPECT_EQ(CoordinateFormatFromInt(99), CoordinateFormat::Dms);
 }
 
+// 35°40' is 128400" exactly, yet 128400 / 3600 * 3600 falls just short of it: the rounded
+// seconds or minutes carry instead of reading 60.
+TEST(Coordinates, ARoundedSecondOrMinuteCarriesIntoTheNextPart) {
+  const double lat = 128400.0;
+  const double lon = -(139.0 * 3600.0 + 59.0 * 60.0 + 59.99999);
+  EXPECT_EQ(ToUtf8(FormatPosition(CoordinateFormat::Dms, lat, lon, 0, false, false)),
+            "35度40分0.000秒 -140度0分0.000秒");
+  EXPECT_EQ(ToUtf8(FormatPosition(CoordinateFormat::Dm, lat, lon, 0, false, false)),
+            "35度40.0000分 -140度0.0000分");
+  EXPECT_EQ(ToUtf8(FormatPosition(CoordinateFormat::Dms, lat, lon, 0, false, true)),
+            "35度40分0.00000秒 -139度59分59.99999秒");
+}
+
 }  // namespace
 
 namespace {
