@@ -108,18 +108,27 @@ Scene& TheScene() {
   return scene;
 }
 
-void DrawMapFrames(benchmark::State& state, int32_t trackPoints) {
-  Scene& scene = TheScene();
+// Map mode at the benchmark's zoom, scrolled to the top left, with a track of trackPoints.
+void ShowMap(Scene& scene, int32_t trackPoints, int32_t zoomPercent) {
   scene.SetTrack(trackPoints);
   scene.view.map.mapMode = true;
-  scene.view.display.zoomPercent = static_cast<int32_t>(state.range(0));
+  scene.view.display.zoomPercent = zoomPercent;
   scene.view.UpdateScrollRange();
-  scene.view.scroll().SetPosition(Point{0, 0}, kClient);
+  scene.view.scroll().SetPosition(Point{0, 0}, scene.window.ClientSize());
+}
+
+void DrawFrames(benchmark::State& state, Scene& scene) {
   for (auto _ : state) {
     scene.view.Refresh(true);
     scene.view.PaintWindow();
     benchmark::DoNotOptimize(scene.view.backBuffer.bits());
   }
+}
+
+void DrawMapFrames(benchmark::State& state, int32_t trackPoints) {
+  Scene& scene = TheScene();
+  ShowMap(scene, trackPoints, static_cast<int32_t>(state.range(0)));
+  DrawFrames(state, scene);
   scene.SetTrack(100);
 }
 
@@ -328,26 +337,14 @@ Scene& TheUhdScene() {
 
 void TripTrackUhd(benchmark::State& state) {
   Scene& scene = TheUhdScene();
-  scene.SetTrack(kTripPoints);
-  scene.view.map.mapMode = true;
-  scene.view.display.zoomPercent = static_cast<int32_t>(state.range(0));
-  scene.view.UpdateScrollRange();
-  scene.view.scroll().SetPosition(Point{0, 0}, kUhdClient);
-  for (auto _ : state) {
-    scene.view.Refresh(true);
-    scene.view.PaintWindow();
-    benchmark::DoNotOptimize(scene.view.backBuffer.bits());
-  }
+  ShowMap(scene, kTripPoints, static_cast<int32_t>(state.range(0)));
+  DrawFrames(state, scene);
 }
 BENCHMARK(TripTrackUhd)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void TripTrackUhdOneMorePoint(benchmark::State& state) {
   Scene& scene = TheUhdScene();
-  scene.SetTrack(kTripPoints);
-  scene.view.map.mapMode = true;
-  scene.view.display.zoomPercent = 100;
-  scene.view.UpdateScrollRange();
-  scene.view.scroll().SetPosition(Point{0, 0}, kUhdClient);
+  ShowMap(scene, kTripPoints, 100);
   TrackPoint next = scene.document.track.points[static_cast<size_t>(kTripPoints - 1)];
   for (auto _ : state) {
     next.time += 1;
