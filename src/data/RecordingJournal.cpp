@@ -19,6 +19,7 @@
 #include "base/LittleEndian.h"
 #include "data/GpxFile.h"
 #include "data/TrackStore.h"
+#include "base/UtcInstant.h"
 #include "geo/LocalOffset.h"
 
 namespace {
@@ -379,7 +380,7 @@ std::string DocumentStem(const std::string& documentPath) {
 }
 
 std::string Stamp(CalendarTime fixTime, const Clock& clock) {
-  CalendarTime local = fixTime;
+  CalendarTime local = DeviceTimeOfInstant(fixTime);
   AddLocalOffset(local, clock);
   const std::tm t = LocalBrokenDown(local);
   char text[32];

@@ -1,5 +1,6 @@
 #include "view/RulerCommands.h"
 
+#include "base/UtcInstant.h"
 #include "base/CommandIds.h"
 #include "base/Text.h"
 #include "base/Ui.h"
@@ -78,7 +79,7 @@ void RulerCommands::ToTrack() {
   const CalendarTime now = view_.clock().Now();
   for (const RulerPoint& point : view_.ruler.points) {
     TrackPoint p;
-    p.time = now;
+    p.time = InstantOfDeviceTime(now);
     p.latitude = point.latitude;
     p.longitude = point.longitude;
     document.track.AppendPoint(p);
