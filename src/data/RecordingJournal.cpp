@@ -17,9 +17,9 @@
 #include "base/Clock.h"
 #include "base/FileIo.h"
 #include "base/LittleEndian.h"
+#include "base/UtcInstant.h"
 #include "data/GpxFile.h"
 #include "data/TrackStore.h"
-#include "base/UtcInstant.h"
 #include "geo/LocalOffset.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "base/Clock.h"
 #include "base/Text.h"
+#include "base/UtcInstant.h"
 #include "dialogs/FieldNumbers.h"
 #include "geo/Geodesic.h"
-#include "base/UtcInstant.h"
 #include "geo/LocalOffset.h"
 #include "settings/Settings.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "base/UtcInstant.h"
 #include "base/CNumber.h"
+#include "base/UtcInstant.h"
 
 namespace {
 

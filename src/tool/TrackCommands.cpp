@@ -15,11 +15,11 @@
 
 #include "base/Clock.h"
 #include "base/FileIo.h"
+#include "base/UtcInstant.h"
 #include "data/GpxFile.h"
 #include "data/TrackFile.h"
 #include "data/TrackStore.h"
 #include "geo/Angles.h"
-#include "base/UtcInstant.h"
 #include "geo/LocalOffset.h"
 #include "gps/MemoryByteSource.h"
 #include "gps/ReceiverReplay.h"

@@ -5,8 +5,8 @@
 #include "base/Clock.h"
 #include "base/Text.h"
 #include "base/Ui.h"
-#include "data/LandmarkExchange.h"
 #include "base/UtcInstant.h"
+#include "data/LandmarkExchange.h"
 #include "geo/LocalOffset.h"
 #include "view/DocumentCommands.h"
 

@@ -1,9 +1,9 @@
 #include "view/RulerCommands.h"
 
-#include "base/UtcInstant.h"
 #include "base/CommandIds.h"
 #include "base/Text.h"
 #include "base/Ui.h"
+#include "base/UtcInstant.h"
 #include "data/CMyKurevoDoc.h"
 #include "render/WindowGeoref.h"
 #include "view/CMyKurevoView.h"

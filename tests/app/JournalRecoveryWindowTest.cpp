@@ -6,10 +6,10 @@
 #include <QMessageBox>
 #include <filesystem>
 
-#include "base/UtcInstant.h"
 #include "AppTestSupport.h"
 #include "app/CMainFrame.h"
 #include "base/Text.h"
+#include "base/UtcInstant.h"
 #include "data/RecordingJournal.h"
 #include "data/TrackFile.h"
 #include "data/TrackStore.h"

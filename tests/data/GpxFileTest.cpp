@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "base/UtcInstant.h"
 #include "base/FileIo.h"
 #include "base/Text.h"
+#include "base/UtcInstant.h"
 #include "data/CMyKurevoDoc.h"
 #include "data/GpxCommands.h"
 #include "data/GpxFile.h"

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <random>
 
-#include "base/UtcInstant.h"
 #include "base/FileIo.h"
+#include "base/UtcInstant.h"
 #include "data/RecordingJournal.h"
 #include "data/TrackStore.h"
 #include "support/FakeClock.h"

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/UtcInstant.h"
 #include "base/FileIo.h"
 #include "base/Text.h"
+#include "base/UtcInstant.h"
 #include "data/TrackFile.h"
 #include "data/TrackStore.h"
 #include "support/TempDir.h"

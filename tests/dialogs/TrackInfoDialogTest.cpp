@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "base/UtcInstant.h"
 #include "base/Text.h"
+#include "base/UtcInstant.h"
 #include "dialogs/TrackInfoDialog.h"
 #include "settings/MemorySettingsStore.h"
 #include "settings/Settings.h"

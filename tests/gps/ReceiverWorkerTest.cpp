@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "base/UtcInstant.h"
 #include "base/Text.h"
+#include "base/UtcInstant.h"
 #include "gps/ReceiverWorker.h"
 #include "gps/ReplaySource.h"
 #include "gps/SerialChannel.h"

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "base/UtcInstant.h"
 #include "base/FileIo.h"
 #include "base/PowerControl.h"
 #include "base/Text.h"
+#include "base/UtcInstant.h"
 #include "support/BmpWriter.h"
 #include "support/ViewHarness.h"
 #include "view/ViewEvents.h"

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "base/UtcInstant.h"
 #include "base/CommandIds.h"
 #include "base/FileIo.h"
 #include "base/Text.h"
+#include "base/UtcInstant.h"
 #include "data/RecordingJournal.h"
 #include "data/TrackFile.h"
 #include "dialogs/TrackRangeDialog.h"
