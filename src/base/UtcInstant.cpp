@@ -24,7 +24,18 @@ CalendarTime InstantOfUtcFields(int year, int month, int day, int hour, int minu
 CalendarTime DeviceTimeOfInstant(CalendarTime instant) {
   if (instant == 0) return 0;  // a point without a time stays without one
   const std::time_t value = static_cast<std::time_t>(instant);
+  // mktime costs some twenty times a localtime, and a journal rewrites every point: where the
+  // local offset is the same two hours either side, the fields name one local moment only,
+  // the one mktime gives.
   std::tm t{};
+  if (!localtime_r(&value, &t)) return instant;
+  const long offset = t.tm_gmtoff;
+  const std::time_t guess = value - offset;
+  bool plain = true;
+  for (const std::time_t at : {guess, guess - 7200, guess + 7200}) {
+    plain = plain && localtime_r(&at, &t) && t.tm_gmtoff == offset;
+  }
+  if (plain) return Wrapped(static_cast<int64_t>(guess));
   if (!gmtime_r(&value, &t)) return instant;
   t.tm_isdst = -1;
   return Wrapped(static_cast<int64_t>(std::mktime(&t)));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,8 +52,8 @@ std::unique_ptr<TrackStore> Recorded() {
 
 std::string Utc(const Fields& f) {
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", f.year, f.month, f.day,
-                f.hour, f.minute, f.second);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", f.year, f.month, f.day, f.hour,
+                f.minute, f.second);
   return text;
 }
 
@@ -114,6 +115,18 @@ TEST(TrackTimes, TheDevicesFileHoldsTheLocalConversionOfTheFields) {
     TrackStore back;
     ASSERT_TRUE(OpenTrackFile(file, back));
     EXPECT_EQ(back.points[0].time, p.time);
+    // Every quarter of an hour of 2024 converts as mktime of its UTC fields does, across the
+    // gap and the repeated hour too.
+    int wrong = 0;
+    for (CalendarTime at = InstantOfUtcFields(2024, 1, 1); at < InstantOfUtcFields(2025, 1, 1);
+         at += 900) {
+      const std::time_t value = at;
+      std::tm utc{};
+      gmtime_r(&value, &utc);
+      utc.tm_isdst = -1;
+      wrong += DeviceTimeOfInstant(at) != static_cast<CalendarTime>(std::mktime(&utc));
+    }
+    EXPECT_EQ(wrong, 0);
   }
   for (CalendarTime t : {1u, 1000u, 32399u, 32401u, 2147483647u, 2147483648u, 4294967295u}) {
     EXPECT_EQ(InstantOfDeviceTime(DeviceTimeOfInstant(t)), t) << t;
