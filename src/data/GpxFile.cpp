@@ -212,7 +212,7 @@ struct PointReader {
       } else if (name == "time" && !seenTime && InGpxNamespace(child, point)) {
         seenTime = true;
         const auto utc = gpx::ParseUtc(child.text().get());
-        const auto fix = utc ? gpx::FixTimeFromUtc(*utc) : std::nullopt;
+        const auto fix = utc ? CalendarTimeIn(*utc) : std::nullopt;
         if (fix) {
           p.time = *fix;
         } else {
@@ -280,7 +280,7 @@ std::string EncodeGpxTrack(std::span<const TrackPoint> points,
       text += "\">\n        <ele>";
       text += gpx::FormatReal(p.altitude);
       text += "</ele>\n        <time>";
-      text += gpx::FormatUtc(gpx::UtcFromFixTime(p.time));
+      text += gpx::FormatUtc(p.time);
       text += "</time>\n      </trkpt>\n";
     }
     text += "    </trkseg>\n";

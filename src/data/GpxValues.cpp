@@ -166,23 +166,6 @@ std::optional<int64_t> ParseUtc(std::string_view text) {
   return static_cast<int64_t>(timegm(&t)) - offset;
 }
 
-int64_t UtcFromFixTime(CalendarTime fixTime) {
-  // The fix time is the UTC date and time through mktime: broken down again with localtime
-  // it gives those fields back.
-  const std::time_t value = static_cast<std::time_t>(fixTime);
-  std::tm t{};
-  if (!localtime_r(&value, &t)) return fixTime;
-  return static_cast<int64_t>(timegm(&t));
-}
-
-std::optional<CalendarTime> FixTimeFromUtc(int64_t utcSeconds) {
-  const std::time_t value = static_cast<std::time_t>(utcSeconds);
-  std::tm t{};
-  if (!gmtime_r(&value, &t)) return std::nullopt;
-  return CalendarTimeFromLocal(int64_t{t.tm_year} + 1900, int64_t{t.tm_mon} + 1, t.tm_mday,
-                               t.tm_hour, t.tm_min, t.tm_sec);
-}
-
 std::string PlainText(std::u16string_view text) {
   std::u16string kept;
   kept.reserve(text.size());

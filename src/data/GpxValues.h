@@ -28,11 +28,8 @@ std::string FormatUtc(int64_t utcSeconds);
 // read as UTC) as seconds since 1970; nothing for any other text.
 std::optional<int64_t> ParseUtc(std::string_view text);
 
-// Fix times (mktime of the receiver's UTC fields) to and from true seconds since 1970.
-// A UTC moment whose fix time would lie outside the calendar times' range gives nothing.
-int64_t UtcFromFixTime(CalendarTime fixTime);
-std::optional<CalendarTime> FixTimeFromUtc(int64_t utcSeconds);
-// Pass times (mktime of the device's local clock) are true seconds since 1970 already.
+// Pass times (mktime of the device's local clock) and track-point times (UTC instants) are
+// true seconds since 1970 already.
 
 // Texts of the data model as XML text. Plain: what another program should show, with the
 // characters XML cannot hold (controls other than tab and line feed, lone surrogates)

@@ -17,6 +17,7 @@
 #include "base/Clock.h"
 #include "base/FileIo.h"
 #include "base/LittleEndian.h"
+#include "base/UtcInstant.h"
 #include "data/GpxFile.h"
 #include "data/TrackStore.h"
 #include "geo/LocalOffset.h"
@@ -379,7 +380,7 @@ std::string DocumentStem(const std::string& documentPath) {
 }
 
 std::string Stamp(CalendarTime fixTime, const Clock& clock) {
-  CalendarTime local = fixTime;
+  CalendarTime local = DeviceTimeOfInstant(fixTime);
   AddLocalOffset(local, clock);
   const std::tm t = LocalBrokenDown(local);
   char text[32];

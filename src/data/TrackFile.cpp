@@ -8,12 +8,13 @@
 #include "base/FileIo.h"
 #include "base/LittleEndian.h"
 #include "base/Text.h"
+#include "base/UtcInstant.h"
 #include "data/TrackStore.h"
 
 static_assert(kTrackSlots == TrackStore::kCapacity);
 
 void WriteTrackRecord(LittleEndianWriter& w, const TrackPoint& p) {
-  w.U32(p.time);
+  w.U32(DeviceTimeOfInstant(p.time));
   w.Bytes(p.reserved, sizeof p.reserved);
   w.F64(p.latitude);
   w.F64(p.longitude);
@@ -22,7 +23,7 @@ void WriteTrackRecord(LittleEndianWriter& w, const TrackPoint& p) {
 
 TrackPoint ReadTrackRecord(LittleEndianReader& r) {
   TrackPoint p;
-  p.time = r.U32();
+  p.time = InstantOfDeviceTime(r.U32());
   r.Bytes(p.reserved, sizeof p.reserved);
   p.latitude = r.F64();
   p.longitude = r.F64();

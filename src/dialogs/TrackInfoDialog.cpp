@@ -6,6 +6,7 @@
 
 #include "base/Clock.h"
 #include "base/Text.h"
+#include "base/UtcInstant.h"
 #include "dialogs/FieldNumbers.h"
 #include "geo/Geodesic.h"
 #include "geo/LocalOffset.h"
@@ -103,7 +104,7 @@ void TrackInfoDialog::ClearSelection() {
 std::u16string TrackInfoDialog::PointText(size_t index) const {
   if (index >= points_.size()) return u"";
   const TrackPoint& p = points_[index];
-  CalendarTime local = p.time;
+  CalendarTime local = DeviceTimeOfInstant(p.time);
   AddLocalOffset(local, clock_);
   const std::tm t = LocalBrokenDown(local);
   std::u16string text = FormatInt(t.tm_mon + 1, 2, true) + u"/" + FormatInt(t.tm_mday, 2, true) +

@@ -6,9 +6,10 @@
 #include "base/CalendarTime.h"
 
 // One consistent position record taken from the receiver state. The track stores the very
-// same 32-byte record (TrackPoint), and the track file holds it byte for byte.
+// same 32-byte record (TrackPoint); the track file holds it byte for byte but for the time,
+// which it holds in the device's form (see base/UtcInstant.h).
 struct FixSnapshot {
-  CalendarTime time = 0;   // fix time, seconds since 1970 through the local-time conversion
+  CalendarTime time = 0;   // fix time: the UTC instant, seconds since 1970 (0: none)
   uint8_t reserved[4]{};   // no meaning; carried in files, never written by an operation
   double latitude = 0.0;   // seconds of arc, north positive
   double longitude = 0.0;  // seconds of arc, east positive

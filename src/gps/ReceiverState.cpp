@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "base/CNumber.h"
+#include "base/UtcInstant.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ ReceiverState::ReceiverState() {
   std::memset(lastRmc, 0, sizeof lastRmc);
   std::memset(lastGga, 0, sizeof lastGga);
   fixTime = ReceiverCalendarTime(2000, 1, 1, 0, 0, 0);
+  fixInstant = InstantOfUtcFields(2000, 1, 1, 0, 0, 0);
 }
 
 void ReceiverState::FillText(ByteSource& source) {
@@ -486,6 +488,7 @@ bool ReceiverState::DecodeRmc(const char* s) {
   }
 
   fixTime = ReceiverCalendarTime(year, month, day, hour, minute, second);
+  fixInstant = InstantOfUtcFields(year, month, day, hour, minute, second);
   if (HasField(2)) {
     if (status < 0) status = 0;
     Publish(rmcValid, *fields[2] == 'A');
@@ -516,7 +519,7 @@ bool ReceiverState::TakeSnapshot(FixSnapshot& out) {
   // A fix is the receiver's only while it talks: after an unplug or a silence the last one
   // is history, not a position.
   if (status < 0 || !rmcValid || fixMode <= 1) return false;
-  out.time = fixTime;
+  out.time = fixInstant;
   // Whole degrees and minutes in integers; 64 bits so that garbage degrees cannot overflow.
   out.latitude = static_cast<double>(int64_t{latDeg} * 3600 + int64_t{latMin} * 60) + latSec;
   out.longitude = static_cast<double>(int64_t{lonDeg} * 3600 + int64_t{lonMin} * 60) + lonSec;

@@ -129,7 +129,9 @@ class ReceiverState {
       satelliteSystem{};                 // unknown in a table made by hand
   std::atomic<bool> rmcValid{false};     // status of the last RMC began with "A"
   std::atomic<CalendarTime> fixTime{0};  // calendar time of the last accepted RMC
-  std::atomic<int32_t> latDeg{0};        // the six position parts carry the sign of the value
+  // The same moment as a UTC instant (timegm of the fields), the time a recorded point takes.
+  std::atomic<CalendarTime> fixInstant{0};
+  std::atomic<int32_t> latDeg{0};  // the six position parts carry the sign of the value
   std::atomic<int32_t> latMin{0};
   std::atomic<double> latSec{0.0};
   std::atomic<int32_t> lonDeg{0};

@@ -7,6 +7,7 @@
 
 #include "base/Text.h"
 #include "base/UiText.h"
+#include "base/UtcInstant.h"
 #include "geo/LocalOffset.h"
 #include "render/Arrow.h"
 #include "render/BlockCopy.h"
@@ -349,7 +350,7 @@ TrackSteps DrawTrackSteps(MapFrame& frame, bool running, bool withDateLabel) {
     } else if (!running && frame.trackTimeLabels && i % 6 == 0) {
       // Local time only for the points that are labelled: its conversion costs more than
       // drawing the point.
-      CalendarTime time = point.time;
+      CalendarTime time = DeviceTimeOfInstant(point.time);
       AddLocalOffset(time, frame.clock);
       dc.SetBackground(Background::Opaque);
       dc.TextOut(p.x, p.y, TimeLabelOf(frame, i, time));
@@ -363,7 +364,7 @@ TrackSteps DrawTrackSteps(MapFrame& frame, bool running, bool withDateLabel) {
 }  // namespace
 
 void DrawDateLabel(MapFrame& frame, const TrackPoint& point) {
-  CalendarTime time = point.time;
+  CalendarTime time = DeviceTimeOfInstant(point.time);
   AddLocalOffset(time, frame.clock);
   const std::tm local = LocalBrokenDown(time);
   frame.dc.SetBackground(Background::Opaque);

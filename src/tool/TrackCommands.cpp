@@ -15,6 +15,7 @@
 
 #include "base/Clock.h"
 #include "base/FileIo.h"
+#include "base/UtcInstant.h"
 #include "data/GpxFile.h"
 #include "data/TrackFile.h"
 #include "data/TrackStore.h"
@@ -67,7 +68,7 @@ void AppendDms(std::string& out, double arcsec) {
 
 // A fix time (built from the receiver's UTC fields) as local date and time.
 void AppendLocalTime(std::string& out, CalendarTime fixTime, const Clock& clock) {
-  CalendarTime local = fixTime;
+  CalendarTime local = DeviceTimeOfInstant(fixTime);
   AddLocalOffset(local, clock);
   const std::tm t = LocalBrokenDown(local);
   AppendInt(out, t.tm_year + 1900LL, 4);

@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "base/Text.h"
 #include "base/Ui.h"
+#include "base/UtcInstant.h"
 #include "data/LandmarkExchange.h"
 #include "geo/LocalOffset.h"
 #include "view/DocumentCommands.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr char kRefusedSuffix[] = ".refused";
 
 std::u16string LocalMinuteText(CalendarTime fixTime, const Clock& clock) {
-  CalendarTime local = fixTime;
+  CalendarTime local = DeviceTimeOfInstant(fixTime);
   AddLocalOffset(local, clock);
   const std::tm t = LocalBrokenDown(local);
   return FormatInt(t.tm_year + 1900, 4, true) + u"/" + FormatInt(t.tm_mon + 1, 2, true) + u"/" +

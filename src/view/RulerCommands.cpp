@@ -3,6 +3,7 @@
 #include "base/CommandIds.h"
 #include "base/Text.h"
 #include "base/Ui.h"
+#include "base/UtcInstant.h"
 #include "data/CMyKurevoDoc.h"
 #include "render/WindowGeoref.h"
 #include "view/CMyKurevoView.h"
@@ -80,7 +81,7 @@ void RulerCommands::ToTrack() {
   document.track.BreakSegment();
   for (const RulerPoint& point : view_.ruler.points) {
     TrackPoint p;
-    p.time = now;
+    p.time = InstantOfDeviceTime(now);
     p.latitude = point.latitude;
     p.longitude = point.longitude;
     document.track.AppendPoint(p);

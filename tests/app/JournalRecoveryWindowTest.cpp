@@ -9,6 +9,7 @@
 #include "AppTestSupport.h"
 #include "app/CMainFrame.h"
 #include "base/Text.h"
+#include "base/UtcInstant.h"
 #include "data/RecordingJournal.h"
 #include "data/TrackFile.h"
 #include "data/TrackStore.h"
@@ -28,7 +29,7 @@ class RecoveryWindow : public ::testing::Test, protected AppFixture {
     TrackStore track;
     for (int32_t i = 0; i < n; ++i) {
       TrackPoint p;
-      p.time = LocalTime(2026, 12, 22, 1, 30) + 60 * i;
+      p.time = InstantOfUtcFields(2026, 12, 22, 1, 30) + 60 * i;
       p.latitude = 128400.0 + i;
       p.longitude = 502800.0 + i;
       track.AppendPoint(p);

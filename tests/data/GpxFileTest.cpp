@@ -14,6 +14,7 @@
 
 #include "base/FileIo.h"
 #include "base/Text.h"
+#include "base/UtcInstant.h"
 #include "data/CMyKurevoDoc.h"
 #include "data/GpxCommands.h"
 #include "data/GpxFile.h"
@@ -46,9 +47,9 @@ int64_t Utc(int year, int month, int day, int hour, int minute, int second) {
   return timegm(&t);
 }
 
-// A fix time as the receiver state builds it: the UTC fields through mktime.
+// A track point's time: the UTC instant of the receiver's fields.
 CalendarTime FixTime(int year, int month, int day, int hour, int minute, int second) {
-  return LocalTime(year, month, day, hour, minute, second);
+  return InstantOfUtcFields(year, month, day, hour, minute, second);
 }
 
 TEST(GpxValues, DegreesReadBackAsTheVerySameSecondsOfArc) {
@@ -99,10 +100,11 @@ TEST(GpxValues, TimesAreUtcWithZAndZonesAreApplied) {
   for (const Case& c : cases) EXPECT_EQ(gpx::ParseUtc(c.text), c.utc) << c.text;
   EXPECT_EQ(gpx::FormatUtc(t), "2005-03-01T08:05:09Z");
 
-  // A fix time carries the UTC fields through the local-time conversion (TZ is Asia/Tokyo).
-  const CalendarTime fix = FixTime(2024, 5, 12, 1, 0, 6);
-  EXPECT_EQ(gpx::UtcFromFixTime(fix), Utc(2024, 5, 12, 1, 0, 6));
-  EXPECT_EQ(gpx::FixTimeFromUtc(Utc(2024, 5, 12, 1, 0, 6)), fix);
+  // The device's form carries the UTC fields through the local-time conversion (TZ is
+  // Asia/Tokyo).
+  const CalendarTime device = LocalTime(2024, 5, 12, 1, 0, 6);
+  EXPECT_EQ(InstantOfDeviceTime(device), Utc(2024, 5, 12, 1, 0, 6));
+  EXPECT_EQ(DeviceTimeOfInstant(FixTime(2024, 5, 12, 1, 0, 6)), device);
 }
 
 TEST(GpxValues, ExactTextsKeepEveryUnitAndPlainTextsAreValidXml) {
@@ -410,11 +412,11 @@ TEST(GpxFile, WhatAnotherProgramChangedWinsOverTheProgramsOwnCopy) {
 }
 
 TEST(GpxFile, TimesPast2038GoBothWays) {
-  // A track across the end of the signed count (TZ is Asia/Tokyo: the receiver's UTC fields
-  // 2038-01-19 12:14:07 give the fix time 2147451247) and near the last calendar time.
+  // A track across the end of the signed count and up to the last calendar time (UTC
+  // instants: 2038-01-19 03:14:08 is 2^31).
   auto store = std::make_unique<TrackStore>();
-  const CalendarTime times[] = {FixTime(2038, 1, 19, 12, 14, 7), FixTime(2038, 1, 19, 12, 14, 8),
-                                FixTime(2106, 2, 7, 6, 28, 15), FixTime(2106, 2, 7, 15, 28, 15)};
+  const CalendarTime times[] = {FixTime(2038, 1, 19, 3, 14, 7), FixTime(2038, 1, 19, 3, 14, 8),
+                                FixTime(2106, 2, 7, 6, 28, 14), FixTime(2106, 2, 7, 6, 28, 15)};
   for (CalendarTime t : times) {
     TrackPoint p;
     p.time = t;
@@ -423,8 +425,8 @@ TEST(GpxFile, TimesPast2038GoBothWays) {
     store->AppendPoint(p);
   }
   const std::string text = EncodeGpxTrack(std::span(store->points).first(4));
-  for (const char* utc : {"2038-01-19T12:14:07Z", "2038-01-19T12:14:08Z", "2106-02-07T06:28:15Z",
-                          "2106-02-07T15:28:15Z"}) {
+  for (const char* utc : {"2038-01-19T03:14:07Z", "2038-01-19T03:14:08Z", "2106-02-07T06:28:14Z",
+                          "2106-02-07T06:28:15Z"}) {
     EXPECT_NE(text.find(std::string("<time>") + utc + "</time>"), std::string::npos) << utc;
   }
   const auto track = DecodeGpxTrack(text);
@@ -432,9 +434,15 @@ TEST(GpxFile, TimesPast2038GoBothWays) {
   auto back = std::make_unique<TrackStore>();
   TakeGpxTrack(*track, *back);
   EXPECT_EQ(TrackFileBytes(*back), TrackFileBytes(*store));
-  // One second later the fix time would pass the last calendar time.
-  EXPECT_EQ(gpx::FixTimeFromUtc(Utc(2106, 2, 7, 15, 28, 15)), kLatestCalendarTime);
-  EXPECT_EQ(gpx::FixTimeFromUtc(Utc(2106, 2, 7, 15, 28, 16)), std::nullopt);
+  EXPECT_EQ(times[1], 2147483648u);
+  EXPECT_EQ(times[3], kLatestCalendarTime);
+  // One second later the time would pass the last calendar time: it is dropped.
+  std::string later = text;
+  later.replace(later.find("2106-02-07T06:28:15Z"), 20, "2106-02-07T06:28:16Z");
+  const auto dropped = DecodeGpxTrack(later);
+  ASSERT_TRUE(dropped);
+  EXPECT_EQ(dropped->points[3].time, 0u);
+  EXPECT_EQ(dropped->droppedValues, 1u);
 
   // A pass time past 2038 is written as such; the negative count an older writer printed
   // for it reads as the same 32 bits.

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "base/FileIo.h"
+#include "base/UtcInstant.h"
 #include "data/RecordingJournal.h"
 #include "data/TrackStore.h"
 #include "support/FakeClock.h"
@@ -25,8 +26,8 @@ constexpr size_t kHeaderOf(size_t pathLength) {
 
 TrackPoint Point(int32_t i) {
   TrackPoint p;
-  // Fix times are the receiver's UTC fields through mktime: 2023-11-14 22:13 UTC onwards.
-  p.time = LocalTime(2023, 11, 14, 22, 13) + 10 * i;
+  // 2023-11-14 22:13 UTC onwards.
+  p.time = InstantOfUtcFields(2023, 11, 14, 22, 13) + 10 * i;
   p.latitude = 128400.0 + i * 0.25;
   p.longitude = 502800.0 - i * 0.5;
   p.altitude = 30.0 + i;

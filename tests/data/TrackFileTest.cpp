@@ -16,6 +16,7 @@
 
 #include "base/FileIo.h"
 #include "base/Text.h"
+#include "base/UtcInstant.h"
 #include "data/TrackFile.h"
 #include "data/TrackStore.h"
 #include "support/TempDir.h"
@@ -35,9 +36,13 @@ TrackPoint Point(CalendarTime time, double lat, double lon, double alt) {
   return p;
 }
 
-// The slots of track3.mmm, as its generator packs them.
+// The slots of track3.mmm, as its generator packs them (the file holds the device's form of
+// each time; the program holds the instant).
 std::vector<TrackPoint> FixtureSlots() {
   std::vector<TrackPoint> slots(kTrackSlots);
+  auto Point = [](CalendarTime deviceTime, double lat, double lon, double alt) {
+    return ::Point(InstantOfDeviceTime(deviceTime), lat, lon, alt);
+  };
   slots[0] = Point(1766370000, 128452.25, 503185.5, 3.5);
   slots[1] = Point(1766370010, 128453.125, 503186.75, -12.25);
   const uint8_t reserved[4] = {0xDE, 0xAD, 0xBE, 0xEF};
@@ -223,7 +228,8 @@ TEST(TrackDocument, EmptyTrackSavesAsZeroCount) {
   const auto bytes = *ReadWholeFile(dir.File("empty.mmm"));
   ASSERT_EQ(bytes.size(), 96004u);
   EXPECT_EQ(bytes[0] | bytes[1] | bytes[2] | bytes[3], 0);
-  EXPECT_EQ(bytes[4], 1000 & 0xFF);  // the stale slots are written as the store holds them
+  // The stale slots are written as the store holds them.
+  EXPECT_EQ(bytes[4], DeviceTimeOfInstant(1000) & 0xFF);
 }
 
 TEST(TrackDocument, OpenOfACutFileKeepsTheSlotsItDoesNotCover) {
@@ -234,7 +240,7 @@ TEST(TrackDocument, OpenOfACutFileKeepsTheSlotsItDoesNotCover) {
   auto store = StoreOf(50);
   ASSERT_TRUE(OpenTrackFile(dir.File("cut.mmm"), *store));
   EXPECT_EQ(store->trackCount, 2);  // the missing third point is not made up from old slots
-  EXPECT_EQ(store->points[0].time, 1766370000);
+  EXPECT_EQ(store->points[0].time, InstantOfDeviceTime(1766370000));
   EXPECT_EQ(store->points[2].time, 1002);
 }
 

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/UtcInstant.h"
 #include "data/TrackStore.h"
 #include "gps/MemoryByteSource.h"
 #include "gps/ReceiverState.h"
@@ -57,7 +58,7 @@ TEST(TrackStoreTest, RecordFixStoresTheSnapshot) {
   store.points[0].reserved[0] = 0xAB;
   ASSERT_TRUE(store.RecordFix(*receiver));
   EXPECT_EQ(store.trackCount, 1);
-  EXPECT_EQ(store.points[0].time, receiver->fixTime);
+  EXPECT_EQ(store.points[0].time, receiver->fixInstant);
   EXPECT_DOUBLE_EQ(store.points[0].latitude, 128400.0);
   EXPECT_DOUBLE_EQ(store.points[0].longitude, 503100.0);
   EXPECT_EQ(store.points[0].altitude, 12.5);
@@ -268,7 +269,7 @@ TEST(TrackStoreTest, SegmentsBeginAtPenUpAndTheirMarksFollowEveryCut) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TrackStore store;
-    CalendarTime time = fix->fixTime - 1000;
+    CalendarTime time = fix->fixInstant - 1000;
     for (char op : c.ops) {
       switch (op) {
         case 'p':
@@ -283,7 +284,7 @@ TEST(TrackStoreTest, SegmentsBeginAtPenUpAndTheirMarksFollowEveryCut) {
         case 'g':
         case 'G':
           store.points[static_cast<size_t>(store.trackCount - 1)].time =
-              fix->fixTime - (op == 'g' ? 61 : 60);
+              fix->fixInstant - (op == 'g' ? 61 : 60);
           ASSERT_TRUE(store.RecordFix(*fix));
           break;
         case 'c':
@@ -307,7 +308,7 @@ TEST(TrackStoreTest, ACappedLastSlotKeepsOnlyItsOwnPointsMark) {
   store->AppendPoint(Point(-1, 0, 0));
   EXPECT_TRUE(store->StartsSegment(2999));
   auto fix = ReceiverWithFix(40);
-  store->points[2998].time = fix->fixTime - 10;
+  store->points[2998].time = fix->fixInstant - 10;
   ASSERT_TRUE(store->RecordFix(*fix));  // replaces point 2999, joined to 2998
   EXPECT_EQ(store->trackCount, 2999);
   EXPECT_FALSE(store->StartsSegment(2999));

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "base/UtcInstant.h"
 #include "dialogs/TrackInfoDialog.h"
 #include "settings/MemorySettingsStore.h"
 #include "settings/Settings.h"
@@ -18,7 +19,7 @@ std::vector<TrackPoint> Walk() {
   double latitude = 126000.0;
   for (size_t i = 0; i < points.size(); ++i) {
     if (i > 0 && !(i >= 10 && i < 20)) latitude += 0.5;
-    points[i].time = LocalTime(2024, 5, 12, 1, 0, 0) + static_cast<CalendarTime>(10 * i);
+    points[i].time = InstantOfUtcFields(2024, 5, 12, 1, 0, 0) + static_cast<CalendarTime>(10 * i);
     points[i].latitude = latitude;
     points[i].longitude = 500400.0;
     points[i].altitude = 100.0 + 2.0 * static_cast<double>(i);

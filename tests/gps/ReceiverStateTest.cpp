@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/UtcInstant.h"
 #include "gps/MemoryByteSource.h"
 #include "gps/ReceiverReplay.h"
 #include "gps/ReceiverState.h"
@@ -84,7 +85,9 @@ TEST(ReceiverStateTest, WorkedExampleGivesTimePositionAndSnapshot) {
 
   FixSnapshot out;
   ASSERT_TRUE(state.TakeSnapshot(out));
-  EXPECT_EQ(out.time, state.fixTime);
+  // The snapshot holds the UTC instant; the state keeps the device's form beside it.
+  EXPECT_EQ(out.time, InstantOfUtcFields(2004, 3, 23, 12, 35, 19));
+  EXPECT_EQ(DeviceTimeOfInstant(out.time), state.fixTime);
   EXPECT_NEAR(out.latitude, 128407.404, 1e-6);
   EXPECT_NEAR(out.longitude, 503130.0, 1e-6);
   EXPECT_EQ(out.altitude, 0.0);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/Text.h"
+#include "base/UtcInstant.h"
 #include "gps/ReceiverWorker.h"
 #include "gps/ReplaySource.h"
 #include "gps/SerialChannel.h"
@@ -353,7 +354,7 @@ TEST(ReceiverWorker, ReplayStandsInForThePort) {
   }
   WriteFileText(dir.File("log.nmea"), log);
   // Computed before the worker runs: TSan cannot see glibc's lock around the time zone.
-  const CalendarTime last = ReceiverCalendarTime(2004, 3, 23, 12, 35, 12);
+  const CalendarTime last = InstantOfUtcFields(2004, 3, 23, 12, 35, 12);
   MemorySettingsStore settings;
   ReceiverWorker worker(
       settings, [&] { return std::make_unique<ReplaySource>(dir.File("log.nmea"), 0.0, false); });

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "base/UtcInstant.h"
 #include "geo/ProjectedGeoreference.h"
 #include "render/MapRenderer.h"
 #include "support/FrameScene.h"
@@ -155,7 +156,7 @@ TEST_F(MapLayers, StartAndEndMarkersFromSixPoints) {
 }
 
 TEST_F(MapLayers, TimeLabelsWhileStopped) {
-  const int32_t utcFields = ReceiverCalendarTime(2004, 3, 23, 12, 35, 0);
+  const CalendarTime utcFields = InstantOfUtcFields(2004, 3, 23, 12, 35, 0);
   for (int32_t i = 0; i < 13; ++i) track.AppendPoint(At(20 + 10 * i, 40, utcFields + 60 * i));
   trackCursor = track.trackCount;
   trackTimeLabels = true;

@@ -10,6 +10,7 @@
 #include "base/FileIo.h"
 #include "base/PowerControl.h"
 #include "base/Text.h"
+#include "base/UtcInstant.h"
 #include "support/BmpWriter.h"
 #include "support/ViewHarness.h"
 #include "view/ViewEvents.h"
@@ -72,6 +73,7 @@ class CycleHarness : public ViewHarness {
     split(latitude, state.latDeg, state.latMin, state.latSec);
     split(longitude, state.lonDeg, state.lonMin, state.lonSec);
     state.fixTime = time;
+    state.fixInstant = time;  // the time a recorded point takes
     state.rmcValid = true;
     state.fixMode = 3;
     state.status = 0;  // and it talks

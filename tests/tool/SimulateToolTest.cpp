@@ -253,3 +253,33 @@ TEST(SimulateTool, AJumpInTheLogsTimeEndsTheWalk) {
   EXPECT_EQ(Count(lines, "point"), 3u);  // at 0, 10 and 20 s of the 30 s before the jump
   EXPECT_LT(lines.size(), 20u);
 }
+
+// A walk recorded under any zone keeps the receiver's instants: the same log gives the same
+// GPX under Asia/Tokyo and America/New_York, where its UTC fields 02:00 onwards fall in the
+// local spring-forward gap (2024-03-10).
+TEST(SimulateTool, TheTracksGpxIsTheSameUnderEveryZone) {
+  TempDir temp;
+  std::string log;
+  for (int s = 0; s < 240; ++s) {
+    const int t = 1 * 3600 + 58 * 60 + s;
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d%02d%02d.00", t / 3600, t / 60 % 60, t % 60);
+    log += Sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
+    log += Sentence(std::string("GPRMC,") + time + ",A,3540.1234,N,13945.5000,E,1.5,90.0,100324,,");
+  }
+  WriteFileText(temp.File("gap.nmea"), log);
+  std::vector<std::string> texts;
+  for (const char* zone : {"TZ=Asia/Tokyo", "TZ=America/New_York"}) {
+    const std::string out = temp.File(std::string(zone).substr(3, 4) + ".gpx");
+    const ProgramResult run =
+        RunProgram("/usr/bin/env", {zone, PK_TOOL, "simulate", temp.File("gap.nmea"), "--map",
+                                    kDemo + "demo-area.bmp", "--track-out", out});
+    ASSERT_EQ(run.exitCode, 0) << zone << run.err;
+    const auto bytes = ReadWholeFile(out);
+    ASSERT_TRUE(bytes) << zone;
+    texts.emplace_back(bytes->begin(), bytes->end());
+  }
+  EXPECT_NE(texts[0].find("<time>2024-03-10T01:59:5"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("<time>2024-03-10T02:01:"), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[1], texts[0]);
+}

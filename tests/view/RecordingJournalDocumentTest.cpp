@@ -7,6 +7,7 @@
 #include "base/CommandIds.h"
 #include "base/FileIo.h"
 #include "base/Text.h"
+#include "base/UtcInstant.h"
 #include "data/RecordingJournal.h"
 #include "data/TrackFile.h"
 #include "dialogs/TrackRangeDialog.h"
@@ -231,7 +232,7 @@ class LeftJournals : public JournalledDocument {
     TrackStore track;
     for (int32_t i = 0; i < n; ++i) {
       TrackPoint p;
-      p.time = LocalTime(2026, 12, 22, 1, 30) + 10 * i;  // UTC fields: 10:30 in Japan
+      p.time = InstantOfUtcFields(2026, 12, 22, 1, 30) + 10 * i;  // 10:30 in Japan
       p.latitude = 128400.0 + i;
       p.longitude = 502800.0 + i;
       track.AppendPoint(p);
