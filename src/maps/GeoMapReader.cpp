@@ -108,8 +108,8 @@ const LoadedModule& Module() {
       result.module = module;
       return result;
     }
-    result.error = std::string("地図を GDAL で読む部品 ") + kGeoMapModuleName + " を読み込めません（" +
-                   why + "）";
+    result.error =
+        std::string("GDAL の部品 ") + kGeoMapModuleName + " を読み込めません（" + why + "）";
     return result;
   }();
   return loaded;
