@@ -78,6 +78,12 @@ std::vector<std::string> ModuleCandidates() {
   return candidates;
 }
 
+// The module binds to the program's tile cache and georeferences; a program that reads maps
+// through it links their code in even where it calls neither itself.
+[[gnu::used]] const void* const kForTheModule[] = {
+    reinterpret_cast<const void*>(&TileCache::NewMapId),
+    reinterpret_cast<const void*>(&ProjectedGeoreference::Make)};
+
 struct LoadedModule {
   const GeoMapModule* module = nullptr;
   std::string error;  // why there is none

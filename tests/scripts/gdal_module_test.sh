@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # The programs start without GDAL: neither links it, and the module that reads
 # georeferenced maps does. Every symbol of the core the module leaves undefined is one the
-# programs export, so loading it binds (the module uses the program's own core).
-#   gdal_module_test.sh MODULE PROGRAM...
+# programs export, so loading it binds (the module uses the program's own core); so do
+# the tests and benchmarks that read maps, which may link GDAL themselves.
+#   gdal_module_test.sh MODULE PROGRAM... [--also EXECUTABLE...]
 set -uo pipefail
 module=$1
 shift
+programs=()
+while [ $# -gt 0 ] && [ "$1" != --also ]; do
+  programs+=("$1")
+  shift
+done
+[ $# -gt 0 ] && shift
+others=("$@")
 failures=0
 fail() {
   echo "FAIL $*"
@@ -24,9 +32,11 @@ wanted=$(nm -D --undefined-only "$module" | awk '{print $2}' | sed 's/@.*//' | s
   comm -23 - "$provided" | grep -v '^_*\(gmon_start\|ITM_\|cxa_finalize\)' || true)
 [ -n "$wanted" ] || fail "$(basename "$module") takes nothing of the core (is it built apart?)"
 
-for program in "$@"; do
+for program in "${programs[@]}"; do
+  if needed "$program" | grep -q '^libgdal'; then fail "$(basename "$program") links libgdal"; fi
+done
+for program in "${programs[@]}" "${others[@]}"; do
   name=$(basename "$program")
-  if needed "$program" | grep -q '^libgdal'; then fail "$name links libgdal"; fi
   exported=$(nm -D --defined-only "$program" | awk '{print $3}' | sort -u)
   missing=$(comm -23 <(echo "$wanted") <(echo "$exported"))
   [ -z "$missing" ] || fail "$name does not export what the module needs: $(echo $missing | c++filt | head -c 400)"
