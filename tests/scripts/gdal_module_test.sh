@@ -36,6 +36,7 @@ for program in "${programs[@]}"; do
   if needed "$program" | grep -q '^libgdal'; then fail "$(basename "$program") links libgdal"; fi
 done
 for program in "${programs[@]}" "${others[@]}"; do
+  [ -n "$program" ] || continue  # a benchmark this build leaves out
   name=$(basename "$program")
   exported=$(nm -D --defined-only "$program" | awk '{print $3}' | sort -u)
   missing=$(comm -23 <(echo "$wanted") <(echo "$exported"))
