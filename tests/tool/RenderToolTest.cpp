@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -164,6 +165,26 @@ TEST_F(RenderTool, AMapWithItsOwnGeoreferenceDrawsAndABrokenOneIsRefused) {
   r = Tool({"render", "--map", temp.File("broken.mbtiles"), "--out", temp.File("no.png")});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("地図として読み取れません"), std::string::npos) << r.err;
+}
+
+TEST_F(RenderTool, AGeoreferencedMapIsRefusedWithItsReasonWithoutTheGdalModule) {
+  // GDAL's module is loaded on the first such map; missing or damaged, the map is refused.
+  geomapwriter::WriteGeoTiff(temp.File("map.tif"), 50, 40,
+                             {139.0, 1.0 / 3600, 0, 35.0, 0, -1.0 / 3600}, "EPSG:4326");
+  WriteFileText(temp.File("damaged.so"), "not a library\n");
+  struct Case {
+    std::string module, reason;
+  } cases[] = {{temp.File("none.so"), "見つかりません"}, {temp.File("damaged.so"), "damaged.so"}};
+  for (const Case& c : cases) {
+    setenv("PKUREVO_GDAL_MODULE", c.module.c_str(), 1);
+    const ProgramResult r =
+        Tool({"render", "--map", temp.File("map.tif"), "--out", temp.File("no.png")});
+    unsetenv("PKUREVO_GDAL_MODULE");
+    EXPECT_EQ(r.exitCode, 1) << c.module;
+    EXPECT_NE(r.err.find("pkurevo-gdal.so を読み込めません"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_FALSE(FileExists(temp.File("no.png")));
+  }
 }
 
 TEST_F(RenderTool, StatusModeFromALog) {
