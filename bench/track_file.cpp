@@ -47,6 +47,28 @@ void BM_ParseAndLoadTrackFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseAndLoadTrackFile);
 
+// The same two in a zone named for the device's files (CCTZ instead of the C library).
+void BM_TrackFileBytesNamedZone(benchmark::State& state) {
+  auto store = FullStore();
+  const TrackZone zone = TrackZone::Named("America/New_York");
+  for (auto _ : state) benchmark::DoNotOptimize(TrackFileBytes(*store, zone));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kTrackFileSize));
+}
+BENCHMARK(BM_TrackFileBytesNamedZone);
+
+void BM_ParseAndLoadTrackFileNamedZone(benchmark::State& state) {
+  auto store = FullStore();
+  const TrackZone zone = TrackZone::Named("America/New_York");
+  const auto bytes = TrackFileBytes(*store, zone);
+  for (auto _ : state) {
+    auto image = ParseTrackFile(bytes, nullptr, zone);
+    LoadTrackImage(*image, *store);
+    benchmark::DoNotOptimize(store->trackCount);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kTrackFileSize));
+}
+BENCHMARK(BM_ParseAndLoadTrackFileNamedZone);
+
 // The track drawing converts up to every point of the track with the view's calibration.
 void BM_PositionToPixelWholeTrack(benchmark::State& state) {
   auto store = FullStore();

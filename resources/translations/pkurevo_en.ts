@@ -1638,5 +1638,17 @@ Save it as GPX instead?</translation>
         <source>時間</source>
         <translation>Time</translation>
     </message>
+    <message>
+        <source>軌跡ファイルの時間帯</source>
+        <translation>Track file time zone</translation>
+    </message>
+    <message>
+        <source>空欄: このコンピューターの時間帯</source>
+        <translation>Empty: this computer&apos;s time zone</translation>
+    </message>
+    <message>
+        <source>軌跡ファイルの時間帯 %1 が見つかりません。このコンピューターの時間帯を使います。</source>
+        <translation>The track file time zone %1 is unknown. This computer&apos;s time zone is used instead.</translation>
+    </message>
 </context>
 </TS>

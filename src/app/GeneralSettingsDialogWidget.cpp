@@ -86,6 +86,10 @@ GeneralSettingsDialogWidget::GeneralSettingsDialogWidget(GeneralSettingsDialog& 
   languageRow->addWidget(language_, 1);
   languageRow->addWidget(new QLabel(ToQString(D::kLanguageNote), this));
 
+  trackZone_ = new QLineEdit(ToQString(model.trackZone), this);
+  trackZone_->setObjectName("trackZone");
+  trackZone_->setPlaceholderText(ToQString(D::kTrackZoneHint));
+
   // The device confirms with the title bar's OK; a desktop dialog has its own buttons.
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -101,6 +105,9 @@ GeneralSettingsDialogWidget::GeneralSettingsDialogWidget(GeneralSettingsDialog& 
   }
   layout->addWidget(suspendGroup);
   layout->addLayout(languageRow);
+  // Label above a whole-width field, as the folder's: a zone name and its hint are long.
+  layout->addWidget(new QLabel(ToQString(D::kTrackZoneLabel), this));
+  layout->addWidget(trackZone_);
   layout->addStretch(1);
   layout->addWidget(buttons);
 }
@@ -115,6 +122,7 @@ void GeneralSettingsDialogWidget::TakeControls() {
   model_.autoChoiceBmp = autoChoiceBmp_->isChecked();
   model_.fiveSecondTrack = fiveSecondTrack_->isChecked();
   model_.track3000 = track3000_->isChecked();
+  model_.trackZone = FromQString(trackZone_->text());
   model_.suspendAllowed = suspend_->isChecked();
   model_.restartIndex = restart_->currentIndex();
   model_.languageIndex = language_->currentIndex();

@@ -32,6 +32,7 @@ class GeneralSettingsDialogWidget final : public QDialog {
   QCheckBox* autoChoiceBmp_;
   QCheckBox* fiveSecondTrack_;
   QCheckBox* track3000_;
+  QLineEdit* trackZone_;
   QCheckBox* suspend_;
   QComboBox* restart_;
   QComboBox* language_;

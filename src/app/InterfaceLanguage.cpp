@@ -96,6 +96,10 @@ const char* const kComposedForms[] = {
     // A path with its reason, and a reason closing a sentence.
     QT_TRANSLATE_NOOP("pKurevo", "%1（%2）"),
     QT_TRANSLATE_NOOP("pKurevo", "%1。"),
+    // A track file zone the system's tzdata does not know.
+    QT_TRANSLATE_NOOP(
+        "pKurevo",
+        "軌跡ファイルの時間帯 %1 が見つかりません。このコンピューターの時間帯を使います。"),
 };
 
 // The libraries' and the system's English reasons, which the Japanese interface shows in

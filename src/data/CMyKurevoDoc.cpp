@@ -29,6 +29,18 @@ CMyKurevoDoc::CMyKurevoDoc(DeviceFolders folders, SettingsStore& settings, Ui& u
 
 void CMyKurevoDoc::ReadTrackMode() { track.capped = ReadInt(settings_, setting::kTrack3000) != 0; }
 
+TrackZone CMyKurevoDoc::TrackFileZone() {
+  const std::u16string name = ReadText(settings_, setting::kTrackFileZone);
+  std::string unknown;
+  TrackZone zone = TrackZone::Named(Utf8FromUtf16(name), &unknown);
+  if (!unknown.empty()) {
+    ui_.MessageBox(u"軌跡ファイルの時間帯 " + name +
+                       u" が見つかりません。このコンピューターの時間帯を使います。",
+                   kMessageCaption, MessageButtons::Ok, MessageIcon::Warning);
+  }
+  return zone;
+}
+
 CMyKurevoDoc::~CMyKurevoDoc() { setTime.Store(settings_); }
 
 std::string CMyKurevoDoc::LandmarkFilePath() const {
@@ -52,14 +64,16 @@ bool CMyKurevoDoc::OnNewDocument() {
 
 bool CMyKurevoDoc::OnOpenDocument(const std::string& path) {
   lastError_.clear();
-  if (!OpenCheckedTrackFile(path, track, &lastError_)) return false;
+  if (!OpenCheckedTrackFile(path, track, &lastError_, TrackFileZone())) return false;
   EndJournal();
   KeepLandmarkChanges();
   return true;
 }
 
 bool CMyKurevoDoc::OnSaveDocument(const std::string& path) {
-  if (!SaveTrackByName(path, track, &lastError_)) return false;
+  // A GPX file carries its instants; only the device's file needs the zone.
+  const TrackZone zone = IsGpxName(path) ? TrackZone() : TrackFileZone();
+  if (!SaveTrackByName(path, track, &lastError_, zone)) return false;
   // Only a save that landed: a failed one leaves the journal as the one copy.
   EndJournal();
   KeepLandmarkChanges();
@@ -67,7 +81,7 @@ bool CMyKurevoDoc::OnSaveDocument(const std::string& path) {
 }
 
 bool CMyKurevoDoc::AppendTrack(const std::string& path) {
-  return AppendTrackFile(path, track, &lastError_);
+  return AppendTrackFile(path, track, &lastError_, TrackFileZone());
 }
 
 bool CMyKurevoDoc::JournalResult(bool written) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/DeviceFolders.h"
+#include "base/TrackZone.h"
 #include "base/Ui.h"
 #include "data/Landmark.h"
 #include "data/LandmarkExchange.h"
@@ -52,6 +53,9 @@ class CMyKurevoDoc {
   // The track's mode from the setting "軌跡を3000点までにする" (read at construction and
   // again whenever the settings change).
   void ReadTrackMode();
+  // The zone of ".mmm" files from the setting (empty: the machine's). A name the system does
+  // not know is said in a message and the machine's zone is used.
+  TrackZone TrackFileZone();
 
   bool IsModified() const { return modified_; }
   // Set by announced passes, re-arming and the display toggles.

@@ -623,6 +623,8 @@ bool IsGpxName(const std::string& path) {
   return HasExtension(path, ".gpx") || HasExtension(path, ".gpx.gz");
 }
 
-bool SaveTrackByName(const std::string& path, const TrackStore& store, std::string* error) {
-  return IsGpxName(path) ? WriteGpxTrack(path, store, error) : SaveTrackFile(path, store, error);
+bool SaveTrackByName(const std::string& path, const TrackStore& store, std::string* error,
+                     const TrackZone& mmmZone) {
+  return IsGpxName(path) ? WriteGpxTrack(path, store, error)
+                         : SaveTrackFile(path, store, error, mmmZone);
 }

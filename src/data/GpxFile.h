@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/TrackZone.h"
 #include "data/Landmark.h"
 #include "data/TrackPoint.h"
 #include "data/TrackStore.h"
@@ -80,5 +81,5 @@ void AppendGpxTrack(const GpxTrack& track, TrackStore& store);
 bool IsGpxName(const std::string& path);
 // The track as its file name says: GPX, or else the device's ".mmm" (a longer track then
 // keeps its last 3000 points; the caller asks first).
-bool SaveTrackByName(const std::string& path, const TrackStore& store,
-                     std::string* error = nullptr);
+bool SaveTrackByName(const std::string& path, const TrackStore& store, std::string* error = nullptr,
+                     const TrackZone& mmmZone = {});

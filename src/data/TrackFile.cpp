@@ -13,17 +13,17 @@
 
 static_assert(kTrackSlots == TrackStore::kCapacity);
 
-void WriteTrackRecord(LittleEndianWriter& w, const TrackPoint& p) {
-  w.U32(DeviceTimeOfInstant(p.time));
+void WriteTrackRecord(LittleEndianWriter& w, const TrackPoint& p, const TrackZone& zone) {
+  w.U32(zone.DeviceTimeOf(p.time));
   w.Bytes(p.reserved, sizeof p.reserved);
   w.F64(p.latitude);
   w.F64(p.longitude);
   w.F64(p.altitude);
 }
 
-TrackPoint ReadTrackRecord(LittleEndianReader& r) {
+TrackPoint ReadTrackRecord(LittleEndianReader& r, const TrackZone& zone) {
   TrackPoint p;
-  p.time = InstantOfDeviceTime(r.U32());
+  p.time = zone.InstantOf(r.U32());
   r.Bytes(p.reserved, sizeof p.reserved);
   p.latitude = r.F64();
   p.longitude = r.F64();
@@ -31,17 +31,19 @@ TrackPoint ReadTrackRecord(LittleEndianReader& r) {
   return p;
 }
 
-std::vector<uint8_t> TrackFileBytes(int32_t count, std::span<const TrackPoint> slots) {
+std::vector<uint8_t> TrackFileBytes(int32_t count, std::span<const TrackPoint> slots,
+                                    const TrackZone& zone) {
   LittleEndianWriter w;
   w.I32(count);
   const size_t written = std::min(slots.size(), kTrackSlots);
-  for (size_t i = 0; i < written; ++i) WriteTrackRecord(w, slots[i]);
+  for (size_t i = 0; i < written; ++i) WriteTrackRecord(w, slots[i], zone);
   std::vector<uint8_t> bytes = w.Take();
   bytes.resize(kTrackFileSize, 0);
   return bytes;
 }
 
-std::optional<TrackFileImage> ParseTrackFile(std::span<const uint8_t> bytes, std::string* error) {
+std::optional<TrackFileImage> ParseTrackFile(std::span<const uint8_t> bytes, std::string* error,
+                                             const TrackZone& zone) {
   if (bytes.size() < 4) {
     if (error) *error = "track file too short: " + std::to_string(bytes.size()) + " bytes";
     return std::nullopt;
@@ -52,35 +54,37 @@ std::optional<TrackFileImage> ParseTrackFile(std::span<const uint8_t> bytes, std
   // A cut file fills only the slots its bytes cover; a trailing partial record is dropped.
   const size_t present = std::min(r.remaining() / kTrackRecordSize, kTrackSlots);
   image.records.reserve(present);
-  for (size_t i = 0; i < present; ++i) image.records.push_back(ReadTrackRecord(r));
+  for (size_t i = 0; i < present; ++i) image.records.push_back(ReadTrackRecord(r, zone));
   image.count = std::clamp(image.storedCount, 0, static_cast<int32_t>(present));
   return image;
 }
 
 bool WriteTrackFile(const std::string& path, int32_t count, std::span<const TrackPoint> slots,
-                    std::string* error) {
-  return WriteFileAtomically(path, TrackFileBytes(count, slots), error);
+                    std::string* error, const TrackZone& zone) {
+  return WriteFileAtomically(path, TrackFileBytes(count, slots, zone), error);
 }
 
-std::optional<TrackFileImage> ReadTrackFile(const std::string& path, std::string* error) {
+std::optional<TrackFileImage> ReadTrackFile(const std::string& path, std::string* error,
+                                            const TrackZone& zone) {
   auto bytes = ReadFilePrefix(path, kTrackFileSize, error);
   if (!bytes) return std::nullopt;
-  auto image = ParseTrackFile(*bytes, error);
+  auto image = ParseTrackFile(*bytes, error, zone);
   if (!image && error) *error += " (" + path + ")";
   return image;
 }
 
-std::vector<uint8_t> TrackFileBytes(const TrackStore& store) {
+std::vector<uint8_t> TrackFileBytes(const TrackStore& store, const TrackZone& zone) {
   const int32_t count = store.Count();
-  if (count <= TrackStore::kCapacity) return TrackFileBytes(store.trackCount, store.points);
+  if (count <= TrackStore::kCapacity) return TrackFileBytes(store.trackCount, store.points, zone);
   // The file has 3000 slots: a longer track keeps its last 3000 points there.
   return TrackFileBytes(
       TrackStore::kCapacity,
-      std::span(store.points).subspan(static_cast<size_t>(count) - kTrackSlots, kTrackSlots));
+      std::span(store.points).subspan(static_cast<size_t>(count) - kTrackSlots, kTrackSlots), zone);
 }
 
-bool SaveTrackFile(const std::string& path, const TrackStore& store, std::string* error) {
-  return WriteFileAtomically(path, TrackFileBytes(store), error);
+bool SaveTrackFile(const std::string& path, const TrackStore& store, std::string* error,
+                   const TrackZone& zone) {
+  return WriteFileAtomically(path, TrackFileBytes(store, zone), error);
 }
 
 namespace {
@@ -111,8 +115,9 @@ void LoadTrackImage(const TrackFileImage& image, TrackStore& store) {
   store.BreakSegment();
 }
 
-bool OpenTrackFile(const std::string& path, TrackStore& store, std::string* error) {
-  auto image = ReadTrackFile(path, error);
+bool OpenTrackFile(const std::string& path, TrackStore& store, std::string* error,
+                   const TrackZone& zone) {
+  auto image = ReadTrackFile(path, error, zone);
   if (!image) return false;
   LoadTrackImage(*image, store);
   return true;
@@ -127,8 +132,9 @@ void AppendTrackImage(const TrackFileImage& image, TrackStore& store) {
   store.BreakSegment();
 }
 
-bool AppendTrackFile(const std::string& path, TrackStore& store, std::string* error) {
-  auto image = ReadTrackFile(path, error);
+bool AppendTrackFile(const std::string& path, TrackStore& store, std::string* error,
+                     const TrackZone& zone) {
+  auto image = ReadTrackFile(path, error, zone);
   if (!image) return false;
   AppendTrackImage(*image, store);
   return true;
@@ -198,7 +204,8 @@ bool LooksLikeGpx(std::span<const uint8_t> head) {
   return false;
 }
 
-bool OpenCheckedTrackFile(const std::string& path, TrackStore& store, std::string* error) {
+bool OpenCheckedTrackFile(const std::string& path, TrackStore& store, std::string* error,
+                          const TrackZone& zone) {
   auto head = ReadFilePrefix(path, kTrackFileSize + 1, error);
   if (!head) {
     // Said as the program's messages say it, not in the system's own words.
@@ -215,7 +222,7 @@ bool OpenCheckedTrackFile(const std::string& path, TrackStore& store, std::strin
     return false;
   }
   head->resize(std::min(head->size(), kTrackFileSize));
-  auto image = ParseTrackFile(*head, error);
+  auto image = ParseTrackFile(*head, error, zone);
   if (!image) return false;
   LoadTrackImage(*image, store);
   return true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TrackZone.h"
 #include "data/TrackPoint.h"
 #include "data/TrackStore.h"
 
@@ -24,9 +25,11 @@ inline constexpr size_t kTrackSlots = 3000;
 inline constexpr size_t kTrackRecordSize = 32;
 inline constexpr size_t kTrackFileSize = 4 + kTrackSlots * kTrackRecordSize;
 
-// One 32-byte slot record in the file's layout (the recording journal stores the same).
-void WriteTrackRecord(LittleEndianWriter& w, const TrackPoint& p);
-TrackPoint ReadTrackRecord(LittleEndianReader& r);
+// One 32-byte slot record in the file's layout (the recording journal stores the same). The
+// time is held in the device's local form of zone (every function below takes the zone last;
+// the default is the machine's).
+void WriteTrackRecord(LittleEndianWriter& w, const TrackPoint& p, const TrackZone& zone = {});
+TrackPoint ReadTrackRecord(LittleEndianReader& r, const TrackZone& zone = {});
 
 // What a track file holds, read defensively.
 struct TrackFileImage {
@@ -42,19 +45,22 @@ struct TrackFileImage {
 
 // The 96004-byte file of a store: count, then the slots (fewer slots are written as zeros,
 // more than 3000 are not written).
-std::vector<uint8_t> TrackFileBytes(int32_t count, std::span<const TrackPoint> slots);
+std::vector<uint8_t> TrackFileBytes(int32_t count, std::span<const TrackPoint> slots,
+                                    const TrackZone& zone = {});
 
 // Reads a track file's bytes; only the first 96004 count. Nothing, with error set, for an
 // input shorter than the 4-byte count.
 std::optional<TrackFileImage> ParseTrackFile(std::span<const uint8_t> bytes,
-                                             std::string* error = nullptr);
+                                             std::string* error = nullptr,
+                                             const TrackZone& zone = {});
 
 // Writes the file atomically: a failed save leaves the previous file as it was.
 bool WriteTrackFile(const std::string& path, int32_t count, std::span<const TrackPoint> slots,
-                    std::string* error = nullptr);
+                    std::string* error = nullptr, const TrackZone& zone = {});
 // Reads a track file from disk (its first 96004 bytes); nothing, with error set, when it
 // cannot be opened or is shorter than 4 bytes.
-std::optional<TrackFileImage> ReadTrackFile(const std::string& path, std::string* error = nullptr);
+std::optional<TrackFileImage> ReadTrackFile(const std::string& path, std::string* error = nullptr,
+                                            const TrackZone& zone = {});
 
 // Opening checks what it reads. The reason, in the words of the message, why a file whose
 // first bytes are head (up to kTrackFileSize + 1 of them; fileSize bytes in all) cannot be a
@@ -73,18 +79,21 @@ inline constexpr size_t kGpxSniffBytes = 4096;
 
 // Save and save-as: the store's count and all 3000 slots, replaced atomically. A track
 // longer than 3000 points gives its last 3000 (the document asks before it saves so).
-std::vector<uint8_t> TrackFileBytes(const TrackStore& store);
-bool SaveTrackFile(const std::string& path, const TrackStore& store, std::string* error = nullptr);
+std::vector<uint8_t> TrackFileBytes(const TrackStore& store, const TrackZone& zone = {});
+bool SaveTrackFile(const std::string& path, const TrackStore& store, std::string* error = nullptr,
+                   const TrackZone& zone = {});
 
 // Open: the file replaces the track. The slots the file covers take its records whole
 // (reserved bytes too, so a save gives the same file back); the others keep what they held.
 // The next point recorded begins a new segment.
 void LoadTrackImage(const TrackFileImage& image, TrackStore& store);
 // False, with the track untouched, when the file cannot be read or is shorter than 4 bytes.
-bool OpenTrackFile(const std::string& path, TrackStore& store, std::string* error = nullptr);
+bool OpenTrackFile(const std::string& path, TrackStore& store, std::string* error = nullptr,
+                   const TrackZone& zone = {});
 // The same for the document's "開く...": a file TrackFileDoubt refuses changes nothing either,
 // and error then holds its reason.
-bool OpenCheckedTrackFile(const std::string& path, TrackStore& store, std::string* error = nullptr);
+bool OpenCheckedTrackFile(const std::string& path, TrackStore& store, std::string* error = nullptr,
+                          const TrackZone& zone = {});
 
 // "追加で開く...": the file's points go onto the end of the track with AppendPoint (a full
 // capped track keeps 3000 points, each further one replacing the last), as a segment of
@@ -92,4 +101,5 @@ bool OpenCheckedTrackFile(const std::string& path, TrackStore& store, std::strin
 void AppendTrackImage(const TrackFileImage& image, TrackStore& store);
 // False, with the track untouched, when the file cannot be read (the command then does
 // nothing, without a message).
-bool AppendTrackFile(const std::string& path, TrackStore& store, std::string* error = nullptr);
+bool AppendTrackFile(const std::string& path, TrackStore& store, std::string* error = nullptr,
+                     const TrackZone& zone = {});

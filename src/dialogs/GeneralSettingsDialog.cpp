@@ -92,6 +92,7 @@ void GeneralSettingsDialog::Open() {
   suspendAllowed = ReadInt(settings_, setting::kPowerSuspend) != 0;
   fiveSecondTrack = ReadInt(settings_, setting::kGpsTrace5) != 0;
   track3000 = ReadInt(settings_, setting::kTrack3000) != 0;
+  trackZone = ReadText(settings_, setting::kTrackFileZone);
   const bool listed = storedRestart_ >= 0 && storedRestart_ < int32_t{kRestartTexts.size()};
   restartIndex = listed ? storedRestart_ : -1;
   storedLanguage_ = ReadInt(settings_, setting::kDisplayLanguage);
@@ -121,6 +122,15 @@ void GeneralSettingsDialog::Confirm() {
   WriteInt(settings_, setting::kPowerSuspend, suspendAllowed);
   WriteInt(settings_, setting::kGpsTrace5, fiveSecondTrack);
   WriteInt(settings_, setting::kTrack3000, track3000);
+  // Spaces around a pasted name are no part of it.
+  const size_t first = trackZone.find_first_not_of(u' ');
+  const std::u16string zone =
+      first == std::u16string::npos
+          ? std::u16string()
+          : trackZone.substr(first, trackZone.find_last_not_of(u' ') - first + 1);
+  if (zone != ReadText(settings_, setting::kTrackFileZone)) {
+    WriteText(settings_, setting::kTrackFileZone, zone);
+  }
   const bool chosen = languageIndex >= 0 && languageIndex < int32_t{kLanguageTexts.size()};
   if (chosen && languageIndex != storedLanguage_) {
     WriteInt(settings_, setting::kDisplayLanguage, languageIndex);

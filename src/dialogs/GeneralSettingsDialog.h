@@ -40,6 +40,9 @@ class GeneralSettingsDialog {
   static constexpr char16_t kLanguageLabel[] = u"表示言語";
   static constexpr char16_t kLanguageNote[] = u"次回の起動から";
   static constexpr std::array<const char16_t*, 3> kLanguageTexts{u"自動", u"日本語", u"English"};
+  // The zone of the device's track files (TRACK/MMMZONE), a tzdata name; empty: this machine's.
+  static constexpr char16_t kTrackZoneLabel[] = u"軌跡ファイルの時間帯";
+  static constexpr char16_t kTrackZoneHint[] = u"空欄: このコンピューターの時間帯";
 
   // The store, the player of "♪" and the folders that "\Windows\" stands for must outlive
   // the dialog.
@@ -69,6 +72,7 @@ class GeneralSettingsDialog {
   bool autoChoiceBmp = false;    // 1048
   bool fiveSecondTrack = false;  // 1049
   bool track3000 = false;        // GPS/TRACK_3000
+  std::u16string trackZone;      // TRACK/MMMZONE, written by OK only when it changed
   bool suspendAllowed = false;   // 1055
   // List 1054's selection; -1 when POWER/ON held a value outside the list.
   int32_t restartIndex = -1;

@@ -21,6 +21,7 @@ std::span<const SettingDef> AllSettings() {
     all.push_back(kTrack3000);
     all.push_back(kCommReceiver);
     all.push_back(kTileCacheMb);
+    all.push_back(kTrackFileZone);
     return all;
   }();
   return table;

@@ -81,6 +81,9 @@ inline constexpr SettingDef kTrack3000{"GPS", "TRACK_3000", SettingType::Int, 0,
 inline constexpr SettingDef kCommReceiver{"COMM", "RECEIVER", SettingType::Text, 0, u""};
 // Megabytes of decoded tiles kept for maps read window by window.
 inline constexpr SettingDef kTileCacheMb{"MAPS", "TILECACHEMB", SettingType::Int, 256, nullptr};
+// The time zone of the device's track files (".mmm": local times without a zone), as tzdata
+// names it ("Asia/Tokyo"); empty: the machine's zone.
+inline constexpr SettingDef kTrackFileZone{"TRACK", "MMMZONE", SettingType::Text, 0, u""};
 }  // namespace setting
 
 // Every entry of the table, in table order.

@@ -43,7 +43,7 @@ extern const ToolCommand kTrackToGpx, kTrackFromGpx, kLandmarksToGpx, kLandmarks
 int TrackToGpx(const std::vector<std::string>& args) {
   if (args.size() != 2) return UsageError(kTrackToGpx);
   std::string error;
-  const auto image = ReadTrackFile(args[0], &error);
+  const auto image = ReadTrackFile(args[0], &error, MmmZone());
   if (!image) return Fail(error);
   auto store = std::make_unique<TrackStore>();
   LoadTrackImage(*image, *store);
@@ -73,7 +73,7 @@ int TrackFromGpx(const std::vector<std::string>& args) {
   auto store = std::make_unique<TrackStore>();
   store->capped = !toGpx;
   TakeGpxTrack(*track, *store);
-  if (!SaveTrackByName(args[1], *store, &error)) return Fail(error);
+  if (!SaveTrackByName(args[1], *store, &error, MmmZone())) return Fail(error);
   std::printf("%d points\n", store->trackCount);
   return 0;
 }

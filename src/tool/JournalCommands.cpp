@@ -35,7 +35,7 @@ int Recover(const std::vector<std::string>& args) {
   if (!contents) return Fail(error);
   auto store = std::make_unique<TrackStore>();
   LoadTrackImage(contents->track, *store);
-  if (!SaveTrackByName(out, *store, &error)) return Fail(error);
+  if (!SaveTrackByName(out, *store, &error, MmmZone())) return Fail(error);
   WarnIfCut(out, *store);
   std::printf("%d points of %s from %s", contents->track.count,
               contents->documentPath.empty() ? "an untitled track" : contents->documentPath.c_str(),

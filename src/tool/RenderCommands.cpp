@@ -191,7 +191,7 @@ int Render(const std::vector<std::string>& args) {
   SilentUi ui;
   CancellingDialogHost dialogs;
   CMyKurevoDoc document(DeviceFolders::FromEnvironment(), settings, ui);
-  if (!o.track.empty() && !OpenTrackFile(o.track, document.track, &error)) {
+  if (!o.track.empty() && !OpenTrackFile(o.track, document.track, &error, MmmZone())) {
     std::fprintf(stderr, "pkurevo-tool render: %s: %s\n", o.track.c_str(), error.c_str());
     return 1;
   }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/TrackZone.h"
+
 // pkurevo-tool subcommands. Each source file of src/tool registers its own commands with a
 // static ToolCommandRegistration, so the dispatcher never needs editing.
 //
@@ -28,3 +30,7 @@ class TrackStore;
 // A track longer than 3000 points saved as a ".mmm" at path kept only its last 3000: said on
 // stderr, so that no tool drops points without a word.
 void WarnIfCut(const std::string& path, const TrackStore& store);
+
+// The zone of the device's track files (".mmm") the commands read and write: --mmm-zone
+// before the command, else the machine's.
+const TrackZone& MmmZone();

@@ -138,7 +138,7 @@ extern const ToolCommand kFromNmea;
 int RunDump(const std::vector<std::string>& args) {
   if (args.size() != 1) return UsageError(kDump);
   std::string error;
-  const auto image = ReadTrackFile(args[0], &error);
+  const auto image = ReadTrackFile(args[0], &error, MmmZone());
   if (!image || !CheckTrackImage(args[0], *image, error)) return Fail(error);
   SystemClock clock;
   std::string out;
@@ -193,7 +193,7 @@ int RunFromNmea(const std::vector<std::string>& args) {
   });
   if (!source.error().empty()) return Fail(source.error());
   if (!recorded) return Fail("no valid fix in " + args[0]);
-  if (!SaveTrackByName(args[1], *track, &error)) return Fail(error);
+  if (!SaveTrackByName(args[1], *track, &error, MmmZone())) return Fail(error);
   std::printf("%d points\n", track->trackCount);
   return 0;
 }

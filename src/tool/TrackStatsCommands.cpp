@@ -43,7 +43,7 @@ std::optional<LoadedTrack> LoadTrack(const std::string& path, std::string& error
     track.segmentStarts = SegmentStartsOf(gpx->segments);
     return track;
   }
-  auto image = ReadTrackFile(path, &error);
+  auto image = ReadTrackFile(path, &error, MmmZone());
   if (!image) return std::nullopt;
   track.points.assign(image->records.begin(), image->records.begin() + image->count);
   return track;

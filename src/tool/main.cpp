@@ -22,8 +22,20 @@ std::string Words(const ToolCommand& command) {
   return text;
 }
 
+TrackZone& ChosenMmmZone() {
+  static TrackZone zone;
+  return zone;
+}
+
 void PrintHelp(FILE* out) {
-  std::fprintf(out, "usage: pkurevo-tool COMMAND [ARGS...]\n\ncommands:\n");
+  std::fprintf(out,
+               "usage: pkurevo-tool [--mmm-zone NAME] COMMAND [ARGS...]\n\n"
+               "options:\n"
+               "  --mmm-zone NAME\n"
+               "      the time zone of .mmm track files read and written (their times are the\n"
+               "      device's local times), as tzdata names it (Asia/Tokyo); default: this\n"
+               "      machine's zone\n\n"
+               "commands:\n");
   for (const auto& command : ToolCommands()) {
     std::fprintf(out, "  %s %s\n      %s\n", Words(command).c_str(), command.usage.c_str(),
                  command.summary.c_str());
@@ -40,6 +52,8 @@ void PinLocalZone() {
 }  // namespace
 
 const std::vector<ToolCommand>& ToolCommands() { return Registry(); }
+
+const TrackZone& MmmZone() { return ChosenMmmZone(); }
 
 ToolCommandRegistration::ToolCommandRegistration(ToolCommand command) {
   Registry().push_back(std::move(command));
@@ -65,6 +79,21 @@ int main(int argc, char** argv) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     PrintHelp(args.empty() ? stderr : stdout);
     return args.empty() ? 2 : 0;
+  }
+  if (args[0] == "--mmm-zone") {
+    if (args.size() < 3) {
+      PrintHelp(stderr);
+      return 2;
+    }
+    std::string unknown;
+    ChosenMmmZone() = TrackZone::Named(args[1], &unknown);
+    // A wrong name would shift every time: refused here, where nobody is asked.
+    if (!unknown.empty() || args[1].empty()) {
+      std::fprintf(stderr, "pkurevo-tool: %s\n",
+                   unknown.empty() ? "--mmm-zone needs a zone name" : unknown.c_str());
+      return 2;
+    }
+    args.erase(args.begin(), args.begin() + 2);
   }
   // The longest run of command words wins ("track dump" before "track").
   const ToolCommand* best = nullptr;

@@ -119,6 +119,7 @@ TEST_F(GeneralSettingsWidget, OkWritesTheControlsAndCancelNothing) {
   widget.show();
   Child<QComboBox>(widget, "sound")->setCurrentIndex(3);
   Child<QLineEdit>(widget, "folder")->setText("/srv/maps");
+  Child<QLineEdit>(widget, "trackZone")->setText("Europe/Berlin");
   Child<QCheckBox>(widget, "fiveSecondTrack")->click();
   Child<QCheckBox>(widget, "suspend")->click();
   Child<QComboBox>(widget, "restart")->setCurrentIndex(9);
@@ -126,6 +127,7 @@ TEST_F(GeneralSettingsWidget, OkWritesTheControlsAndCancelNothing) {
   EXPECT_EQ(widget.result(), QDialog::Accepted);
   EXPECT_EQ(ReadText(settings, setting::kWavePre), u"鳴らさない");
   EXPECT_EQ(ReadText(settings, setting::kBmpFolder), u"/srv/maps");
+  EXPECT_EQ(ReadText(settings, setting::kTrackFileZone), u"Europe/Berlin");
   EXPECT_EQ(ReadInt(settings, setting::kGpsTrace5), 1);
   EXPECT_EQ(ReadInt(settings, setting::kPowerSuspend), 1);
   EXPECT_EQ(ReadInt(settings, setting::kPowerOn), 9);

@@ -177,6 +177,23 @@ TEST_F(GeneralSettingsModel, ValuesOfAChangedStore) {
 
 }  // namespace
 
+// The track files' zone: shown as stored, written trimmed and only when it changed.
+TEST_F(GeneralSettingsModel, TheTrackFilesZoneIsWrittenOnlyWhenChanged) {
+  GeneralSettingsDialog dialog = Opened();
+  EXPECT_EQ(dialog.trackZone, u"");
+  dialog.Confirm();
+  EXPECT_EQ(std::count_if(settings.writes.begin(), settings.writes.end(),
+                          [](const std::string& w) { return w.starts_with("TRACK/MMMZONE"); }),
+            0);
+  dialog.trackZone = u"  America/New_York ";
+  dialog.Confirm();
+  EXPECT_EQ(settings.writes.back(), "TRACK/MMMZONE=America/New_York");
+  EXPECT_EQ(Opened().trackZone, u"America/New_York");
+  dialog.trackZone = u" ";
+  dialog.Confirm();
+  EXPECT_EQ(settings.writes.back(), "TRACK/MMMZONE=");
+}
+
 TEST_F(GeneralSettingsModel, TheLanguageIsWrittenOnlyWhenChosenAnew) {
   WriteInt(settings, setting::kDisplayLanguage, 2);
   GeneralSettingsDialog dialog = Opened();

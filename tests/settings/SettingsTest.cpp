@@ -18,7 +18,8 @@ TEST(SettingsTest, TableHoldsEveryEntryOnce) {
       EXPECT_NE(def.textDefault, nullptr) << def.entry;
     }
   }
-  EXPECT_EQ(seen.size(), 23u + 8u + 1u + 4u + 7u);  // then UI, TRACK, COORD, GPS, COMM, MAPS
+  // then UI, TRACK, COORD, GPS, COMM, MAPS, and the track files' zone
+  EXPECT_EQ(seen.size(), 23u + 8u + 1u + 4u + 7u + 1u);
 }
 
 TEST(SettingsTest, EmptyStoreGivesTheDefaultsAndReadingWritesNothing) {
@@ -34,6 +35,7 @@ TEST(SettingsTest, EmptyStoreGivesTheDefaultsAndReadingWritesNothing) {
       {setting::kLastScroll, 0, u""},        {setting::kSpeechCommand, 0, u""},
       {setting::kCommDevice[7], 0, u""},     {setting::kRecentFile[0], 0, u""},
       {setting::kTrackMovingSpeed, 10, u""}, {setting::kTileCacheMb, 256, u""},
+      {setting::kTrackFileZone, 0, u""},
   };
   MemorySettingsStore store;
   for (const auto& e : expected) {

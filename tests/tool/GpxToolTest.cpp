@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/FileIo.h"
+#include "base/LittleEndian.h"
+#include "base/UtcInstant.h"
 #include "data/GpxFile.h"
 #include "data/LandmarkFile.h"
 #include "data/TrackFile.h"
@@ -43,6 +45,42 @@ TEST(GpxTool, TrackFileToGpxAndBackGivesTheSamePoints) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(ReadFileText(dir.File("b.mmm")), ReadFileText(dir.File("a.mmm")));
+}
+
+// --mmm-zone: with the machine in Tokyo, a track file made for a device set to New York
+// holds the local times `date` gives there, goes back to the same UTC times, and an unknown
+// zone is refused before anything is written.
+TEST(GpxTool, TrackFilesInANamedZone) {
+  TempDir dir;
+  TrackPoint p;
+  p.time = InstantOfUtcFields(2024, 7, 4, 16, 0, 0);
+  p.latitude = 146000.0;
+  p.longitude = -266000.0;
+  WriteFileText(dir.File("a.gpx"), EncodeGpxTrack(std::vector<TrackPoint>{p}));
+  const std::string tool = PK_TOOL;
+  ProgramResult r =
+      RunProgram("/usr/bin/env", {"TZ=Asia/Tokyo", tool, "--mmm-zone", "America/New_York", "track",
+                                  "from-gpx", dir.File("a.gpx"), dir.File("a.mmm")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const ProgramResult there = RunProgram(
+      "/usr/bin/env", {"TZ=America/New_York", "date", "-d", "2024-07-04 16:00:00", "+%s"});
+  ASSERT_EQ(there.exitCode, 0) << there.err;
+  const auto bytes = ReadWholeFile(dir.File("a.mmm"));
+  ASSERT_TRUE(bytes);
+  LittleEndianReader slot{std::span<const uint8_t>(*bytes).subspan(4, 4)};
+  EXPECT_EQ(std::to_string(slot.U32()) + "\n", there.out);
+  r = RunProgram("/usr/bin/env", {"TZ=Asia/Tokyo", tool, "--mmm-zone", "America/New_York", "track",
+                                  "to-gpx", dir.File("a.mmm"), dir.File("b.gpx")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(ReadFileText(dir.File("b.gpx")).find("<time>2024-07-04T16:00:00Z</time>"),
+            std::string::npos);
+
+  r = Tool({"--mmm-zone", "Asia/Tokio", "track", "from-gpx", dir.File("a.gpx"), dir.File("c.mmm")});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("unknown time zone \"Asia/Tokio\""), std::string::npos) << r.err;
+  EXPECT_FALSE(FileExists(dir.File("c.mmm")));
+  r = Tool({"--help"});
+  EXPECT_NE(r.out.find("--mmm-zone NAME"), std::string::npos);
 }
 
 TEST(GpxTool, ALongGpxTrackKeepsItsLast3000PointsWithAWarning) {
