@@ -13,8 +13,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "GPS track logger and map viewer with spok
 set(CPACK_PACKAGE_DESCRIPTION
     "pKurevo records GPS tracks from an NMEA receiver (serial, Bluetooth, gpsd or\n\
 a recorded log), draws them over calibrated map pictures (BMP, PNG, JPEG) and\n\
-announces landmark passes in Japanese. Tracks and landmarks are exchanged as\n\
-GPX. The interface is Japanese.")
+georeferenced maps (GeoTIFF, OziExplorer, KMZ, MBTiles, world files), shows\n\
+positions in UTM, MGRS and Japan's plane rectangular systems, and announces\n\
+landmark passes in Japanese. Tracks and landmarks are exchanged as GPX. The\n\
+interface is Japanese, or English under an English locale.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
