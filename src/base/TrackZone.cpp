@@ -15,9 +15,7 @@ namespace {
 
 using Seconds = cctz::time_point<cctz::seconds>;
 
-Seconds AtSeconds(int64_t seconds) {
-  return Seconds(cctz::seconds(seconds));
-}
+Seconds AtSeconds(int64_t seconds) { return Seconds(cctz::seconds(seconds)); }
 
 int64_t SecondsOf(Seconds at) { return at.time_since_epoch().count(); }
 

@@ -193,8 +193,9 @@ TEST(TrackZone, TheDocumentUsesTheSettingsZone) {
   ASSERT_TRUE(WriteText(settings, setting::kTrackFileZone, u"Asia/Tokio"));
   ASSERT_TRUE(doc->OnSaveDocument(path));
   ASSERT_EQ(ui.shown.size(), 1u);
-  EXPECT_EQ(ui.shown[0].text,
-            u"軌跡ファイルの時間帯 Asia/Tokio が見つかりません。このコンピューターの時間帯を使います。");
+  EXPECT_EQ(
+      ui.shown[0].text,
+      u"軌跡ファイルの時間帯 Asia/Tokio が見つかりません。このコンピューターの時間帯を使います。");
   bytes = ReadWholeFile(path);
   ASSERT_TRUE(bytes);
   EXPECT_EQ(int64_t{SlotTimes(*bytes, 2)[0]} - p.time, -9 * 3600);
