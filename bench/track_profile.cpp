@@ -8,13 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "MillionPointWalk.h"
 #include "maps/DibSurface.h"
 #include "platform/QtDrawingContext.h"
 #include "render/TrackProfile.h"
 
 namespace {
 
-constexpr size_t kPoints = 1'000'000;
 constexpr int32_t kWidth = 1920, kHeight = 400;
 
 void EnsureApplication() {
@@ -24,21 +24,6 @@ void EnsureApplication() {
   static char name[] = "bench_track_profile";
   static char* argv[] = {name, nullptr};
   new QGuiApplication(argc, argv);  // lives for the rest of the run
-}
-
-const std::vector<TrackPoint>& Walk() {
-  static const std::vector<TrackPoint> points = [] {
-    std::vector<TrackPoint> made(kPoints);
-    for (size_t i = 0; i < kPoints; ++i) {
-      const double t = static_cast<double>(i);
-      made[i].time = static_cast<CalendarTime>(1700000000 + 5 * i);
-      made[i].latitude = 128400.0 + 300.0 * std::sin(t * 1e-4) + 0.2 * std::sin(t * 0.37);
-      made[i].longitude = 503100.0 + 0.15 * t * 1e-2 + 0.2 * std::cos(t * 0.41);
-      made[i].altitude = 300.0 + 250.0 * std::sin(t * 3e-5) + 3.0 * std::sin(t * 2.3);
-    }
-    return made;
-  }();
-  return points;
 }
 
 struct Canvas {
@@ -56,24 +41,24 @@ struct Canvas {
 
 void BM_ProfileRedraw1MAt1920(benchmark::State& state) {
   Canvas canvas;
-  std::vector<size_t> starts{kPoints / 2};
-  TrackProfile profile(Walk(), starts);
+  std::vector<size_t> starts{kWalkPoints / 2};
+  TrackProfile profile(MillionPointWalk(), starts);
   profile.axis = state.range(0) ? TrackProfile::Axis::Time : TrackProfile::Axis::Distance;
   size_t mark = 0;
   for (auto _ : state) {
     profile.mark = mark;
-    mark = (mark + 4999) % kPoints;
+    mark = (mark + 4999) % kWalkPoints;
     profile.Draw(*canvas.dc, canvas.font, kWidth, kHeight);
     canvas.dc->Flush();
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kWalkPoints));
 }
 BENCHMARK(BM_ProfileRedraw1MAt1920)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Once per opened track: distances, speeds and the speed scale.
 void BM_ProfilePrepare1M(benchmark::State& state) {
   for (auto _ : state) {
-    TrackProfile profile(Walk(), {});
+    TrackProfile profile(MillionPointWalk(), {});
     benchmark::DoNotOptimize(profile.size());
   }
 }
@@ -82,18 +67,18 @@ BENCHMARK(BM_ProfilePrepare1M)->Unit(benchmark::kMillisecond);
 // The reference: one line to every point, what the columns replace.
 void BM_EveryPointPolyline1MAt1920(benchmark::State& state) {
   Canvas canvas;
-  const auto& points = Walk();
+  const auto& points = MillionPointWalk();
   for (auto _ : state) {
     canvas.dc->FillRect(Rect{0, 0, kWidth, kHeight}, Rgb(255, 255, 255));
     canvas.dc->SelectPen(Pen{1, Rgb(46, 125, 50)});
     canvas.dc->MoveTo(0, kHeight - static_cast<int32_t>(points[0].altitude / 2));
     for (size_t i = 1; i < points.size(); ++i) {
-      canvas.dc->LineTo(static_cast<int32_t>(i * (kWidth - 1) / kPoints),
+      canvas.dc->LineTo(static_cast<int32_t>(i * (kWidth - 1) / kWalkPoints),
                         kHeight - static_cast<int32_t>(points[i].altitude / 2));
     }
     canvas.dc->Flush();
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kWalkPoints));
 }
 BENCHMARK(BM_EveryPointPolyline1MAt1920)->Unit(benchmark::kMillisecond);
 

@@ -122,9 +122,13 @@ std::u16string WidenBytes(std::string_view bytes) {
   return out;
 }
 
-bool HasExtension(std::string_view path, std::string_view lowerExtension) {
+std::string_view FileNameOf(std::string_view path) {
   const size_t slash = path.rfind('/');
-  const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool HasExtension(std::string_view path, std::string_view lowerExtension) {
+  const std::string_view file = FileNameOf(path);
   if (file.size() <= lowerExtension.size()) return false;
   const std::string_view tail = file.substr(file.size() - lowerExtension.size());
   for (size_t i = 0; i < tail.size(); ++i) {

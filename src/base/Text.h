@@ -25,4 +25,7 @@ std::u16string WidenBytes(std::string_view bytes);
 
 // Whether a path's file name ends in lowerExtension (lower case, dot first) in any ASCII case,
 // with a name before it: ".png" alone is a hidden file's name, not a picture's.
+// The last part of a path: what follows its last "/" (the whole path without one).
+std::string_view FileNameOf(std::string_view path);
+
 bool HasExtension(std::string_view path, std::string_view lowerExtension);

@@ -35,10 +35,7 @@ uint64_t Fingerprint(const TrackStore& track) {
   return hash;
 }
 
-std::u16string FileName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return Utf16FromUtf8(slash == std::string::npos ? path : path.substr(slash + 1));
-}
+std::u16string FileName(const std::string& path) { return Utf16FromUtf8(FileNameOf(path)); }
 
 std::u16string Reason(const std::string& error) {
   return error.empty() ? std::u16string() : u"\n" + Utf16FromUtf8(error);

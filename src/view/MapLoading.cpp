@@ -41,11 +41,6 @@ bool SamePoint(const FitPoint& a, const ReferencePoint& b) {
          std::fabs(a.longitude - b.longitude) < 1e-3;
 }
 
-std::string FileName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 std::vector<FitPoint> CMyKurevoView::AllReferencePoints() const {
@@ -84,7 +79,7 @@ bool CMyKurevoView::FitReferencePoints(bool save, std::vector<double>* residualM
   if (save && map.mapSurface.IsValid()) {
     const std::string picture = LocalPath(map.mapPath);
     const std::string text =
-        OziMapWriter::Text(FileName(picture), map.Width(), map.Height(), points);
+        OziMapWriter::Text(std::string(FileNameOf(picture)), map.Width(), map.Height(), points);
     WriteFileAtomically(picture + ".map",
                         std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   }
