@@ -193,24 +193,33 @@ void MapModeFullTrackChanged(benchmark::State& state) {
 }
 BENCHMARK(MapModeFullTrackChanged)->Unit(benchmark::kMillisecond);
 
-// The same after a change to the track's steps: its time labels switched (toggle/0) or its
-// last point cut off (cut/1).
-void MapModeFullTrackStepsChanged(benchmark::State& state) {
-  Scene& scene = TheScene();
+// The same after a change to the track's steps: its time labels switched (cut/0), its last
+// point cut off and back (cut/1, as a cut and its undo), or one point more cut each time
+// (cut/2: 3000 points down to 2000, then all of them back once).
+void ChangeSteps(Scene& scene, int64_t change) {
+  int32_t& cursor = scene.view.cursor.trackCursor;
+  if (change == 0) {
+    scene.view.display.trackTimeLabels = !scene.view.display.trackTimeLabels;
+  } else if (change == 1) {
+    cursor = cursor == TrackStore::kCapacity ? TrackStore::kCapacity - 1 : TrackStore::kCapacity;
+  } else {
+    cursor = cursor <= TrackStore::kCapacity - 1000 ? TrackStore::kCapacity : cursor - 1;
+  }
+}
+
+void StartStepsChanges(Scene& scene) {
   scene.SetTrack(TrackStore::kCapacity);
   scene.view.map.mapMode = true;
   scene.view.display.zoomPercent = 100;
   scene.view.UpdateScrollRange();
   scene.view.scroll().SetPosition(Point{0, 0}, kClient);
-  const bool cut = state.range(0) != 0;
+}
+
+void MapModeFullTrackStepsChanged(benchmark::State& state) {
+  Scene& scene = TheScene();
+  StartStepsChanges(scene);
   for (auto _ : state) {
-    if (cut) {
-      scene.view.cursor.trackCursor = scene.view.cursor.trackCursor == TrackStore::kCapacity
-                                          ? TrackStore::kCapacity - 1
-                                          : TrackStore::kCapacity;
-    } else {
-      scene.view.display.trackTimeLabels = !scene.view.display.trackTimeLabels;
-    }
+    ChangeSteps(scene, state.range(0));
     scene.view.Refresh(true);
     scene.view.Refresh(true);
     scene.view.PaintWindow();
@@ -223,6 +232,26 @@ BENCHMARK(MapModeFullTrackStepsChanged)
     ->ArgName("cut")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
+
+// The first frame after each of those changes alone (its floor is one block copy).
+void MapModeFullTrackStepsFirstFrame(benchmark::State& state) {
+  Scene& scene = TheScene();
+  StartStepsChanges(scene);
+  for (auto _ : state) {
+    ChangeSteps(scene, state.range(0));
+    scene.view.Refresh(true);
+    benchmark::DoNotOptimize(scene.view.backBuffer.bits());
+  }
+  scene.view.display.trackTimeLabels = true;
+  scene.SetTrack(100);
+}
+BENCHMARK(MapModeFullTrackStepsFirstFrame)
+    ->ArgName("cut")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond);
 
 // The full-track frame's overlay measured apart, drawn as the first frame after a change is

@@ -34,8 +34,10 @@ struct Bounds {
 // call's pixels (a pen's width, a glyph reaching out of its advance, an outline).
 class PaletteNotingContext final : public DrawingContext {
  public:
-  PaletteNotingContext(DrawingContext& dc, int32_t width, int32_t height)
+  // passOn false: the drawing is noted only, nothing drawn.
+  PaletteNotingContext(DrawingContext& dc, int32_t width, int32_t height, bool passOn = true)
       : dc_(dc),
+        passOn_(passOn),
         width_(width),
         height_(std::max(height, 0)),
         bands_(static_cast<size_t>((height_ + kBand - 1) / kBand)) {
@@ -50,6 +52,17 @@ class PaletteNotingContext final : public DrawingContext {
     dc_.SetBackground(background_);
   }
   const std::vector<Colour>& palette() const { return palette_; }
+  // The pixels the calls since the last TakeBox may have drawn on, unclipped; empty: none.
+  Rect TakeBox() {
+    const auto clamp = [](int64_t v) {
+      return static_cast<int32_t>(std::clamp<int64_t>(v, -(int64_t{1} << 30), int64_t{1} << 30));
+    };
+    const Rect box = box_.empty() ? Rect{}
+                                  : Rect{clamp(box_.left), clamp(box_.top), clamp(box_.right),
+                                         clamp(box_.bottom)};
+    box_ = Bounds{};
+    return box;
+  }
   // The columns each row may have been drawn on.
   std::vector<PixelStamp::RowSpan> rows() const {
     std::vector<PixelStamp::RowSpan> rows(static_cast<size_t>(height_));
@@ -79,49 +92,51 @@ class PaletteNotingContext final : public DrawingContext {
   void MoveTo(int32_t x, int32_t y) override {
     at_ = Point{x, y};
     placed_ = true;
-    dc_.MoveTo(x, y);
+    if (passOn_) dc_.MoveTo(x, y);
   }
   void LineTo(int32_t x, int32_t y) override {
     Note(pen_.colour);
     ReachLine(x, y);
-    dc_.LineTo(x, y);
+    if (passOn_) dc_.LineTo(x, y);
   }
   void Ellipse(const Rect& r) override {
     NoteShape(r);
-    dc_.Ellipse(r);
+    if (passOn_) dc_.Ellipse(r);
   }
   void Rectangle(const Rect& r) override {
     NoteShape(r);
-    dc_.Rectangle(r);
+    if (passOn_) dc_.Rectangle(r);
   }
   void FillRect(const Rect& r, Colour colour) override {
     Note(colour);
     Reach(r.left, r.top, r.right, r.bottom, 2);
-    dc_.FillRect(r, colour);
+    if (passOn_) dc_.FillRect(r, colour);
   }
   void LineToWithMark(int32_t x, int32_t y, const Rect& mark) override {
     ReachLine(x, y);
     NoteShape(mark);
-    dc_.LineToWithMark(x, y, mark);
+    if (passOn_) dc_.LineToWithMark(x, y, mark);
   }
   void TextOut(int32_t x, int32_t y, std::u16string_view text) override {
     NoteText(x, y, text, 0);
-    dc_.TextOut(x, y, text);
+    if (passOn_) dc_.TextOut(x, y, text);
   }
   Extent TextExtent(std::u16string_view text) override { return dc_.TextExtent(text); }
   void OutlinedTextOut(int32_t x, int32_t y, std::u16string_view text, Colour outline) override {
     NoteText(x, y, text, 1);
     Note(outline);
-    dc_.OutlinedTextOut(x, y, text, outline);
+    if (passOn_) dc_.OutlinedTextOut(x, y, text, outline);
   }
   void TransparentImage(int32_t x, int32_t y, int32_t width, int32_t height, const ImageView& image,
                         Colour key) override {
     const int32_t w = std::min(width, image.width), h = std::min(height, image.height);
     NoteImage(image, w, h, key);
     Reach(x, y, int64_t{x} + std::max(w, 0), int64_t{y} + std::max(h, 0), 2);
-    dc_.TransparentImage(x, y, width, height, image, key);
+    if (passOn_) dc_.TransparentImage(x, y, width, height, image, key);
   }
-  void Flush() override { dc_.Flush(); }
+  void Flush() override {
+    if (passOn_) dc_.Flush();
+  }
 
  private:
   struct NotedImage {
@@ -168,6 +183,9 @@ class PaletteNotingContext final : public DrawingContext {
   void Reach(int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t grow) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
+    box_.left = std::min(box_.left, left - grow), box_.top = std::min(box_.top, top - grow);
+    box_.right = std::max(box_.right, right + grow);
+    box_.bottom = std::max(box_.bottom, bottom + grow);
     left = std::max<int64_t>(left - grow, 0);
     right = std::min<int64_t>(right + grow, width_);
     top = std::max<int64_t>(top - grow, 0);
@@ -200,6 +218,8 @@ class PaletteNotingContext final : public DrawingContext {
 
   static constexpr int32_t kBand = 8;
   DrawingContext& dc_;
+  bool passOn_;
+  Bounds box_;  // right and bottom exclusive
   int32_t width_, height_;
   std::vector<PixelStamp::RowSpan> bands_;
   Point at_;
@@ -220,7 +240,77 @@ bool Uses(const std::vector<Colour>& palette, uint8_t grey) {
   return std::find(palette.begin(), palette.end(), Rgb(grey, grey, grey)) != palette.end();
 }
 
+bool Meets(const Rect& a, const Rect& b) {
+  return a.left < a.right && a.top < a.bottom && b.left < b.right && b.top < b.bottom &&
+         a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+void Join(Rect& into, const Rect& r) {
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  if (into.left >= into.right || into.top >= into.bottom) {
+    into = r;
+    return;
+  }
+  into.left = std::min(into.left, r.left), into.top = std::min(into.top, r.top);
+  into.right = std::max(into.right, r.right), into.bottom = std::max(into.bottom, r.bottom);
+}
+
+Rect Clipped(const Rect& r, int32_t width, int32_t height) {
+  const Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width),
+               std::min(r.bottom, height)};
+  return c.left < c.right && c.top < c.bottom ? c : Rect{};
+}
+
+// The steps from `from` on drawn, with the pixels each may have drawn on.
+class StepBoxes final : public StepChoice {
+ public:
+  StepBoxes(PaletteNotingContext& noting, int32_t first, int32_t from, int32_t end)
+      : boxes(static_cast<size_t>(std::max(end - first, 0))),
+        noting_(noting),
+        first_(first),
+        from_(from) {}
+  bool Draws(int32_t index) override {
+    if (index < from_) return false;
+    noting_.TakeBox();  // what came before the step is not its own
+    return true;
+  }
+  void Drawn(int32_t index) override {
+    boxes[static_cast<size_t>(index - first_)] = noting_.TakeBox();
+  }
+  std::vector<Rect> boxes;  // first .. end
+
+ private:
+  PaletteNotingContext& noting_;
+  int32_t first_, from_;
+};
+
+// The steps marked in chosen (first .. end) drawn.
+class ChosenSteps final : public StepChoice {
+ public:
+  ChosenSteps(const std::vector<char>& chosen, int32_t first) : chosen_(chosen), first_(first) {}
+  bool Draws(int32_t index) override { return chosen_[static_cast<size_t>(index - first_)] != 0; }
+  void Drawn(int32_t) override {}
+
+ private:
+  const std::vector<char>& chosen_;
+  int32_t first_;
+};
+
+// Sets every byte of area (inside the picture) to value.
+void FillArea(DibSurface& picture, const Rect& area, uint8_t value) {
+  for (int32_t y = area.top; y < area.bottom; ++y) {
+    std::memset(picture.bits() + static_cast<ptrdiff_t>(y) * picture.stride() + 3 * area.left,
+                value, 3 * static_cast<size_t>(area.right - area.left));
+  }
+}
+
 }  // namespace
+
+size_t KeptOverlay::Layer::bytes() const {
+  size_t total = 0;
+  for (const auto& tile : tiles) total += tile ? tile->bytes() : 0;
+  return total;
+}
 
 KeptOverlay::IconLook KeptOverlay::IconOf(const ImageView& icon) {
   IconLook look{icon.bits, icon.width, icon.height, icon.stride, 0xcbf29ce484222325ull};
@@ -248,6 +338,7 @@ KeptOverlay::Content KeptOverlay::ContentOf(Kind kind, const MapFrame& frame, co
   }
   content.first = FirstStep(frame);
   content.end = EndStep(frame);
+  content.cursor = frame.trackCursor;
   content.points.reserve(static_cast<size_t>(std::max(content.end - content.first, 0)));
   for (int32_t i = content.first; i < content.end; ++i) {
     const TrackPoint& p = frame.track.points[static_cast<size_t>(i)];
@@ -275,7 +366,7 @@ bool KeptOverlay::Shows(Kind kind, const Content& content, const MapFrame& frame
   }
   if (content.timeLabels != frame.trackTimeLabels || content.dateLabel != frame.dateTimeLabel ||
       content.first != FirstStep(frame) || content.end != EndStep(frame) ||
-      content.segments != frame.track.segments) {
+      content.cursor != frame.trackCursor || content.segments != frame.track.segments) {
     return false;
   }
   for (int32_t i = content.first; i < content.end; ++i) {
@@ -308,17 +399,42 @@ TrackSteps KeptOverlay::DrawPart(Part& part, MapFrame& frame) {
     ++part.layerFrames;
     return Copy(*part.layer, frame);
   }
+  if (part.previous && Shows(part.kind, part.previous->content, frame, font)) {
+    // What the frames showed before the last change (a display switched back, a cut undone).
+    std::swap(part.layer, part.previous);
+    part.pending.reset();
+    part.layerFrames = 2;
+    return Copy(*part.layer, frame);
+  }
   if (part.refused && Shows(part.kind, *part.refused, frame, font)) {
     return DrawDirectly(part.kind, frame);
   }
   if (!part.pending || !Shows(part.kind, *part.pending, frame, font)) {
     // Something changed: the part is drawn as it is, its layer made once it holds still;
-    // steps that held still until now make theirs at once.
+    // steps that held still until now make theirs at once, and steps changed only at their
+    // end patch the last layer.
     const bool heldStill = part.layer && part.layerFrames >= 2;
+    if (part.layer) part.previous = std::move(part.layer);
     part.layer.reset();
     part.refused.reset();
     part.pending = ContentOf(part.kind, frame, font);
     part.stillFrames = 1;
+    if (part.kind == Kind::kSteps && part.previous) {
+      const Calibration before = frame.calibration;
+      std::optional<Layer> patched = Patch(part, frame, *part.pending, *part.previous);
+      if (patched) {
+        ++patches_;
+        part.pending.reset();
+        part.layer = std::move(patched);
+        // As if it had held still: a change after it that cannot patch it makes its layer at
+        // once, so that changes frame after frame keep being patched.
+        part.layerFrames = 2;
+        const TrackSteps steps = Copy(*part.layer, frame);
+        if (!(frame.calibration == before)) part.layer.reset();
+        return steps;
+      }
+      frame.calibration = before;
+    }
     if (!(heldStill && part.kind == Kind::kSteps)) return DrawDirectly(part.kind, frame);
   } else if (++part.stillFrames < StillFramesFor(part.kind)) {
     return DrawDirectly(part.kind, frame);
@@ -340,8 +456,8 @@ TrackSteps KeptOverlay::DrawPart(Part& part, MapFrame& frame) {
   return steps;
 }
 
-TrackSteps KeptOverlay::DrawDirectly(Kind kind, MapFrame& frame) {
-  if (kind == Kind::kSteps) return DrawLayerSteps(frame);
+TrackSteps KeptOverlay::DrawDirectly(Kind kind, MapFrame& frame, StepChoice* choice) {
+  if (kind == Kind::kSteps) return DrawLayerSteps(frame, choice);
   DrawLandmarkLayer(frame);
   return TrackSteps{};
 }
@@ -349,7 +465,10 @@ TrackSteps KeptOverlay::DrawDirectly(Kind kind, MapFrame& frame) {
 TrackSteps KeptOverlay::Copy(const Layer& layer, MapFrame& frame) {
   const Point scroll = DrawnScrollPosition(frame);
   frame.dc.Flush();
-  layer.pixels->Blit(frame.backBuffer.View(), layer.origin.x - scroll.x, layer.origin.y - scroll.y);
+  for (const auto& tile : layer.tiles) {
+    if (tile)
+      tile->Blit(frame.backBuffer.View(), layer.origin.x - scroll.x, layer.origin.y - scroll.y);
+  }
   TrackSteps steps;
   steps.anyDrawn = layer.anyDrawn;
   steps.last = Point{layer.last.x - scroll.x, layer.last.y - scroll.y};
@@ -364,6 +483,8 @@ bool KeptOverlay::PrepareScratch(Part& part, int32_t width, int32_t height) {
   // Kept while it fits and is not far larger than what it is used for.
   const bool wasteful = int64_t{kept.width()} * kept.height() > 4 * int64_t{width} * height;
   if (!fits || wasteful) {
+    for (auto& stamp : part.onScratch) stamp.reset();
+    part.scratchLayer = 0;
     for (int k = 0; k < 2; ++k) {
       part.scratchDc[k].reset();
       if (!part.scratch[k].Create(width, height)) {
@@ -374,13 +495,46 @@ bool KeptOverlay::PrepareScratch(Part& part, int32_t width, int32_t height) {
     }
     for (int k = 0; k < 2; ++k) part.scratchDc[k] = drawing_.Attach(part.scratch[k].View());
     part.scratchFont = nullptr;
-    for (auto& stamp : part.onScratch) stamp.reset();
   }
   if (part.scratchFont != font_.get()) {
     for (auto& dc : part.scratchDc) dc->SelectFont(font_);
     part.scratchFont = font_.get();
   }
   return true;
+}
+
+MapFrame KeptOverlay::FrameOn(Part& part, int k, DrawingContext& dc, const MapFrame& frame,
+                              Point origin) {
+  return MapFrame{.dc = dc,
+                  .backBuffer = part.scratch[k],
+                  .mapSurface = frame.mapSurface,
+                  .calibration = frame.calibration,
+                  .clientWidth = part.scratch[k].width(),
+                  .clientHeight = part.scratch[k].height(),
+                  .client = Extent{part.scratch[k].width(), part.scratch[k].height()},
+                  .zoomPercent = 100,
+                  .scrollPosition = origin,
+                  .track = frame.track,
+                  .landmarks = frame.landmarks,
+                  .receiver = nullptr,
+                  .trackStart = frame.trackStart,
+                  .trackCursor = frame.trackCursor,
+                  .dateTimeLabel = frame.dateTimeLabel,
+                  .trackTimeLabels = frame.trackTimeLabels,
+                  .framePainted = frame.framePainted,
+                  .blinkPhase = frame.blinkPhase,
+                  .statusMode = frame.statusMode,
+                  .flagIcon = frame.flagIcon,
+                  .flagIconPassed = frame.flagIconPassed,
+                  .flagIconSize = frame.flagIconSize,
+                  .startMarker = frame.startMarker,
+                  .endMarker = frame.endMarker,
+                  .satelliteIcon = frame.satelliteIcon,
+                  .satelliteIconDim = frame.satelliteIconDim,
+                  .clock = frame.clock,
+                  .cache = frame.cache,
+                  .keptOverlay = nullptr,
+                  .georeference = frame.georeference};
 }
 
 std::optional<KeptOverlay::Layer> KeptOverlay::Make(Part& part, MapFrame& frame, Content& content) {
@@ -415,7 +569,6 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Make(Part& part, MapFrame& frame,
     }
   }
   Layer layer;
-  layer.pixels = std::make_shared<const PixelStamp>();
   if (bounds.empty()) {  // nothing of the part converts: an empty layer
     layer.content = std::move(content);
     return layer;
@@ -444,55 +597,26 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Make(Part& part, MapFrame& frame,
   // The whole of the scratch pictures is the layer's: one larger than needed costs a little
   // more to fill and compare, and keeps its drawings for the next layer.
   layer.origin = Point{static_cast<int32_t>(left), static_cast<int32_t>(top)};
-  const auto frameOn = [&](int k, DrawingContext& dc) {
-    return MapFrame{.dc = dc,
-                    .backBuffer = part.scratch[k],
-                    .mapSurface = frame.mapSurface,
-                    .calibration = frame.calibration,
-                    .clientWidth = part.scratch[k].width(),
-                    .clientHeight = part.scratch[k].height(),
-                    .client = Extent{part.scratch[k].width(), part.scratch[k].height()},
-                    .zoomPercent = 100,
-                    .scrollPosition = layer.origin,
-                    .track = frame.track,
-                    .landmarks = frame.landmarks,
-                    .receiver = nullptr,
-                    .trackStart = frame.trackStart,
-                    .trackCursor = frame.trackCursor,
-                    .dateTimeLabel = frame.dateTimeLabel,
-                    .trackTimeLabels = frame.trackTimeLabels,
-                    .framePainted = frame.framePainted,
-                    .blinkPhase = frame.blinkPhase,
-                    .statusMode = frame.statusMode,
-                    .flagIcon = frame.flagIcon,
-                    .flagIconPassed = frame.flagIconPassed,
-                    .flagIconSize = frame.flagIconSize,
-                    .startMarker = frame.startMarker,
-                    .endMarker = frame.endMarker,
-                    .satelliteIcon = frame.satelliteIcon,
-                    .satelliteIconDim = frame.satelliteIconDim,
-                    .clock = frame.clock,
-                    .cache = frame.cache,
-                    .keptOverlay = nullptr,
-                    .georeference = frame.georeference};
-  };
   // The drawing once over a grey key it does not use, or where that cannot tell what it set,
   // over black and over white; from the same calibration each time.
   const Calibration before = frame.calibration;
-  const auto drawOn = [&](int k, uint8_t background, DrawingContext& dc) {
+  const auto drawOn = [&](int k, uint8_t background, DrawingContext& dc, StepChoice* choice) {
     DibSurface& scratch = part.scratch[k];
     if (part.onScratch[k] && part.scratchBackground[k] == background) {
       // Only what the last drawing set differs from the background.
-      part.onScratch[k]->Fill(scratch.View(), background);
+      for (const auto& tile : *part.onScratch[k]) {
+        if (tile) tile->Fill(scratch.View(), background);
+      }
     } else {
       std::memset(scratch.bits(), background,
                   static_cast<size_t>(scratch.stride()) * static_cast<size_t>(scratch.height()));
     }
     part.onScratch[k].reset();
+    if (k == 0) part.scratchLayer = 0;
     part.scratchBackground[k] = background;
     frame.calibration = before;
-    MapFrame onScratch = frameOn(k, dc);
-    const TrackSteps drawn = DrawDirectly(part.kind, onScratch);
+    MapFrame onScratch = FrameOn(part, k, dc, frame, layer.origin);
+    const TrackSteps drawn = DrawDirectly(part.kind, onScratch, choice);
     dc.Flush();
     return drawn;
   };
@@ -500,33 +624,217 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Make(Part& part, MapFrame& frame,
     return static_cast<const DibSurface&>(part.scratch[k]).View();
   };
   TrackSteps steps;
-  std::optional<PixelStamp> pixels;
+  std::optional<Tiles> tiles;
   bool pair = true;
   const auto* key = std::find_if(std::begin(kKeyGreys), std::end(kKeyGreys),
                                  [&](uint8_t grey) { return !Uses(part.palette, grey); });
+  const int32_t scratchWidth = part.scratch[0].width(), scratchHeight = part.scratch[0].height();
+  const int32_t columns = (scratchWidth + kTile - 1) / kTile;
+  const int32_t tileRows = (scratchHeight + kTile - 1) / kTile;
   if (key != std::end(kKeyGreys)) {
-    PaletteNotingContext noting(*part.scratchDc[0], part.scratch[0].width(),
-                                part.scratch[0].height());
-    steps = drawOn(0, *key, noting);
+    PaletteNotingContext noting(*part.scratchDc[0], scratchWidth, scratchHeight);
+    std::optional<StepBoxes> boxes;
+    if (part.kind == Kind::kSteps) boxes.emplace(noting, content.first, content.first, content.end);
+    steps = drawOn(0, *key, noting, boxes ? &*boxes : nullptr);
     part.palette = noting.palette();
     if (!Uses(part.palette, *key)) {
+      // Read tile by tile, so that a patch reads again only the tiles it touched.
+      const std::vector<PixelStamp::RowSpan> rows = noting.rows();
+      tiles.emplace();
+      tiles->reserve(static_cast<size_t>(columns) * static_cast<size_t>(tileRows));
       bool unlisted = false;
-      pixels = PixelStamp::OfKeyed(scratchView(0), *key, part.palette, noting.rows(), unlisted);
+      for (int32_t ty = 0; ty < tileRows && tiles; ++ty) {
+        for (int32_t tx = 0; tx < columns; ++tx) {
+          const Rect area{tx * kTile, ty * kTile, (tx + 1) * kTile, (ty + 1) * kTile};
+          std::optional<PixelStamp> tile =
+              PixelStamp::OfKeyedArea(scratchView(0), *key, part.palette, rows, area, unlisted);
+          if (!tile) {
+            tiles.reset();
+            break;
+          }
+          tiles->push_back(
+              tile->bytes() == 0 ? nullptr : std::make_shared<const PixelStamp>(std::move(*tile)));
+        }
+      }
       pair = unlisted;
+      if (tiles) {
+        layer.keyed = true;
+        layer.key = *key;
+        layer.columns = columns;
+        if (boxes) layer.boxes = std::move(boxes->boxes);
+      }
     }
   }
   if (pair) {
-    for (int k = 0; k < 2; ++k) steps = drawOn(k, k == 0 ? 0 : 255, *part.scratchDc[k]);
-    pixels = PixelStamp::OfPair(scratchView(0), scratchView(1), Point{0, 0});
+    for (int k = 0; k < 2; ++k) steps = drawOn(k, k == 0 ? 0 : 255, *part.scratchDc[k], nullptr);
+    std::optional<PixelStamp> pixels =
+        PixelStamp::OfPair(scratchView(0), scratchView(1), Point{0, 0});
+    if (pixels) tiles = Tiles{std::make_shared<const PixelStamp>(std::move(*pixels))};
   }
-  if (!pixels) return std::nullopt;
+  if (!tiles) return std::nullopt;
   layer.content = std::move(content);
-  layer.pixels = std::make_shared<const PixelStamp>(std::move(*pixels));
-  part.onScratch[0] = layer.pixels;
-  if (pair) part.onScratch[1] = layer.pixels;
+  layer.tiles = std::move(*tiles);
+  layer.serial = ++part.serials;
+  part.onScratch[0] = layer.tiles;
+  if (pair) {
+    part.onScratch[1] = layer.tiles;
+  } else {
+    part.scratchLayer = layer.serial;
+  }
   layer.anyDrawn = steps.anyDrawn;
   layer.last = Point{steps.last.x + layer.origin.x, steps.last.y + layer.origin.y};
   layer.labelled = steps.labelled;
   layer.dateLabelDue = steps.dateLabelDue;
+  return layer;
+}
+
+std::optional<KeptOverlay::Layer> KeptOverlay::Patch(Part& part, MapFrame& frame, Content& content,
+                                                     const Layer& base) {
+  const Content& was = base.content;
+  if (part.kind != Kind::kSteps || !base.keyed || base.columns == 0 ||
+      !(was.calibration == content.calibration) ||
+      was.georeferenceSerial != content.georeferenceSerial ||
+      was.localOffset != content.localOffset || was.font != content.font ||
+      was.first != content.first || was.segments != content.segments ||
+      was.timeLabels != content.timeLabels || was.dateLabel != content.dateLabel ||
+      base.boxes.size() != static_cast<size_t>(std::max(was.end - was.first, 0))) {
+    return std::nullopt;
+  }
+  const int32_t first = content.first;
+  const int32_t common = std::min(was.end, content.end);
+  if (common <= first || !std::equal(was.points.begin(), was.points.begin() + (common - first),
+                                     content.points.begin())) {
+    return std::nullopt;
+  }
+  DibSurface& scratch = part.scratch[0];
+  const int32_t width = scratch.width(), height = scratch.height();
+  const int32_t tileRows = (height + kTile - 1) / kTile;
+  if (!scratch.IsValid() || base.columns != (width + kTile - 1) / kTile ||
+      base.tiles.size() != static_cast<size_t>(base.columns) * static_cast<size_t>(tileRows)) {
+    return std::nullopt;
+  }
+  // The first picture holds the base layer's drawing (put back from its tiles after another
+  // layer was drawn there).
+  if (part.scratchLayer != base.serial) {
+    if (!part.onScratch[0] || part.scratchBackground[0] != base.key) return std::nullopt;
+    for (const auto& tile : *part.onScratch[0]) {
+      if (tile) tile->Fill(scratch.View(), base.key);
+    }
+    for (const auto& tile : base.tiles) {
+      if (tile) tile->Blit(scratch.View(), 0, 0);
+    }
+    part.onScratch[0] = base.tiles;
+    part.scratchLayer = base.serial;
+  }
+
+  // The steps from the last one in common on are drawn anew.
+  const int32_t from = std::max(first, common - 1);
+  const Calibration before = frame.calibration;
+  std::vector<Colour> palette = part.palette;
+  std::vector<Rect> boxes;
+  std::optional<TrackSteps> steps;
+  if (content.end < was.end) {
+    // A cut: the step now last draws what it drew before, less its time label where the
+    // date label takes its place; its box is kept.
+    boxes.assign(base.boxes.begin(), base.boxes.begin() + (content.end - first));
+  } else {
+    // Where they may draw now, noted without drawing.
+    PaletteNotingContext noting(*part.scratchDc[1], width, height, false);
+    StepBoxes fresh(noting, first, from, content.end);
+    MapFrame noted = FrameOn(part, 1, noting, frame, base.origin);
+    steps = DrawDirectly(Kind::kSteps, noted, &fresh);
+    for (Colour c : noting.palette()) {
+      if (std::find(palette.begin(), palette.end(), c) == palette.end()) palette.push_back(c);
+    }
+    if (Uses(palette, base.key)) return std::nullopt;
+    boxes.assign(base.boxes.begin(), base.boxes.begin() + (from - first));
+    boxes.insert(boxes.end(), fresh.boxes.begin() + (from - first), fresh.boxes.end());
+    for (size_t i = static_cast<size_t>(from - first); i < boxes.size(); ++i) {
+      const Rect& box = boxes[i];
+      // Drawn beyond the picture: the layer is made again around the points.
+      if (box.left < box.right && box.top < box.bottom &&
+          (box.left < 0 || box.top < 0 || box.right > width || box.bottom > height)) {
+        return std::nullopt;
+      }
+    }
+  }
+  // The pixels that change: those the steps left out or drawn anew may have drawn on.
+  Rect changed;
+  for (size_t i = static_cast<size_t>(from - first); i < base.boxes.size(); ++i) {
+    Join(changed, base.boxes[i]);
+  }
+  for (size_t i = static_cast<size_t>(from - first); i < boxes.size(); ++i) Join(changed, boxes[i]);
+  changed = Clipped(changed, width, height);
+
+  Layer layer;
+  layer.origin = base.origin;
+  layer.tiles = base.tiles;
+  layer.columns = base.columns;
+  layer.keyed = true;
+  layer.key = base.key;
+  if (changed.left >= changed.right && !steps) {
+    // Nothing to draw again; what the drawing returns is still to be found.
+    std::vector<char> none(boxes.size(), 0);
+    ChosenSteps choice(none, first);
+    frame.calibration = before;
+    MapFrame onAside = FrameOn(part, 1, *part.scratchDc[1], frame, base.origin);
+    steps = DrawDirectly(Kind::kSteps, onAside, &choice);
+  } else if (changed.left < changed.right) {
+    // Every step that reaches them drawn again, in order, on the second picture cleared
+    // there to the key; their pixels there are then the whole drawing's.
+    std::vector<char> chosen(boxes.size(), 0);
+    size_t count = 0;
+    Rect drawn;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      if (!Meets(boxes[i], changed)) continue;
+      chosen[i] = 1;
+      ++count;
+      Join(drawn, boxes[i]);
+    }
+    if (2 * count > boxes.size()) return std::nullopt;  // most of it: drawn whole
+    Join(drawn, changed);  // what a step left out drew there is cleared too
+    drawn = Clipped(drawn, width, height);
+    DibSurface& aside = part.scratch[1];
+    FillArea(aside, drawn, base.key);
+    ChosenSteps choice(chosen, first);
+    frame.calibration = before;
+    MapFrame onAside = FrameOn(part, 1, *part.scratchDc[1], frame, base.origin);
+    steps = DrawDirectly(Kind::kSteps, onAside, &choice);
+    part.scratchDc[1]->Flush();
+    part.scratchLayer = 0;
+    for (int32_t y = changed.top; y < changed.bottom; ++y) {
+      const ptrdiff_t at = static_cast<ptrdiff_t>(y) * scratch.stride() + 3 * changed.left;
+      std::memcpy(scratch.bits() + at, aside.bits() + at,
+                  3 * static_cast<size_t>(changed.right - changed.left));
+    }
+    // The second picture is of its background there again, as its next drawing expects.
+    FillArea(aside, drawn, part.scratchBackground[1]);
+    // Only the tiles the change touched are read again.
+    const auto view = static_cast<const DibSurface&>(scratch).View();
+    for (int32_t ty = changed.top / kTile; ty <= (changed.bottom - 1) / kTile; ++ty) {
+      for (int32_t tx = changed.left / kTile; tx <= (changed.right - 1) / kTile; ++tx) {
+        const Rect area{tx * kTile, ty * kTile, (tx + 1) * kTile, (ty + 1) * kTile};
+        bool unlisted = false;
+        std::optional<PixelStamp> tile =
+            PixelStamp::OfKeyedArea(view, base.key, palette, {}, area, unlisted);
+        if (!tile) {
+          part.onScratch[0].reset();  // neither layer's now
+          return std::nullopt;
+        }
+        layer.tiles[static_cast<size_t>(ty * base.columns + tx)] =
+            tile->bytes() == 0 ? nullptr : std::make_shared<const PixelStamp>(std::move(*tile));
+      }
+    }
+  }
+  layer.content = std::move(content);
+  layer.boxes = std::move(boxes);
+  layer.serial = ++part.serials;
+  part.palette = std::move(palette);
+  part.onScratch[0] = layer.tiles;
+  part.scratchLayer = layer.serial;
+  layer.anyDrawn = steps->anyDrawn;
+  layer.last = Point{steps->last.x + layer.origin.x, steps->last.y + layer.origin.y};
+  layer.labelled = steps->labelled;
+  layer.dateLabelDue = steps->dateLabelDue;
   return layer;
 }

@@ -15,6 +15,7 @@
 
 struct MapFrame;
 struct TrackSteps;
+class StepChoice;
 
 // The landmarks and the steps of a stopped track over a map at 100 %, each drawn once into a
 // layer of its own in map pixels and copied into every frame that shows the same things,
@@ -31,6 +32,12 @@ struct TrackSteps;
 // few frames in a row, so a part that changes every frame costs nothing more; but the steps
 // changed after they held still (a display switched, a track cut) make their new layer at
 // once rather than pay for a drawing and then for the layer.
+//
+// The steps' layer is kept in square tiles over a picture that holds its drawing, with the
+// pixels each step may have drawn on: when only the last steps change (a point cut, points
+// added), the changed steps' pixels are cleared and every step that reaches them drawn again
+// there, and only the tiles they touch are read again. The layer before a change is kept
+// beside the new one, so that switching a display back, or undoing a cut, copies it again.
 class KeptOverlay {
  public:
   explicit KeptOverlay(DrawingContextFactory& drawing) : drawing_(drawing) {}
@@ -47,11 +54,16 @@ class KeptOverlay {
   size_t bytes() const { return landmarkBytes() + stepBytes(); }
   size_t landmarkBytes() const { return landmarks_.bytes(); }
   size_t stepBytes() const { return steps_.bytes(); }
+  // Steps' layers made by drawing again only where the last steps changed, for tests that
+  // they are.
+  int patches() const { return patches_; }
 
   // Largest layer made, in pixels of map: a part spread wider is drawn every time.
   static constexpr int64_t kMaxPixels = int64_t{8} << 20;
   // Frames in a row the landmarks must show the same things before their layer is made.
   static constexpr int kLandmarkStillFrames = 4;
+  // Side of a layer's tiles, in pixels.
+  static constexpr int32_t kTile = 128;
 
  private:
   enum class Kind { kLandmarks, kSteps };
@@ -79,24 +91,37 @@ class KeptOverlay {
     IconLook flag, flagPassed;
     Extent flagSize;
     // The steps'.
-    int32_t first = 0, end = 0;
+    int32_t first = 0, end = 0, cursor = 0;
     std::vector<PointLook> points;       // first .. end
     std::vector<TrackSegment> segments;  // the pen-up breaks
     bool timeLabels = false;
     bool dateLabel = false;
   };
+  using Tiles = std::vector<std::shared_ptr<const PixelStamp>>;
   struct Layer {
     Content content;
-    Point origin;                              // the map pixel of the layer's top left
-    std::shared_ptr<const PixelStamp> pixels;  // never null
+    Point origin;  // the map pixel of the layer's top left
+    // Its pixels: kTile squares row by row, columns of them a row, over the picture it was
+    // drawn on (in that picture's pixels); or one stamp of it all (columns 0).
+    Tiles tiles;
+    int32_t columns = 0;
+    // Drawn over a grey key on the part's first scratch picture, which holds it while
+    // scratchLayer is its serial; a layer of the black and white pair is not.
+    bool keyed = false;
+    uint8_t key = 0;
+    uint64_t serial = 0;
+    // The steps': the scratch pixels each step first .. end may have drawn on (empty: none).
+    std::vector<Rect> boxes;
     bool anyDrawn = false, labelled = false, dateLabelDue = false;
     Point last;  // the last step's end, in map pixels
+    size_t bytes() const;
   };
   struct Part {
     explicit Part(Kind kind) : kind(kind) {}
-    size_t bytes() const { return layer ? layer->pixels->bytes() : 0; }
+    size_t bytes() const { return layer ? layer->bytes() : 0; }
     Kind kind;
     std::optional<Layer> layer;      // the layer of the last frames, or none
+    std::optional<Layer> previous;   // the one before it, while nothing else replaced it
     int layerFrames = 0;             // frames in a row the layer was copied into
     std::optional<Content> pending;  // what the last frames showed, drawn without a layer
     int stillFrames = 0;             // frames in a row that showed pending
@@ -111,8 +136,10 @@ class KeptOverlay {
     const Font* scratchFont = nullptr;
     // The pixels the last drawing set on each scratch picture, which is of its background
     // everywhere else; none when it is to be filled whole.
-    std::shared_ptr<const PixelStamp> onScratch[2];
+    std::optional<Tiles> onScratch[2];
     uint8_t scratchBackground[2] = {0, 0};
+    uint64_t scratchLayer = 0;  // the serial of the keyed layer the first picture holds
+    uint64_t serials = 0;
     // The colours the last drawing over a key set, so that the next key is none of them.
     std::vector<Colour> palette;
   };
@@ -125,10 +152,16 @@ class KeptOverlay {
   // Draws a part into the frame: from its layer, making it where it is due, or directly.
   TrackSteps DrawPart(Part& part, MapFrame& frame);
   // The part drawn into the frame as it is, without a layer.
-  static TrackSteps DrawDirectly(Kind kind, MapFrame& frame);
+  static TrackSteps DrawDirectly(Kind kind, MapFrame& frame, StepChoice* choice = nullptr);
   // Draws the part's layer, taking content on success; nothing when it cannot be kept
   // exactly or is too large.
   std::optional<Layer> Make(Part& part, MapFrame& frame, Content& content);
+  // The steps' layer of content made from base, whose content differs only in the last
+  // steps, by drawing again only where they changed; nothing when that cannot be done
+  // (the whole layer is made then).
+  std::optional<Layer> Patch(Part& part, MapFrame& frame, Content& content, const Layer& base);
+  // The frame's MapFrame over the part's scratch picture k, the layer's top left at origin.
+  MapFrame FrameOn(Part& part, int k, DrawingContext& dc, const MapFrame& frame, Point origin);
   // Scratch pictures of at least width x height, black and white; false without memory.
   bool PrepareScratch(Part& part, int32_t width, int32_t height);
   static TrackSteps Copy(const Layer& layer, MapFrame& frame);
@@ -137,4 +170,5 @@ class KeptOverlay {
   std::shared_ptr<const Font> font_;
   Part landmarks_{Kind::kLandmarks};
   Part steps_{Kind::kSteps};
+  int patches_ = 0;
 };

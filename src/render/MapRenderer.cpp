@@ -311,13 +311,15 @@ namespace {
 
 // The track's steps from trackStart to trackCursor with their marks (none while running) and
 // time labels, and the date label of the last point at the top left when withDateLabel.
-TrackSteps DrawTrackSteps(MapFrame& frame, bool running, bool withDateLabel) {
+TrackSteps DrawTrackSteps(MapFrame& frame, bool running, bool withDateLabel,
+                          StepChoice* choice = nullptr) {
   DrawingContext& dc = frame.dc;
   const Point u = Unzoomed(frame);
   TrackStore& track = frame.track;
   const int32_t count = track.Count();
   TrackSteps steps;
   bool runStart = true;
+  bool leftOut = false;  // the last step was not drawn: the position is not its point
   const int32_t first = std::max(frame.trackStart, 0);
   const int32_t end = std::min(frame.trackCursor, count);
   int32_t nextBreak = track.NextSegmentStart(first);
@@ -332,30 +334,38 @@ TrackSteps DrawTrackSteps(MapFrame& frame, bool running, bool withDateLabel) {
       runStart = true;  // a point off the calibration breaks the line
       continue;
     }
-    if (runStart) {
+    const bool draws = choice == nullptr || choice->Draws(i);
+    if (!draws) {
+      leftOut = true;
+    } else if (runStart) {
       dc.MoveTo(p.x, p.y);
     } else {
+      if (leftOut) dc.MoveTo(steps.last.x, steps.last.y);
       if (running) {
         dc.LineTo(p.x, p.y);
       } else {
         dc.LineToWithMark(p.x, p.y, Rect{p.x - 2, p.y - 2, p.x + 3, p.y + 3});
       }
     }
+    if (draws) leftOut = false;
     steps.anyDrawn = true;
     steps.last = p;
     const bool dateLabel = i == frame.trackCursor - 1 && frame.dateTimeLabel;
     if (!running && dateLabel) {
       steps.dateLabelDue = true;
-      if (withDateLabel) DrawDateLabel(frame, point);
+      if (withDateLabel && draws) DrawDateLabel(frame, point);
     } else if (!running && frame.trackTimeLabels && i % 6 == 0) {
-      // Local time only for the points that are labelled: its conversion costs more than
-      // drawing the point.
-      CalendarTime time = DeviceTimeOfInstant(point.time);
-      AddLocalOffset(time, frame.clock);
-      dc.SetBackground(Background::Opaque);
-      dc.TextOut(p.x, p.y, TimeLabelOf(frame, i, time));
+      if (draws) {
+        // Local time only for the points that are labelled: its conversion costs more than
+        // drawing the point.
+        CalendarTime time = DeviceTimeOfInstant(point.time);
+        AddLocalOffset(time, frame.clock);
+        dc.SetBackground(Background::Opaque);
+        dc.TextOut(p.x, p.y, TimeLabelOf(frame, i, time));
+      }
       steps.labelled = true;
     }
+    if (draws && choice != nullptr) choice->Drawn(i);
     runStart = false;
   }
   return steps;
@@ -449,12 +459,12 @@ TrackSteps DrawLayerContent(MapFrame& frame) {
   return DrawLayerSteps(frame);
 }
 
-TrackSteps DrawLayerSteps(MapFrame& frame) {
+TrackSteps DrawLayerSteps(MapFrame& frame, StepChoice* choice) {
   DrawingContext& dc = frame.dc;
   const Pen pen = dc.SelectPen(Pen{2, kBlue});
   const Colour text = dc.SetTextColour(kRed);
   dc.SetBackground(Background::Transparent);
-  const TrackSteps steps = DrawTrackSteps(frame, false, false);
+  const TrackSteps steps = DrawTrackSteps(frame, false, false, choice);
   dc.SelectPen(pen);
   dc.SetTextColour(text);
   return steps;

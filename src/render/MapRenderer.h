@@ -120,8 +120,18 @@ void DrawTrackLayerOver(MapFrame& frame, bool landmarksOnTop);
 // steps, marks and time labels, leaving out the date label (drawn at the client's corner, not
 // on the map) and the start and end markers.
 TrackSteps DrawLayerContent(MapFrame& frame);
-// The same without the landmark layer: the steps, marks and time labels alone.
-TrackSteps DrawLayerSteps(MapFrame& frame);
+// Which of a layer's steps a drawing of it makes, asked before each step (a point and the
+// line to it, its mark and its time label) and told after each one drawn: a layer redrawn
+// only where it changed. A step is drawn the same whichever steps before it were left out.
+class StepChoice {
+ public:
+  virtual ~StepChoice() = default;
+  virtual bool Draws(int32_t index) = 0;
+  virtual void Drawn(int32_t index) = 0;
+};
+// The same without the landmark layer: the steps, marks and time labels alone; with a choice,
+// only the steps it chooses (what the drawing returns is of every step all the same).
+TrackSteps DrawLayerSteps(MapFrame& frame, StepChoice* choice = nullptr);
 // The date label of a track point at the client's top left.
 void DrawDateLabel(MapFrame& frame, const TrackPoint& point);
 // The start and end markers of a stopped track of more than five points.

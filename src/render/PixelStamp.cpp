@@ -110,8 +110,20 @@ std::optional<PixelStamp> PixelStamp::OfKeyed(const ImageView& image, uint8_t ke
                                               std::span<const RowSpan> rows, bool& unlisted) {
   unlisted = false;
   if (image.empty() || rows.size() != static_cast<size_t>(image.height)) return std::nullopt;
+  return OfKeyedArea(image, key, palette, rows, Rect{0, 0, image.width, image.height}, unlisted);
+}
+
+std::optional<PixelStamp> PixelStamp::OfKeyedArea(const ImageView& image, uint8_t key,
+                                                  std::span<const Colour> palette,
+                                                  std::span<const RowSpan> rows, const Rect& area,
+                                                  bool& unlisted) {
+  unlisted = false;
+  if (image.empty() || (!rows.empty() && rows.size() != static_cast<size_t>(image.height))) {
+    return std::nullopt;
+  }
   PixelStamp stamp;
   const int32_t width = image.width, height = image.height;
+  const int32_t left = std::max(area.left, 0), right = std::min(area.right, width);
   const uint64_t keyWord = 0x0101010101010101ull * key;
   const auto allKey = [&](const uint8_t* p, int words) {
     uint64_t differs = 0;
@@ -132,11 +144,11 @@ std::optional<PixelStamp> PixelStamp::OfKeyed(const ImageView& image, uint8_t ke
     lastListed = c;
     return true;
   };
-  for (int32_t y = 0; y < height; ++y) {
+  for (int32_t y = std::max(area.top, 0); y < std::min(area.bottom, height); ++y) {
     const uint8_t* row = image.bits + static_cast<ptrdiff_t>(y) * image.stride;
-    const RowSpan span = rows[static_cast<size_t>(y)];
-    int32_t x = std::max(span.from, 0);
-    const int32_t end = std::min(span.to, width);
+    const RowSpan span = rows.empty() ? RowSpan{0, width} : rows[static_cast<size_t>(y)];
+    int32_t x = std::max(span.from, left);
+    const int32_t end = std::min(span.to, right);
     while (x < end) {
       const uint8_t* p = row + 3 * x;
       // Pixels left alone, as most of a large capture is: skipped 32 and 8 at a time.
@@ -154,7 +166,7 @@ std::optional<PixelStamp> PixelStamp::OfKeyed(const ImageView& image, uint8_t ke
       }
       if (x == 0 || y == 0 || x == width - 1 || y == height - 1) return std::nullopt;
       const int32_t start = x;
-      for (; x < width && !isKey(row + 3 * x); ++x) {
+      for (; x < right && !isKey(row + 3 * x); ++x) {
         if (!listed(row + 3 * x)) {
           unlisted = true;
           return std::nullopt;

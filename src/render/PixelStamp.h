@@ -39,6 +39,13 @@ class PixelStamp {
   static std::optional<PixelStamp> OfKeyed(const ImageView& image, uint8_t key,
                                            std::span<const Colour> palette,
                                            std::span<const RowSpan> rows, bool& unlisted);
+  // The same for the part of image inside area alone (a tile of a larger drawing), runs cut
+  // at its sides; rows empty: every column of each row. A pixel set on the image's edge still
+  // refuses it; the area's own sides are not the image's edge.
+  static std::optional<PixelStamp> OfKeyedArea(const ImageView& image, uint8_t key,
+                                               std::span<const Colour> palette,
+                                               std::span<const RowSpan> rows, const Rect& area,
+                                               bool& unlisted);
 
   // The pixels of the width x height top-left part of image that are not of the key colour.
   static PixelStamp OfImage(const ImageView& image, int32_t width, int32_t height, Colour key);

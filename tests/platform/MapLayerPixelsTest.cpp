@@ -429,6 +429,7 @@ TEST_F(Frames, AStoppedTrackFromItsKeptLayerIsTheFrameDrawnEachTime) {
     std::function<void()> change;
     bool layered;  // whether the last frames after the change copy the steps from a layer
     bool landmarksLayered = true;  // and the landmarks from theirs
+    bool patched = false;          // and the steps' layer was drawn again only where it changed
   } steps[] = {
       {"first frames", [] {}, true},
       {"date label", [&] { dateTimeLabel = true; }, true},
@@ -440,6 +441,27 @@ TEST_F(Frames, AStoppedTrackFromItsKeptLayerIsTheFrameDrawnEachTime) {
       {"a point moved", [&] { track.points[200].longitude += 30.0; }, true},
       {"a labelled point's time", [&] { track.points[204].time += 3600; }, true},
       {"fewer points", [&] { trackCursor = 250; }, true},
+      {"the last point cut", [&] { trackCursor = 249; }, true, true, true},
+      {"three more cut", [&] { trackCursor = 246; }, true, true, true},
+      {"the cut undone", [&] { trackCursor = 249; }, true},
+      {"points added", [&] { trackCursor = 260; }, true, true, true},
+      // 258 is labelled but for the date label of the last point; then its label is drawn
+      // beneath the step after it.
+      {"a labelled point last", [&] { trackCursor = 259; }, true, true, true},
+      {"a step over its label", [&] { trackCursor = 261; }, true, true, true},
+      {"every point cut", [&] { trackCursor = 0; }, false},  // nothing to draw: an empty layer
+      {"the points back", [&] { trackCursor = 250; }, true},
+      {"a straight run at the end, apart",
+       [&] {
+         for (int32_t i = 240; i < 250; ++i) {
+           track.points[static_cast<size_t>(i)] =
+               At(100 + 40 * (i - 240), 480, LocalTime(2004, 3, 23, 8, 0, 0) + 10 * i, 0.0);
+         }
+       },
+       true},
+      {"its last step cut", [&] { trackCursor = 249; }, true, true, true},
+      {"its last label cut", [&] { trackCursor = 246; }, true, true, true},
+      {"all of it back", [&] { trackCursor = 250; }, true, true, true},
       {"a later start", [&] { trackStart = 120; }, true},
       {"a point without a position", [&] { track.points[130].latitude = std::nan(""); }, true},
       {"another calibration",
@@ -475,8 +497,10 @@ TEST_F(Frames, AStoppedTrackFromItsKeptLayerIsTheFrameDrawnEachTime) {
   };
   const Point scrolls[] = {{0, 0}, {0, 0}, {37, 11}, {180, 140}, {3, 250}, {360, 240}, {0, 0}};
   for (const auto& step : steps) {
+    const int patches = kept.patches();
     step.change();
     for (Point at : scrolls) drawBoth(step.name, at);
+    EXPECT_EQ(kept.patches() > patches, step.patched) << step.name;
     EXPECT_EQ(kept.stepBytes() > 0, step.layered) << step.name;
     EXPECT_EQ(kept.landmarkBytes() > 0, step.landmarksLayered) << step.name;
   }

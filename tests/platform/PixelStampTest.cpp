@@ -458,4 +458,21 @@ TEST(PixelStamp, OverAGreyKeyTheColoursOfThePaletteAreSetAndNothingElse) {
                                          palette, rows, unlisted);
   ASSERT_TRUE(stamp.has_value());
   EXPECT_EQ(stamp->bounds(), (Rect{3, 2, 4, 3}));
+
+  // Read in tiles, a run across their sides is cut there and the tiles together set what
+  // the whole does; a tile's side is not the picture's edge.
+  Noise tiled = picture({{{31, 3}, blue}, {{32, 3}, black}, {{33, 3}, blue}, {{32, 4}, blue}});
+  Noise whole(kWidth, kHeight, 4), parts = whole;
+  PixelStamp::OfKeyed(tiled.View(), kKey, palette, everywhere, unlisted)->Blit(whole.View(), 0, 0);
+  for (const Rect area : {Rect{0, 0, 32, 4}, Rect{32, 0, kWidth, 4}, Rect{0, 4, kWidth, kHeight}}) {
+    const auto tile = PixelStamp::OfKeyedArea(tiled.View(), kKey, palette, {}, area, unlisted);
+    ASSERT_TRUE(tile.has_value());
+    EXPECT_TRUE(tile->bytes() == 0 ||
+                (tile->bounds().left >= area.left && tile->bounds().right <= area.right &&
+                 tile->bounds().top >= area.top && tile->bounds().bottom <= area.bottom));
+    tile->Blit(parts.View(), 0, 0);
+  }
+  EXPECT_EQ(Differences(whole, parts), 0);
+  EXPECT_FALSE(PixelStamp::OfKeyedArea(picture({{{kWidth - 1, 4}, blue}}).View(), kKey, palette, {},
+                                       Rect{40, 0, kWidth, kHeight}, unlisted));
 }
