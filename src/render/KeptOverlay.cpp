@@ -701,11 +701,12 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Patch(Part& part, MapFrame& frame
     return std::nullopt;
   }
   const int32_t first = content.first;
-  const int32_t common = std::min(was.end, content.end);
-  if (common <= first || !std::equal(was.points.begin(), was.points.begin() + (common - first),
-                                     content.points.begin())) {
-    return std::nullopt;
-  }
+  // The steps before the first point that differs are the same.
+  const int32_t ends = std::min(was.end, content.end);
+  const auto same = std::mismatch(was.points.begin(), was.points.begin() + (ends - first),
+                                  content.points.begin());
+  const auto common = static_cast<int32_t>(first + (same.first - was.points.begin()));
+  if (common <= first) return std::nullopt;
   DibSurface& scratch = part.scratch[0];
   const int32_t width = scratch.width(), height = scratch.height();
   const int32_t tileRows = (height + kTile - 1) / kTile;
@@ -733,7 +734,7 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Patch(Part& part, MapFrame& frame
   std::vector<Colour> palette = part.palette;
   std::vector<Rect> boxes;
   std::optional<TrackSteps> steps;
-  if (content.end < was.end) {
+  if (content.end < was.end && common == content.end) {
     // A cut: the step now last draws what it drew before, less its time label where the
     // date label takes its place; its box is kept.
     boxes.assign(base.boxes.begin(), base.boxes.begin() + (content.end - first));

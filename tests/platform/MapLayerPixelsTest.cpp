@@ -462,6 +462,7 @@ TEST_F(Frames, AStoppedTrackFromItsKeptLayerIsTheFrameDrawnEachTime) {
       {"its last step cut", [&] { trackCursor = 249; }, true, true, true},
       {"its last label cut", [&] { trackCursor = 246; }, true, true, true},
       {"all of it back", [&] { trackCursor = 250; }, true, true, true},
+      {"its last point moved", [&] { track.points[249].latitude -= 25.0; }, true, true, true},
       {"a later start", [&] { trackStart = 120; }, true},
       {"a point without a position", [&] { track.points[130].latitude = std::nan(""); }, true},
       {"another calibration",
