@@ -844,6 +844,10 @@
         <translation>Cannot record (no sound input)</translation>
     </message>
     <message>
+        <source>録音できません（音声のライブラリを読み込めません）</source>
+        <translation>Cannot record (the sound libraries cannot be loaded)</translation>
+    </message>
+    <message>
         <source>録音中 </source>
         <translation>Recording </translation>
     </message>
