@@ -46,8 +46,7 @@ int UserSocket::Listen(const std::string& path) {
   bool ok = AddressOf(bound, address);
   if (ok) {
     fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    ok = fd >= 0 &&
-         ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+    ok = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
          ::chmod(bound.c_str(), S_IRWXU) == 0 && ::listen(fd, kBacklog) == 0 &&
          std::rename(bound.c_str(), path.c_str()) == 0;
   }
@@ -97,6 +96,6 @@ bool UserSocket::Send(const std::string& path, std::string_view bytes, int timeo
 bool UserSocket::PeerIsThisUser(int fd) {
   ucred peer{};
   socklen_t size = sizeof peer;
-  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-         size == sizeof peer && peer.uid == ::geteuid();
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
+         peer.uid == ::geteuid();
 }

@@ -1,7 +1,5 @@
 // What the one instance takes from its socket: a whole message is heard, one cut short or
 // far too long asks for nothing, and the instance keeps listening after either.
-#include "app/SingleInstance.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <thread>
 
 #include "AppTestSupport.h"
+#include "app/SingleInstance.h"
 #include "platform/UserSocket.h"
 #include "support/TempDir.h"
 
@@ -39,7 +38,10 @@ TEST(SingleInstance, HearsWholeMessagesAndNothingOfOnesCutShortOrTooLong) {
   };
   const Case cases[] = {
       {"raise alone", "raise\n", true, {}},
-      {"files then raise", "open %2Fa%20b.mmm\nopen %2Fc.bmp\nraise\n", true, {"/a b.mmm", "/c.bmp"}},
+      {"files then raise",
+       "open %2Fa%20b.mmm\nopen %2Fc.bmp\nraise\n",
+       true,
+       {"/a b.mmm", "/c.bmp"}},
       {"cut short before raise", "open %2Fcut.mmm\n", false, {}},
       {"cut short inside raise", "open %2Fcut.mmm\nrai", false, {}},
       {"beyond a mebibyte", std::string(1 << 20, 'x') + "\nraise\n", false, {}},

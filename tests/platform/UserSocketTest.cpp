@@ -1,7 +1,5 @@
 // The one-instance socket's plumbing: a socket only the user reaches, put in place of a
 // crashed run's file, and the check of the other end's user from both sides.
-#include "platform/UserSocket.h"
-
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "base/FileIo.h"
+#include "platform/UserSocket.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -115,18 +114,18 @@ TEST(UserSocket, RefusesTheOtherEndWhenItIsAnotherUsersProcess) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::chmod(ours.c_str(), 0777), 0);  // as if it could be reached
   // Their connection (made by hand, sending at once) reaches the queue and is refused there.
-  EXPECT_EQ(AsAnotherUser([&] {
-              sockaddr_un address{};
-              address.sun_family = AF_UNIX;
-              ours.copy(address.sun_path, sizeof address.sun_path - 1);
-              const int client = ::socket(AF_UNIX, SOCK_STREAM, 0);
-              if (::connect(client, reinterpret_cast<const sockaddr*>(&address),
-                            sizeof address) != 0) {
-                return 1;
-              }
-              return ::send(client, "raise\n", 6, MSG_NOSIGNAL) == 6 ? 0 : 2;
-            }),
-            0);
+  EXPECT_EQ(
+      AsAnotherUser([&] {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ours.copy(address.sun_path, sizeof address.sun_path - 1);
+        const int client = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+          return 1;
+        }
+        return ::send(client, "raise\n", 6, MSG_NOSIGNAL) == 6 ? 0 : 2;
+      }),
+      0);
   EXPECT_EQ(UserSocket::Accept(fd), -1);
   ::close(fd);
 }
