@@ -11,17 +11,33 @@
 // sound never needs. They are opened by their versioned names, whose interface those names
 // promise, and each call is typed by the libraries' own headers. Kept bound for the
 // process's life (a sound server's threads may still run their code).
-#define PK_PULSE_CALLS(X)                                                                       \
-  X(pa_mainloop_new)                                                                            \
-  X(pa_mainloop_get_api)                                                                        \
-  X(pa_mainloop_prepare)                                                                        \
-  X(pa_mainloop_poll) X(pa_mainloop_dispatch) X(pa_mainloop_iterate) X(pa_mainloop_free)        \
-      X(pa_context_new) X(pa_context_connect) X(pa_context_get_state) X(pa_context_disconnect)  \
-          X(pa_context_unref) X(pa_context_get_server_info) X(pa_context_get_sink_info_by_name) \
-              X(pa_stream_new) X(pa_stream_connect_playback) X(pa_stream_get_state)             \
-                  X(pa_stream_writable_size) X(pa_stream_write) X(pa_stream_drain)              \
-                      X(pa_stream_disconnect) X(pa_stream_unref) X(pa_operation_get_state)      \
-                          X(pa_operation_unref) X(pa_usec_to_bytes) X(pa_sample_spec_valid)
+#define PK_PULSE_CALLS(X)             \
+  X(pa_mainloop_new)                  \
+  X(pa_mainloop_get_api)              \
+  X(pa_mainloop_prepare)              \
+  X(pa_mainloop_poll)                 \
+  X(pa_mainloop_dispatch)             \
+  X(pa_mainloop_iterate)              \
+  X(pa_mainloop_free)                 \
+  X(pa_context_new)                   \
+  X(pa_context_connect)               \
+  X(pa_context_get_state)             \
+  X(pa_context_disconnect)            \
+  X(pa_context_unref)                 \
+  X(pa_context_get_server_info)       \
+  X(pa_context_get_sink_info_by_name) \
+  X(pa_stream_new)                    \
+  X(pa_stream_connect_playback)       \
+  X(pa_stream_get_state)              \
+  X(pa_stream_writable_size)          \
+  X(pa_stream_write)                  \
+  X(pa_stream_drain)                  \
+  X(pa_stream_disconnect)             \
+  X(pa_stream_unref)                  \
+  X(pa_operation_get_state)           \
+  X(pa_operation_unref)               \
+  X(pa_usec_to_bytes)                 \
+  X(pa_sample_spec_valid)
 #define PK_PULSE_SIMPLE_CALLS(X) X(pa_simple_new) X(pa_simple_read) X(pa_simple_free)
 #define PK_SNDFILE_CALLS(X) X(sf_open_fd) X(sf_readf_short) X(sf_close)
 
