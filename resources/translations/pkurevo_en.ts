@@ -844,8 +844,8 @@
         <translation>Cannot record (no sound input)</translation>
     </message>
     <message>
-        <source>録音できません（音声のライブラリを読み込めません）</source>
-        <translation>Cannot record (the sound libraries cannot be loaded)</translation>
+        <source>録音できません（音声ライブラリなし）</source>
+        <translation>Cannot record (no sound libraries)</translation>
     </message>
     <message>
         <source>録音中 </source>

@@ -76,7 +76,7 @@ void VoiceRecorderDialog::ShowState() {
   } else if (failed_) {
     state_->setText(ToQString(PulseVoiceCapture::SoundLibrariesBound()
                                   ? u"録音できません（音声入力がありません）"
-                                  : u"録音できません（音声のライブラリを読み込めません）"));
+                                  : u"録音できません（音声ライブラリなし）"));
   } else {
     state_->setText(ToQString(stored_ ? u"録音しました" : u"停止中"));
   }
