@@ -23,8 +23,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The view's Japanese font; the shell opener of landmark files.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, xdg-utils, qt6-translations-l10n")
+# The view's Japanese font; the shell opener of landmark files; the sound libraries and PROJ,
+# bound on first use (so dpkg-shlibdeps cannot see them; versions as their symbols files give).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, xdg-utils, qt6-translations-l10n, \
+libsndfile1 (>= 1.0.20), libpulse0 (>= 0.99.1), libproj25 (>= 6.2.0)")
 # Speech (pkurevo-speak reads kanji with MeCab and speaks with eSpeak NG), a sound server, and
 # gpsd as a receiver: the program runs without them, silently or with a serial receiver.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "espeak-ng, mecab, mecab-ipadic-utf8, pulseaudio | pipewire-pulse")

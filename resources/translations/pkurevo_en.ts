@@ -844,6 +844,10 @@
         <translation>Cannot record (no sound input)</translation>
     </message>
     <message>
+        <source>録音できません（音声ライブラリなし）</source>
+        <translation>Cannot record (no sound libraries)</translation>
+    </message>
+    <message>
         <source>録音中 </source>
         <translation>Recording </translation>
     </message>

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
+#include <memory>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // One running program per user. The first start holds an exclusive lock on a file beside
 // the socket for its whole life (the kernel lets go of it when the process ends, however it
@@ -15,7 +17,9 @@ class QLocalServer;
 // it never blocks.
 //
 // What goes through the socket: one line "open PATH" per file (the absolute path,
-// percent-encoded so that no name can break a line), then "raise".
+// percent-encoded so that no name can break a line), then "raise". The socket is the user's
+// alone and both ends check that the other runs as the same user (UserSocket); a
+// connection that ends before "raise" asks for nothing.
 class SingleInstance final : public QObject {
   Q_OBJECT
 
@@ -43,11 +47,18 @@ class SingleInstance final : public QObject {
   std::function<void(const QStringList& files)> filesHanded;
 
  private:
+  struct Client;
+
   bool AskFirstToRaise(const QByteArray& message);
+  void Accept();
+  void Read(int fd);
+  void Drop(int fd);
   void Received(const QByteArray& lines);
 
   QString socketPath_;
   QString lockPath_;
   int lockFd_ = -1;
-  QLocalServer* server_ = nullptr;
+  int listenFd_ = -1;
+  QSocketNotifier* listening_ = nullptr;
+  std::map<int, std::unique_ptr<Client>> clients_;
 };

@@ -74,7 +74,9 @@ void VoiceRecorderDialog::ShowState() {
     state_->setText(ToQString(u"録音中 ") + QString::number(seconds / 60) + ":" +
                     QString::number(seconds % 60).rightJustified(2, '0'));
   } else if (failed_) {
-    state_->setText(ToQString(u"録音できません（音声入力がありません）"));
+    state_->setText(ToQString(PulseVoiceCapture::SoundLibrariesBound()
+                                  ? u"録音できません（音声入力がありません）"
+                                  : u"録音できません（音声ライブラリなし）"));
   } else {
     state_->setText(ToQString(stored_ ? u"録音しました" : u"停止中"));
   }

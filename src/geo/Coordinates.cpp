@@ -1,7 +1,5 @@
 #include "geo/Coordinates.h"
 
-#include <proj.h>
-
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "geo/ProjLibrary.h"
 
 namespace {
 
@@ -17,30 +16,34 @@ namespace {
 // points per frame.
 class ProjCache {
  public:
-  ProjCache() : context_(proj_context_create()) {}
+  ProjCache() : lib_(ProjLibrary::Get()), context_(lib_ ? lib_->proj_context_create() : nullptr) {}
   ~ProjCache() {
-    for (auto& [key, pj] : items_) proj_destroy(pj);
-    proj_context_destroy(context_);
+    if (!lib_) return;
+    for (auto& [key, pj] : items_) lib_->proj_destroy(pj);
+    lib_->proj_context_destroy(context_);
   }
   ProjCache(const ProjCache&) = delete;
   ProjCache& operator=(const ProjCache&) = delete;
 
   // Longitude/easting first on both sides, whatever the authority's axis order.
   PJ* Get(const std::string& from, const std::string& to) {
+    if (!lib_) return nullptr;
     const std::string key = from + ">" + to;
     auto found = items_.find(key);
     if (found != items_.end()) return found->second;
-    PJ* pj = proj_create_crs_to_crs(context_, from.c_str(), to.c_str(), nullptr);
+    PJ* pj = lib_->proj_create_crs_to_crs(context_, from.c_str(), to.c_str(), nullptr);
     if (pj) {
-      PJ* normal = proj_normalize_for_visualization(context_, pj);
-      proj_destroy(pj);
+      PJ* normal = lib_->proj_normalize_for_visualization(context_, pj);
+      lib_->proj_destroy(pj);
       pj = normal;
     }
     items_.emplace(key, pj);
     return pj;
   }
+  const ProjLibrary& lib() const { return *lib_; }
 
  private:
+  const ProjLibrary* lib_;  // nullptr without PROJ: nothing converts
   PJ_CONTEXT* context_;
   std::map<std::string, PJ*> items_;
 };
@@ -52,9 +55,11 @@ ProjCache& Cache() {
 
 bool Project(const std::string& from, const std::string& to, double inX, double inY, double& outX,
              double& outY) {
-  PJ* pj = Cache().Get(from, to);
+  ProjCache& cache = Cache();
+  PJ* pj = cache.Get(from, to);
   if (!pj || !std::isfinite(inX) || !std::isfinite(inY)) return false;
-  const PJ_COORD out = proj_trans(pj, PJ_FWD, proj_coord(inX, inY, 0.0, 0.0));
+  const ProjLibrary& lib = cache.lib();
+  const PJ_COORD out = lib.proj_trans(pj, PJ_FWD, lib.proj_coord(inX, inY, 0.0, 0.0));
   if (!std::isfinite(out.xy.x) || !std::isfinite(out.xy.y) || out.xy.x == HUGE_VAL) return false;
   outX = out.xy.x;
   outY = out.xy.y;

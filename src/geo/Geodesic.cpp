@@ -1,11 +1,10 @@
 #include "geo/Geodesic.h"
 
-#include <geodesic.h>
-
 #include <cmath>
 #include <numbers>
 
 #include "base/Text.h"
+#include "geo/ProjLibrary.h"
 
 namespace {
 
@@ -17,13 +16,19 @@ constexpr double kRadiansPerArcsec = std::numbers::pi / (180.0 * 3600.0);
 constexpr double kShortStepArcsec = 60.0;  // about 1.8 km of latitude
 constexpr double kPolarArcsec = 85.0 * 3600.0;
 
-const geod_geodesic& Wgs84() {
-  static const geod_geodesic g = [] {
-    geod_geodesic made;
-    geod_init(&made, kA, kF);
+// PROJ's geodesic routines with the WGS 84 ellipsoid; nullptr without PROJ, where every
+// distance is 0 and a position stays where it is (the reason is on stderr).
+struct Geodesics {
+  const ProjLibrary* lib;
+  geod_geodesic wgs84;
+};
+const Geodesics* Wgs84() {
+  static const Geodesics g = [] {
+    Geodesics made{ProjLibrary::Get(), {}};
+    if (made.lib) made.lib->geod_init(&made.wgs84, kA, kF);
     return made;
   }();
-  return g;
+  return g.lib ? &g : nullptr;
 }
 
 }  // namespace
@@ -31,8 +36,10 @@ const geod_geodesic& Wgs84() {
 GeodesicLeg GeodesicInverse(double latitude1, double longitude1, double latitude2,
                             double longitude2) {
   double s12 = 0.0, azi1 = 0.0, azi2 = 0.0;
-  geod_inverse(&Wgs84(), latitude1 / 3600.0, longitude1 / 3600.0, latitude2 / 3600.0,
-               longitude2 / 3600.0, &s12, &azi1, &azi2);
+  if (const Geodesics* g = Wgs84()) {
+    g->lib->geod_inverse(&g->wgs84, latitude1 / 3600.0, longitude1 / 3600.0, latitude2 / 3600.0,
+                         longitude2 / 3600.0, &s12, &azi1, &azi2);
+  }
   GeodesicLeg leg;
   leg.metres = std::isfinite(s12) ? s12 : 0.0;
   leg.bearingDeg = std::isfinite(azi1) ? (azi1 < 0 ? azi1 + 360.0 : azi1) : 0.0;
@@ -41,9 +48,11 @@ GeodesicLeg GeodesicInverse(double latitude1, double longitude1, double latitude
 
 void GeodesicDirect(double latitude, double longitude, double bearingDeg, double metres,
                     double& outLatitude, double& outLongitude) {
-  double lat2 = 0.0, lon2 = 0.0, azi2 = 0.0;
-  geod_direct(&Wgs84(), latitude / 3600.0, longitude / 3600.0, bearingDeg, metres, &lat2, &lon2,
-              &azi2);
+  double lat2 = latitude / 3600.0, lon2 = longitude / 3600.0, azi2 = 0.0;
+  if (const Geodesics* g = Wgs84()) {
+    g->lib->geod_direct(&g->wgs84, latitude / 3600.0, longitude / 3600.0, bearingDeg, metres, &lat2,
+                        &lon2, &azi2);
+  }
   outLatitude = lat2 * 3600.0;
   outLongitude = lon2 * 3600.0;
 }
@@ -56,8 +65,11 @@ std::u16string DistanceText(double metres) {
 double GeodesicDistanceM(double latitude1Arcsec, double longitude1Arcsec, double latitude2Arcsec,
                          double longitude2Arcsec) {
   double distance = 0.0;
-  geod_inverse(&Wgs84(), latitude1Arcsec / 3600.0, longitude1Arcsec / 3600.0,
-               latitude2Arcsec / 3600.0, longitude2Arcsec / 3600.0, &distance, nullptr, nullptr);
+  if (const Geodesics* g = Wgs84()) {
+    g->lib->geod_inverse(&g->wgs84, latitude1Arcsec / 3600.0, longitude1Arcsec / 3600.0,
+                         latitude2Arcsec / 3600.0, longitude2Arcsec / 3600.0, &distance, nullptr,
+                         nullptr);
+  }
   return distance;
 }
 

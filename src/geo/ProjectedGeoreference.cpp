@@ -1,10 +1,10 @@
 #include "geo/ProjectedGeoreference.h"
 
-#include <proj.h>
-
 #include <atomic>
 #include <cmath>
 #include <limits>
+
+#include "geo/ProjLibrary.h"
 
 namespace {
 
@@ -38,12 +38,14 @@ void MetresPerArcSecond(double latitudeArcsec, double& north, double& east) {
 }
 
 struct ProjectedGeoreference::Proj {
+  explicit Proj(const ProjLibrary& calls) : lib(calls) {}
+  ~Proj() {
+    if (toWgs84) lib.proj_destroy(toWgs84);
+    if (context) lib.proj_context_destroy(context);
+  }
+  const ProjLibrary& lib;
   PJ_CONTEXT* context = nullptr;
   PJ* toWgs84 = nullptr;
-  ~Proj() {
-    if (toWgs84) proj_destroy(toWgs84);
-    if (context) proj_context_destroy(context);
-  }
 };
 
 ProjectedGeoreference::~ProjectedGeoreference() = default;
@@ -67,37 +69,43 @@ std::unique_ptr<ProjectedGeoreference> ProjectedGeoreference::Make(const Affine&
   // column = i0 + i1 x + i2 y, row = i3 + i4 x + i5 y.
   g->inverse_ = {(a[2] * a[3] - a[0] * a[5]) / det,  a[5] / det,  -a[2] / det,
                  (-a[1] * a[3] + a[0] * a[4]) / det, -a[4] / det, a[1] / det};
-  g->proj_ = std::make_unique<Proj>();
+  const ProjLibrary* bound = ProjLibrary::Get();
+  if (!bound) {
+    error = "PROJ cannot be started";
+    return nullptr;
+  }
+  const ProjLibrary& lib = *bound;
+  g->proj_ = std::make_unique<Proj>(lib);
   Proj& p = *g->proj_;
-  p.context = proj_context_create();
+  p.context = lib.proj_context_create();
   if (!p.context) {
     error = "PROJ cannot be started";
     return nullptr;
   }
-  proj_log_level(p.context, PJ_LOG_NONE);
+  lib.proj_log_level(p.context, PJ_LOG_NONE);
   if (projection.empty()) {
     error = "the map names no projection";
     return nullptr;
   }
-  PJ* source = proj_create(p.context, projection.c_str());
+  PJ* source = lib.proj_create(p.context, projection.c_str());
   if (!source) {
     error = "unknown projection or datum: " + projection.substr(0, 200);
     return nullptr;
   }
-  if (const char* name = proj_get_name(source)) g->projectionName_ = name;
-  PJ* target = proj_create(p.context, "EPSG:4326");
-  PJ* operation = target
-                      ? proj_create_crs_to_crs_from_pj(p.context, source, target, nullptr, nullptr)
-                      : nullptr;
-  proj_destroy(source);
-  if (target) proj_destroy(target);
+  if (const char* name = lib.proj_get_name(source)) g->projectionName_ = name;
+  PJ* target = lib.proj_create(p.context, "EPSG:4326");
+  PJ* operation =
+      target ? lib.proj_create_crs_to_crs_from_pj(p.context, source, target, nullptr, nullptr)
+             : nullptr;
+  lib.proj_destroy(source);
+  if (target) lib.proj_destroy(target);
   if (!operation) {
     error = "no conversion from the map's projection to WGS 84: " + g->projectionName_;
     return nullptr;
   }
   // Longitude first, in degrees, whatever axis order the projection declares.
-  p.toWgs84 = proj_normalize_for_visualization(p.context, operation);
-  proj_destroy(operation);
+  p.toWgs84 = lib.proj_normalize_for_visualization(p.context, operation);
+  lib.proj_destroy(operation);
   if (!p.toWgs84) {
     error = "no conversion from the map's projection to WGS 84: " + g->projectionName_;
     return nullptr;
@@ -110,11 +118,11 @@ bool ProjectedGeoreference::PointToPosition(double column, double row, double& l
                                             double& longitude) {
   latitude = longitude = 0.0;
   const Affine& a = affine_;
-  PJ_COORD c =
-      proj_coord(a[0] + column * a[1] + row * a[2], a[3] + column * a[4] + row * a[5], 0, 0);
+  PJ_COORD c = proj_->lib.proj_coord(a[0] + column * a[1] + row * a[2],
+                                     a[3] + column * a[4] + row * a[5], 0, 0);
   if (!Finite(c.xy.x, c.xy.y)) return false;
-  proj_errno_reset(proj_->toWgs84);
-  c = proj_trans(proj_->toWgs84, PJ_FWD, c);
+  proj_->lib.proj_errno_reset(proj_->toWgs84);
+  c = proj_->lib.proj_trans(proj_->toWgs84, PJ_FWD, c);
   if (!Finite(c.lp.lam, c.lp.phi) || c.lp.lam == HUGE_VAL) return false;
   latitude = c.lp.phi * kArcsecPerDegree;
   longitude = c.lp.lam * kArcsecPerDegree;
@@ -125,9 +133,10 @@ bool ProjectedGeoreference::PositionToPoint(double latitude, double longitude, d
                                             double& row) {
   column = row = 0.0;
   if (!Finite(latitude, longitude)) return false;
-  proj_errno_reset(proj_->toWgs84);
-  PJ_COORD c = proj_coord(longitude / kArcsecPerDegree, latitude / kArcsecPerDegree, 0, 0);
-  c = proj_trans(proj_->toWgs84, PJ_INV, c);
+  proj_->lib.proj_errno_reset(proj_->toWgs84);
+  PJ_COORD c =
+      proj_->lib.proj_coord(longitude / kArcsecPerDegree, latitude / kArcsecPerDegree, 0, 0);
+  c = proj_->lib.proj_trans(proj_->toWgs84, PJ_INV, c);
   if (!Finite(c.xy.x, c.xy.y) || c.xy.x == HUGE_VAL) return false;
   const Affine& i = inverse_;
   const double x = i[0] + c.xy.x * i[1] + c.xy.y * i[2];

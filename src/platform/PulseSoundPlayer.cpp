@@ -1,12 +1,6 @@
 #include "platform/PulseSoundPlayer.h"
 
 #include <fcntl.h>
-#include <pulse/context.h>
-#include <pulse/mainloop.h>
-#include <pulse/operation.h>
-#include <pulse/sample.h>
-#include <pulse/stream.h>
-#include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +9,8 @@
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "platform/SoundLibraries.h"
 
 namespace {
 
@@ -32,7 +28,7 @@ class SoundFile {
  public:
   // Regular files only: a named pipe or a device would make the open, or the reading, wait
   // for ever, and with it the speech worker that plays under its lock.
-  explicit SoundFile(const std::string& path) {
+  SoundFile(const SoundLibraries& calls, const std::string& path) : lib(calls) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return;
     struct stat status {};
@@ -40,10 +36,10 @@ class SoundFile {
       ::close(fd);
       return;
     }
-    file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);  // closes fd, also when it fails
+    file = lib.sf_open_fd(fd, SFM_READ, &info, SF_TRUE);  // closes fd, also when it fails
   }
   ~SoundFile() {
-    if (file) sf_close(file);
+    if (file) lib.sf_close(file);
   }
   SoundFile(const SoundFile&) = delete;
   SoundFile& operator=(const SoundFile&) = delete;
@@ -52,6 +48,7 @@ class SoundFile {
     return file && info.channels > 0 && info.channels <= int{PA_CHANNELS_MAX} &&
            info.samplerate > 0;
   }
+  const SoundLibraries& lib;
   SNDFILE* file = nullptr;
   SF_INFO info{};
 };
@@ -59,51 +56,52 @@ class SoundFile {
 // One connection to the sound server with its own main loop, run from the calling thread.
 class Connection {
  public:
-  explicit Connection(SteadyClock::time_point deadline) : deadline(deadline) {}
+  Connection(const SoundLibraries& calls, SteadyClock::time_point deadline)
+      : lib(calls), deadline(deadline) {}
   ~Connection() {
     if (stream) {
-      pa_stream_disconnect(stream);
-      pa_stream_unref(stream);
+      lib.pa_stream_disconnect(stream);
+      lib.pa_stream_unref(stream);
     }
     if (context) {
-      pa_context_disconnect(context);
-      pa_context_unref(context);
+      lib.pa_context_disconnect(context);
+      lib.pa_context_unref(context);
     }
-    if (loop) pa_mainloop_free(loop);
+    if (loop) lib.pa_mainloop_free(loop);
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
   bool Connect() {
-    loop = pa_mainloop_new();
+    loop = lib.pa_mainloop_new();
     if (!loop) return false;
-    context = pa_context_new(pa_mainloop_get_api(loop), "pKurevo");
+    context = lib.pa_context_new(lib.pa_mainloop_get_api(loop), "pKurevo");
     if (!context) return false;
-    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+    if (lib.pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
     for (;;) {
-      const pa_context_state_t state = pa_context_get_state(context);
+      const pa_context_state_t state = lib.pa_context_get_state(context);
       if (state == PA_CONTEXT_READY) return true;
       if (!PA_CONTEXT_IS_GOOD(state) || !Iterate()) return false;
     }
   }
 
   bool OpenStream(const pa_sample_spec& format) {
-    stream = pa_stream_new(context, "announcement", &format, nullptr);
+    stream = lib.pa_stream_new(context, "announcement", &format, nullptr);
     if (!stream) return false;
     // A short buffer: the server's default of about two seconds would make a short sound
     // end that much late, and the announcement after it wait.
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kBufferUs, &format));
+    attr.tlength = static_cast<uint32_t>(lib.pa_usec_to_bytes(kBufferUs, &format));
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(-1);
-    if (pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
-                                   nullptr) < 0) {
+    if (lib.pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                       nullptr) < 0) {
       return false;
     }
     for (;;) {
-      const pa_stream_state_t state = pa_stream_get_state(stream);
+      const pa_stream_state_t state = lib.pa_stream_get_state(stream);
       if (state == PA_STREAM_READY) return true;
       if (!PA_STREAM_IS_GOOD(state) || !Iterate()) return false;
     }
@@ -111,28 +109,28 @@ class Connection {
 
   // Room for this many bytes now; 0 after a round of the loop that made none; -1 on failure.
   int64_t Writable() {
-    const size_t room = pa_stream_writable_size(stream);
+    const size_t room = lib.pa_stream_writable_size(stream);
     if (room == static_cast<size_t>(-1)) return -1;
     if (room > 0) return static_cast<int64_t>(room);
     return Iterate() ? 0 : -1;
   }
 
   bool Write(const void* data, size_t bytes) {
-    return pa_stream_write(stream, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) == 0;
+    return lib.pa_stream_write(stream, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) == 0;
   }
 
   // Waits until everything written has been played.
   bool Drain() {
-    pa_operation* operation = pa_stream_drain(stream, nullptr, nullptr);
+    pa_operation* operation = lib.pa_stream_drain(stream, nullptr, nullptr);
     if (!operation) return false;
     bool ok = true;
-    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
-      if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)) || !Iterate()) {
+    while (lib.pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
+      if (!PA_STREAM_IS_GOOD(lib.pa_stream_get_state(stream)) || !Iterate()) {
         ok = false;
         break;
       }
     }
-    pa_operation_unref(operation);
+    lib.pa_operation_unref(operation);
     return ok;
   }
 
@@ -140,11 +138,12 @@ class Connection {
   // One round of the main loop, waiting at most 50 ms; false on failure or past the deadline.
   bool Iterate() {
     if (SteadyClock::now() > deadline) return false;
-    if (pa_mainloop_prepare(loop, kLoopWaitUs) < 0) return false;
-    if (pa_mainloop_poll(loop) < 0) return false;
-    return pa_mainloop_dispatch(loop) >= 0;
+    if (lib.pa_mainloop_prepare(loop, kLoopWaitUs) < 0) return false;
+    if (lib.pa_mainloop_poll(loop) < 0) return false;
+    return lib.pa_mainloop_dispatch(loop) >= 0;
   }
 
+  const SoundLibraries& lib;
   SteadyClock::time_point deadline;
   pa_mainloop* loop = nullptr;
   pa_context* context = nullptr;
@@ -162,14 +161,17 @@ void PulseSoundPlayer::Play(std::u16string_view path) {
 
 bool PulseSoundPlayer::PlayFile(const std::string& path) {
   if (path.empty()) return false;
-  SoundFile sound(path);
+  const SoundLibraries* bound = SoundLibraries::Get();
+  if (!bound) return false;
+  const SoundLibraries& lib = *bound;
+  SoundFile sound(lib, path);
   if (!sound.ok()) return false;
 
   pa_sample_spec format{};
   format.format = PA_SAMPLE_S16NE;
   format.rate = static_cast<uint32_t>(sound.info.samplerate);
   format.channels = static_cast<uint8_t>(sound.info.channels);
-  if (!pa_sample_spec_valid(&format)) return false;
+  if (!lib.pa_sample_spec_valid(&format)) return false;
 
   // A file whose length the decoder does not know reports an endless frame count: the
   // playing time is capped at a day, so that the deadline below stays within the clock's
@@ -178,7 +180,7 @@ bool PulseSoundPlayer::PlayFile(const std::string& path) {
       std::chrono::milliseconds(std::clamp<sf_count_t>(sound.info.frames, 0, sf_count_t{1} << 40) *
                                 1000 / sound.info.samplerate),
       kLongestSound);
-  Connection connection(SteadyClock::now() + length + kServerSlack);
+  Connection connection(lib, SteadyClock::now() + length + kServerSlack);
   if (!connection.Connect() || !connection.OpenStream(format)) return false;
 
   const size_t frameBytes = sizeof(int16_t) * static_cast<size_t>(sound.info.channels);
@@ -190,7 +192,7 @@ bool PulseSoundPlayer::PlayFile(const std::string& path) {
     if (room == 0) continue;
     const sf_count_t frames =
         std::min<sf_count_t>(kChunkFrames, std::max<int64_t>(1, room / int64_t(frameBytes)));
-    const sf_count_t got = sf_readf_short(sound.file, buffer.data(), frames);
+    const sf_count_t got = lib.sf_readf_short(sound.file, buffer.data(), frames);
     if (got <= 0) break;
     if (!connection.Write(buffer.data(), static_cast<size_t>(got) * frameBytes)) return false;
   }

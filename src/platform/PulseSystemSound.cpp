@@ -1,11 +1,11 @@
 #include "platform/PulseSystemSound.h"
 
-#include <pulse/pulseaudio.h>
-
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
+
+#include "platform/SoundLibraries.h"
 
 namespace {
 
@@ -16,24 +16,24 @@ constexpr auto kAnswerTime = std::chrono::seconds(1);
 // its answer or the time is up.
 class Connection {
  public:
-  Connection() {
-    loop_ = pa_mainloop_new();
+  explicit Connection(const SoundLibraries& calls) : lib(calls) {
+    loop_ = lib.pa_mainloop_new();
     if (!loop_) return;
-    context_ = pa_context_new(pa_mainloop_get_api(loop_), "pKurevo");
+    context_ = lib.pa_context_new(lib.pa_mainloop_get_api(loop_), "pKurevo");
     if (!context_) return;
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return;
+    if (lib.pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return;
     const bool ready = RunUntil([this] {
-      const pa_context_state_t state = pa_context_get_state(context_);
+      const pa_context_state_t state = lib.pa_context_get_state(context_);
       return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
     });
-    ready_ = ready && pa_context_get_state(context_) == PA_CONTEXT_READY;
+    ready_ = ready && lib.pa_context_get_state(context_) == PA_CONTEXT_READY;
   }
   ~Connection() {
     if (context_) {
-      pa_context_disconnect(context_);
-      pa_context_unref(context_);
+      lib.pa_context_disconnect(context_);
+      lib.pa_context_unref(context_);
     }
-    if (loop_) pa_mainloop_free(loop_);
+    if (loop_) lib.pa_mainloop_free(loop_);
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -46,7 +46,7 @@ class Connection {
     const auto deadline = SteadyClock::now() + kAnswerTime;
     while (!done()) {
       if (SteadyClock::now() > deadline) return false;
-      if (pa_mainloop_iterate(loop_, 0, nullptr) < 0) return false;
+      if (lib.pa_mainloop_iterate(loop_, 0, nullptr) < 0) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
@@ -54,13 +54,15 @@ class Connection {
   // Waits for an operation (and its callback) to finish, then releases it.
   bool Finish(pa_operation* operation) {
     if (!operation) return false;
-    const bool done =
-        RunUntil([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
-    pa_operation_unref(operation);
+    const bool done = RunUntil([this, operation] {
+      return lib.pa_operation_get_state(operation) != PA_OPERATION_RUNNING;
+    });
+    lib.pa_operation_unref(operation);
     return done;
   }
 
  private:
+  const SoundLibraries& lib;
   pa_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   bool ready_ = false;
@@ -74,17 +76,24 @@ struct Answers {
 
 }  // namespace
 
-bool PulseServerReachable() { return Connection().ready(); }
+bool PulseServerReachable() {
+  const SoundLibraries* lib = SoundLibraries::Get();
+  return lib && Connection(*lib).ready();
+}
 
 std::optional<bool> PulseSystemSound::OutputMuted() {
-  Connection connection;
+  const SoundLibraries* bound = SoundLibraries::Get();
+  if (!bound) return std::nullopt;
+  const SoundLibraries& lib = *bound;
+  Connection connection(lib);
   if (!connection.ready()) return std::nullopt;
   Answers answers;
   auto onServer = [](pa_context*, const pa_server_info* info, void* data) {
     if (info && info->default_sink_name)
       static_cast<Answers*>(data)->defaultSink = info->default_sink_name;
   };
-  if (!connection.Finish(pa_context_get_server_info(connection.context(), onServer, &answers)) ||
+  if (!connection.Finish(
+          lib.pa_context_get_server_info(connection.context(), onServer, &answers)) ||
       answers.defaultSink.empty()) {
     return std::nullopt;
   }
@@ -94,7 +103,7 @@ std::optional<bool> PulseSystemSound::OutputMuted() {
     out->haveSink = true;
     out->muted = info->mute != 0;
   };
-  if (!connection.Finish(pa_context_get_sink_info_by_name(
+  if (!connection.Finish(lib.pa_context_get_sink_info_by_name(
           connection.context(), answers.defaultSink.c_str(), onSink, &answers)) ||
       !answers.haveSink) {
     return std::nullopt;

@@ -1,10 +1,9 @@
 #include "platform/PulseVoiceCapture.h"
 
-#include <pulse/simple.h>
-
 #include "alarms/WaveFile.h"
 #include "base/FileIo.h"
 #include "platform/PulseSystemSound.h"
+#include "platform/SoundLibraries.h"
 
 namespace {
 
@@ -19,6 +18,7 @@ bool PulseVoiceCapture::Start() {
   if (recording()) return true;
   // The simple API would start a sound server when none runs; the program never does.
   if (!PulseServerReachable()) return false;
+  const SoundLibraries& lib = *SoundLibraries::Get();  // bound: the server answered
   pa_sample_spec format{};
   format.format = PA_SAMPLE_S16LE;
   format.rate = kSampleRate;
@@ -27,8 +27,8 @@ bool PulseVoiceCapture::Start() {
   attr.maxlength = static_cast<uint32_t>(-1);
   attr.fragsize = static_cast<uint32_t>(kChunkSamples * sizeof(int16_t));
   int error = 0;
-  pa_simple* stream = pa_simple_new(nullptr, "pKurevo", PA_STREAM_RECORD, nullptr, "voice memo",
-                                    &format, nullptr, &attr, &error);
+  pa_simple* stream = lib.pa_simple_new(nullptr, "pKurevo", PA_STREAM_RECORD, nullptr, "voice memo",
+                                        &format, nullptr, &attr, &error);
   if (!stream) return false;
   {
     std::lock_guard<std::mutex> guard(lock_);
@@ -40,14 +40,15 @@ bool PulseVoiceCapture::Start() {
 }
 
 void PulseVoiceCapture::Run(pa_simple* stream) {
+  const SoundLibraries& lib = *SoundLibraries::Get();
   std::vector<int16_t> chunk(kChunkSamples);
   while (!stop_) {
     int error = 0;
-    if (pa_simple_read(stream, chunk.data(), chunk.size() * sizeof(int16_t), &error) < 0) break;
+    if (lib.pa_simple_read(stream, chunk.data(), chunk.size() * sizeof(int16_t), &error) < 0) break;
     std::lock_guard<std::mutex> guard(lock_);
     samples_.insert(samples_.end(), chunk.begin(), chunk.end());
   }
-  pa_simple_free(stream);
+  lib.pa_simple_free(stream);
 }
 
 int64_t PulseVoiceCapture::RecordedMs() const {
@@ -63,6 +64,8 @@ std::vector<int16_t> PulseVoiceCapture::Stop() {
   std::lock_guard<std::mutex> guard(lock_);
   return std::move(samples_);
 }
+
+bool PulseVoiceCapture::SoundLibrariesBound() { return SoundLibraries::Get() != nullptr; }
 
 bool PulseVoiceCapture::WriteWave(const std::string& path, const std::vector<int16_t>& samples) {
   return WriteFileAtomically(path, MakePcmWave(samples, kSampleRate));

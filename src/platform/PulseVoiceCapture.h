@@ -27,6 +27,9 @@ class PulseVoiceCapture {
   // Ends the recording and hands over its samples.
   std::vector<int16_t> Stop();
 
+  // Whether the sound libraries could be bound (false: Start can never record here).
+  static bool SoundLibrariesBound();
+
   // The samples as a WAV file at path (replaced atomically).
   static bool WriteWave(const std::string& path, const std::vector<int16_t>& samples);
 
