@@ -22,6 +22,16 @@ bool CopyOver(const QString& source, const QString& target) {
   return QFile::copy(source, target);
 }
 
+// Whether the two (small) files hold the same bytes: a copy kept as shipped by the last demo
+// need not be made again (a copy is synced to the disk before it counts).
+bool SameBytes(const QString& one, const QString& other) {
+  QFile a(one), b(other);
+  if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size()) {
+    return false;
+  }
+  return a.readAll() == b.readAll();
+}
+
 }  // namespace
 
 DemoSetup DemoSetup::Prepare(const QString& dataFolder) {
@@ -46,7 +56,9 @@ DemoSetup DemoSetup::Prepare(const QString& dataFolder) {
       return demo;
     }
   }
-  if (!CopyOver(shipped + "/" + kLandmarks, demo.documents + "/" + kLandmarks)) {
+  const QString landmarks = demo.documents + "/" + kLandmarks;
+  if (!SameBytes(shipped + "/" + kLandmarks, landmarks) &&
+      !CopyOver(shipped + "/" + kLandmarks, landmarks)) {
     demo.error = "cannot copy the demo landmarks " + shipped + "/" + kLandmarks;
     return demo;
   }

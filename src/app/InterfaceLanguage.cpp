@@ -130,6 +130,7 @@ const char* const kLibraryForms[] = {
 struct Form {
   QRegularExpression pattern;
   const char* source;
+  QStringList literals;  // the texts around the markers, one more than the parts
 };
 
 // "%1" and on become lazy captures between the form's literal parts. A part never spans
@@ -140,17 +141,42 @@ std::vector<Form> FormsOf(std::span<const char* const> sources) {
   for (const char* source : sources) {
     const QString text = QString::fromUtf8(source);
     QString pattern = QStringLiteral("^");
+    QStringList literals;
     qsizetype at = 0;
     for (auto m = marker.globalMatch(text); m.hasNext();) {
       const QRegularExpressionMatch found = m.next();
-      pattern += QRegularExpression::escape(text.mid(at, found.capturedStart() - at));
+      literals << text.mid(at, found.capturedStart() - at);
+      pattern += QRegularExpression::escape(literals.back());
       pattern += QStringLiteral("(.+?)");
       at = found.capturedEnd();
     }
-    pattern += QRegularExpression::escape(text.mid(at)) + QStringLiteral("$");
-    all.push_back({QRegularExpression(pattern), source});
+    literals << text.mid(at);
+    pattern += QRegularExpression::escape(literals.back()) + QStringLiteral("$");
+    all.push_back({QRegularExpression(pattern), source, literals});
   }
   return all;
+}
+
+// Whether the text has the form's literal parts in their order with room for a part between
+// each two: a text without them cannot match, and most texts (every menu's) match no form, so
+// the forms' expressions are neither compiled nor run for them.
+bool HasLiterals(const Form& form, QStringView text) {
+  const QStringList& literals = form.literals;
+  if (literals.size() == 1) return text == literals.front();
+  if (!text.startsWith(literals.front()) || !text.endsWith(literals.back())) return false;
+  qsizetype at = literals.front().size() + 1;
+  for (qsizetype i = 1; i + 1 < literals.size(); ++i) {
+    at = text.indexOf(literals[i], at);
+    if (at < 0) return false;
+    at += literals[i].size() + 1;
+  }
+  return at <= text.size() - literals.back().size();
+}
+
+bool MayMatch(const Form& form, const QString& text) {
+  // "$" matches before a last line break as well as at the end.
+  return HasLiterals(form, text) ||
+         (text.endsWith(u'\n') && HasLiterals(form, QStringView(text).chopped(1)));
 }
 
 struct Installed {
@@ -181,6 +207,7 @@ const std::vector<Form>& Forms(InterfaceLanguage language) {
 
 bool Composed(const QString& text, int depth, QString& result) {
   for (const Form& form : Forms(Current().language)) {
+    if (!MayMatch(form, text)) continue;
     const QRegularExpressionMatch match = form.pattern.match(text);
     if (!match.hasMatch()) continue;
     const QString translation = QCoreApplication::translate(kContext, form.source);

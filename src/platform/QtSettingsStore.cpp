@@ -74,8 +74,18 @@ bool QtSettingsStore::Write(const std::string& section, const std::string& entry
                             const QVariant& value) {
   std::lock_guard<std::mutex> guard(lock_);
   QSettings settings(path_, QSettings::IniFormat);
+  const QString key = Key(section, entry);
+  // The value on disk already (the view writes the scroll position at every centring, the
+  // same one again while the position stands still): nothing to rewrite and sync. A damaged
+  // file is always rewritten.
+  const QVariant stored = settings.value(key);
+  if (settings.status() == QSettings::NoError &&
+      (stored.typeId() == QMetaType::QString || stored.typeId() == QMetaType::Int) &&
+      stored.toString() == value.toString()) {
+    return true;
+  }
   // A parse error of the old file is not a failure of this write; only access errors are.
-  settings.setValue(Key(section, entry), value);
+  settings.setValue(key, value);
   settings.sync();
   return settings.status() != QSettings::AccessError;
 }

@@ -10,7 +10,9 @@
 //
 // Every operation opens the file afresh, so each read sees what is on disk and each write
 // is synced (atomically, through a temporary file) before it returns, and its result says
-// whether that write reached the disk. A damaged or unreadable file reads as defaults; the
+// whether that write reached the disk; a value the file holds already is not written again.
+// (QSettings keeps the parsed file for the process and reads it again only when its size or
+// time changed.) A damaged or unreadable file reads as defaults; the
 // next write replaces it with what could be read plus the new value. Reads never create or
 // change the file. The lock lets the receiver worker read COMM/PORT while the
 // user-interface thread writes.

@@ -231,6 +231,10 @@ INSTANTIATE_TEST_SUITE_P(
         ComposedCase{"Zoom", u"200% 拡大中", "Zoomed In 200%"},
         ComposedCase{"EditLandmark", u"公園入口の編集", "Edit 公園入口"},
         ComposedCase{"Title", u"無題 - Kurevo", "Untitled - Kurevo"},
+        // A form's literal texts also inside its parts, and a part that is one letter.
+        ComposedCase{"RangeWithSignsInItsParts", u"範囲-1-2/3/4", "Range -1-2/3/4"},
+        ComposedCase{"OpenOneLetter", u"Aを開く", "Open A"},
+        ComposedCase{"NotTheWholeForm", u"を開く", "を開く"},
         ComposedCase{"UsersName", u"公園入口", "公園入口"},
         ComposedCase{"UsersPath", u"/home/user/地図/map.bmp", "/home/user/地図/map.bmp"},
         ComposedCase{"LongTrack",

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -88,6 +89,54 @@ TEST(QtSettingsStoreTest, EveryWriteReachesTheDiskAtOnce) {
   EXPECT_EQ(ReadText(QtSettingsStore(Q(path)), setting::kRecentFile[3]), u"/tmp/歩き.mmm");
   // Integers written before are all still there.
   for (const auto& c : ints) EXPECT_EQ(ReadInt(QtSettingsStore(Q(path)), c.def), c.value);
+}
+
+int64_t ModifiedSeconds(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mtim.tv_sec : -1;
+}
+
+void SetModifiedLongAgo(const std::string& path) {
+  const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// The value the file holds is not written (and synced) again; what another process wrote in
+// the meantime counts, and a damaged file is always replaced.
+TEST(QtSettingsStoreTest, AValueTheFileHoldsAlreadyIsNotWrittenAgain) {
+  TempDir dir;
+  const std::string path = dir.File("pKurevo.conf");
+  QtSettingsStore store(Q(path));
+  ASSERT_TRUE(WriteInt(store, setting::kLastScroll, PackScrollPosition(120, 80)));
+  ASSERT_TRUE(WriteText(store, setting::kBmpLast, u"/maps/歩き,1.bmp"));
+  const std::string written = ReadFileText(path);
+  SetModifiedLongAgo(path);
+  EXPECT_TRUE(WriteInt(store, setting::kLastScroll, PackScrollPosition(120, 80)));
+  EXPECT_TRUE(WriteText(store, setting::kBmpLast, u"/maps/歩き,1.bmp"));
+  QtSettingsStore fresh(Q(path));
+  EXPECT_TRUE(WriteText(fresh, setting::kBmpLast, u"/maps/歩き,1.bmp"));
+  EXPECT_EQ(ModifiedSeconds(path), 1000000000);
+  EXPECT_EQ(ReadFileText(path), written);
+
+  // Another process put another value there: the value this store wrote last is written again.
+  WriteFileText(path, "[LAST]\nSCROLL=" + std::to_string(PackScrollPosition(5, 5)) + "\n");
+  EXPECT_TRUE(WriteInt(store, setting::kLastScroll, PackScrollPosition(120, 80)));
+  EXPECT_EQ(ReadInt(QtSettingsStore(Q(path)), setting::kLastScroll), PackScrollPosition(120, 80));
+  QtSettingsStore other(Q(path));
+  ASSERT_TRUE(WriteInt(other, setting::kLastScroll, PackScrollPosition(5, 5)));
+  EXPECT_TRUE(WriteInt(store, setting::kLastScroll, PackScrollPosition(120, 80)));
+  EXPECT_EQ(ReadInt(QtSettingsStore(Q(path)), setting::kLastScroll), PackScrollPosition(120, 80));
+  // A value that is only the same number in other words is written as this process writes it.
+  WriteFileText(path, "[LAST]\nSCROLL=0x10\n");
+  EXPECT_TRUE(WriteInt(store, setting::kLastScroll, 16));
+  EXPECT_NE(ReadFileText(path).find("SCROLL=16"), std::string::npos) << ReadFileText(path);
+
+  // The same value in a damaged file: the damage goes.
+  const std::string damaged = "[COMM]\nPORT=6\n[WAVE";
+  WriteFileText(path, damaged);
+  EXPECT_TRUE(WriteInt(store, setting::kCommPort, 6));
+  EXPECT_NE(ReadFileText(path), damaged);
+  EXPECT_EQ(ReadInt(QtSettingsStore(Q(path)), setting::kCommPort), 6);
 }
 
 TEST(QtSettingsStoreTest, DamagedFilesReadAsDefaults) {
