@@ -166,6 +166,13 @@ class FileSource final : public Source {
     probed_ = 0;
     const size_t probeRows = std::max<size_t>(1, kProbeBytes / rowBytes);
     if (rowBytes * count < kProbeFrom || 4 * kProbeRounds * probeRows > count) return false;
+    // A surface's fresh pages cost their first touch to whichever way reaches them first:
+    // touched here, they weigh on neither. Every byte of these rows is written below.
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    for (size_t i = 0; i < 2 * kProbeRounds * probeRows; ++i) {
+      for (size_t at = 0; at < rowBytes; at += page) rows[i][at] = 0;
+      rows[i][rowBytes - 1] = 0;
+    }
     using Clock = std::chrono::steady_clock;
     Clock::duration mapped = Clock::duration::max();
     Clock::duration read = Clock::duration::max();
