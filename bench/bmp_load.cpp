@@ -70,6 +70,10 @@ const CopiedFile& Copied() {
   static const CopiedFile file(BottomUp().path);
   return file;
 }
+const CopiedFile& CopiedTopDown() {
+  static const CopiedFile file(TopDown().path);
+  return file;
+}
 
 void SetBytes(benchmark::State& state, const std::string& path) {
   const auto bytes = ReadWholeFile(path, size_t{1} << 31);
@@ -160,6 +164,10 @@ void LoadTopDown(benchmark::State& state) { Load(state, TopDown().path); }
 void ReplaceBottomUp(benchmark::State& state) { Replace(state, BottomUp().path); }
 void ReplaceTopDown(benchmark::State& state) { Replace(state, TopDown().path); }
 void ReplaceCopied(benchmark::State& state) { Replace(state, Copied().path); }
+void ReadIntoMemoryCopiedTopDown(benchmark::State& state) {
+  ReadIntoMemory(state, CopiedTopDown().path);
+}
+void ReplaceCopiedTopDown(benchmark::State& state) { Replace(state, CopiedTopDown().path); }
 
 BENCHMARK(PlainReadBottomUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReadIntoMemoryBottomUp)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -170,5 +178,7 @@ BENCHMARK(ReplaceTopDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainReadCopied)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReplaceCopied)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReadIntoMemoryCopied)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReplaceCopiedTopDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadIntoMemoryCopiedTopDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -186,22 +186,19 @@ void QtUi::RunWhileResponsive(ProgressTask& task, const std::function<void()>& w
   }
   task.Begin();
   progressLine_->Hold(&task);
-  std::atomic<bool> finished{false};
   std::exception_ptr failure;
+  QEventLoop loop;
   std::thread worker([&] {
     try {
       work();
     } catch (...) {
       failure = std::current_exception();
     }
-    finished.store(true, std::memory_order_release);
+    // The loop ends as soon as the work does (a map at start-up is waited for so): a queued
+    // call runs on the loop's thread, once its exec has begun.
+    QMetaObject::invokeMethod(
+        &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
   });
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (finished.load(std::memory_order_acquire)) loop.quit();
-  });
-  poll.start(20);
   loop.exec();
   worker.join();
   task.End();

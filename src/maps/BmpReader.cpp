@@ -45,7 +45,10 @@ constexpr size_t kMapFrom = size_t{1} << 20;
 // Pixel data from this size on is first read both ways, kProbeBytes each, to choose between
 // the mapping and the kernel's read.
 constexpr size_t kProbeFrom = size_t{16} << 20;
-constexpr size_t kProbeBytes = size_t{512} << 10;
+constexpr size_t kProbeBytes = size_t{256} << 10;
+constexpr size_t kProbeRounds = 2;
+// The most one piece of a read asks for (the kernel reads less than 2 GiB at a time).
+constexpr size_t kMaxPiece = size_t{1} << 30;
 
 std::string Num(uint64_t value) { return std::to_string(value); }
 
@@ -154,22 +157,42 @@ class FileSource final : public Source {
 
  private:
   // Reads the first rows of a large picture out of the mapping and the next ones by the
-  // kernel, timing both, and counts them in probed_ (beyond count when a read failed): true
-  // when the mapping's copy was the slower. False, nothing read, for a smaller picture.
+  // kernel, in turn, kProbeRounds times each, and counts them in probed_ (beyond count when
+  // a read failed): true when the mapping's quickest copy was slower than the kernel's
+  // quickest read. Taking the quickest of each way keeps an interrupt or a first fault in one
+  // of them from deciding the rest. False, nothing read, for a smaller picture.
   bool ReadSlowerThanMapping(const MappedFile& mapping, uint64_t offset, size_t rowBytes,
                              uint8_t* const* rows, size_t count) {
     probed_ = 0;
     const size_t probeRows = std::max<size_t>(1, kProbeBytes / rowBytes);
-    if (rowBytes * count < kProbeFrom || 4 * probeRows > count) return false;
+    if (rowBytes * count < kProbeFrom || 4 * kProbeRounds * probeRows > count) return false;
+    // A surface's fresh pages cost their first touch to whichever way reaches them first:
+    // touched here, they weigh on neither. Every byte of these rows is written below.
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    for (size_t i = 0; i < 2 * kProbeRounds * probeRows; ++i) {
+      for (size_t at = 0; at < rowBytes; at += page) rows[i][at] = 0;
+      rows[i][rowBytes - 1] = 0;
+    }
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    const bool copied = mapping.CopyRows(offset, rowBytes, rows, probeRows);
-    const Clock::time_point between = Clock::now();
-    const bool read = copied && ReadRowsHere(offset + probeRows * rowBytes, rowBytes,
-                                             rows + probeRows, probeRows);
-    const Clock::time_point end = Clock::now();
-    probed_ = copied && read ? 2 * probeRows : count + 1;
-    return end - between < between - start;
+    Clock::duration mapped = Clock::duration::max();
+    Clock::duration read = Clock::duration::max();
+    for (size_t round = 0; round < kProbeRounds; ++round) {
+      const size_t at = 2 * round * probeRows;
+      const Clock::time_point start = Clock::now();
+      const bool copied = mapping.CopyRows(offset + at * rowBytes, rowBytes, rows + at, probeRows);
+      const Clock::time_point between = Clock::now();
+      const bool readOk = copied && ReadRowsHere(offset + (at + probeRows) * rowBytes, rowBytes,
+                                                 rows + at + probeRows, probeRows);
+      const Clock::time_point end = Clock::now();
+      if (!readOk) {
+        probed_ = count + 1;
+        return false;
+      }
+      mapped = std::min(mapped, between - start);
+      read = std::min(read, end - between);
+    }
+    probed_ = 2 * kProbeRounds * probeRows;
+    return read < mapped;
   }
 
   bool StillHolds(uint64_t end) const {
@@ -177,14 +200,25 @@ class FileSource final : public Source {
     return ::fstat(fd_, &info) == 0 && static_cast<uint64_t>(info.st_size) >= end;
   }
 
+  // Rows that follow one another in memory (a top-down picture) go into one piece of the
+  // read: each piece costs the kernel a copy of its own.
   bool ReadRowsHere(uint64_t offset, size_t rowBytes, uint8_t* const* rows, size_t count) {
     std::array<iovec, 512> vec{};
     size_t done = 0;
     while (done < count) {
-      const size_t batch = std::min(vec.size(), count - done);
-      for (size_t i = 0; i < batch; ++i) vec[i] = iovec{rows[done + i], rowBytes};
+      size_t pieces = 0, batch = 0;
+      while (done + batch < count && pieces < vec.size()) {
+        const uintptr_t start = reinterpret_cast<uintptr_t>(rows[done + batch]);
+        size_t run = 1;
+        while (done + batch + run < count && (run + 1) * rowBytes <= kMaxPiece &&
+               reinterpret_cast<uintptr_t>(rows[done + batch + run]) == start + run * rowBytes) {
+          ++run;
+        }
+        vec[pieces++] = iovec{rows[done + batch], run * rowBytes};
+        batch += run;
+      }
       const uint64_t at = offset + done * rowBytes;
-      ssize_t n = ::preadv(fd_, vec.data(), static_cast<int>(batch), static_cast<off_t>(at));
+      ssize_t n = ::preadv(fd_, vec.data(), static_cast<int>(pieces), static_cast<off_t>(at));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return false;
       if (static_cast<size_t>(n) != batch * rowBytes) {

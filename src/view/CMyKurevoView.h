@@ -299,6 +299,7 @@ class CMyKurevoView {
   int mapChoiceHolds_ = 0;
   InlineMapLoads inlineLoads_;
   MapLoads& mapLoads_;
+  WaitedMapLoads startLoads_{ui_};  // the last map of the run
   uint64_t mapLoadGeneration_ = 0;  // raised by every load asked for: older results drop
   std::optional<PendingMapLoad> deferredLoad_;  // ended while a dialog held the map
   // Draws into backBuffer's memory: declared after it, so it goes first.

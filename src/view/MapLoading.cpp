@@ -123,9 +123,9 @@ void CMyKurevoView::LoadMapBitmap(bool lastOfTheRun, std::function<void()> then)
   if (!request.ownGeoreference) request.calibrationPath = LocalPath(map.mapPath + u".fix");
   request.surfaces = &mapSurfaces_;
   request.tiles = map.tiles;
-  // The last map of the run is read here, as the window first shows: its question comes
-  // before the other start-up questions, and the receiver starts on it.
-  MapLoads& loads = lastOfTheRun ? static_cast<MapLoads&>(inlineLoads_) : mapLoads_;
+  // The last map of the run is waited for, as the window first shows (and paints): its
+  // question comes before the other start-up questions, and the receiver starts on it.
+  MapLoads& loads = lastOfTheRun ? static_cast<MapLoads&>(startLoads_) : mapLoads_;
   const bool background = loads.InBackground();
   // On this thread the new picture takes over the previous map's memory; beside it, the map
   // shown stays drawn until the new one is complete. A map with its own georeference makes

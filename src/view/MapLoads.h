@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ProgressTask.h"
+#include "base/Ui.h"
 #include "geo/AffineFit.h"
 #include "geo/Calibration.h"
 #include "geo/ProjectedGeoreference.h"
@@ -92,4 +94,25 @@ class InlineMapLoads final : public MapLoads {
   void Load(MapOpener opener, MapLoadRequest request, Done done) override { done(opener(request)); }
   bool InBackground() const override { return false; }
   void Post(std::function<void()> task) override { task(); }
+};
+
+// A load the caller waits for while the window goes on painting: the picture decodes on a
+// thread of the Ui's (Ui::RunWhileResponsive: the status line names it and the window's input
+// waits), and done runs before Load returns, as an inline load's does. The last map of the
+// run loads so at start: its question comes before the other start-up questions, and the
+// receiver starts on it, yet the window shows first. A Ui without a window runs it here.
+class WaitedMapLoads final : public MapLoads {
+ public:
+  explicit WaitedMapLoads(Ui& ui) : ui_(ui) {}
+  void Load(MapOpener opener, MapLoadRequest request, Done done) override {
+    LoadedMap loaded;
+    ui_.RunWhileResponsive(task_, [&] { loaded = opener(request); });
+    done(std::move(loaded));
+  }
+  bool InBackground() const override { return false; }
+  void Post(std::function<void()> task) override { task(); }
+
+ private:
+  Ui& ui_;
+  ProgressTask task_{u"地図を開いています", false};
 };

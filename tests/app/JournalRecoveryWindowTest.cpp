@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QMessageBox>
+#include <QThread>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "AppTestSupport.h"
 #include "app/CMainFrame.h"
+#include "app/MapWidget.h"
 #include "base/Text.h"
 #include "base/UtcInstant.h"
 #include "data/RecordingJournal.h"
@@ -112,6 +119,60 @@ TEST_F(RecoveryWindow, TheReceiverStartsOnlyAfterTheQuestion) {
   EXPECT_FALSE(recordingDuringTheQuestion);
   EXPECT_EQ(app.document().track.trackCount, 40);
   EXPECT_TRUE(ProcessUntil([&] { return app.view().receiver != nullptr; }));
+  EXPECT_EQ(app.document().track.trackCount, 40);
+}
+
+// The last map of the run decodes beside the window, which paints meanwhile; it is in place
+// when the start-up is done, and its question still comes before the left track's.
+class PaintSeen : public QObject {
+ public:
+  std::atomic<bool> seen{false};
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) seen.store(true);
+    return false;
+  }
+};
+
+TEST_F(RecoveryWindow, TheWindowPaintsWhileTheLastMapLoads) {
+  WriteInt(*settings, setting::kRestoreBmp, 1);
+  WriteText(*settings, setting::kBmpLast,
+            Utf16FromUtf8(PK_BINARY_DIR "/share/pkurevo/demo/demo-area.bmp"));
+  CMyKurevoApp& app = Start();
+  PaintSeen painted;
+  app.frame().mapWidget()->viewport()->installEventFilter(&painted);
+  CMyKurevoView& view = app.view();
+  std::atomic<bool> onTheWindowThread{false}, paintedFirst{false};
+  view.mapOpener = [&, open = view.mapOpener](MapLoadRequest& request) {
+    onTheWindowThread.store(QThread::currentThread() == qApp->thread());
+    // On the window's thread no paint could come: the wait runs out.
+    for (int i = 0; i < 300 && !painted.seen.load(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    paintedFirst.store(painted.seen.load());
+    return open(request);
+  };
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_FALSE(onTheWindowThread.load());
+  EXPECT_TRUE(paintedFirst.load());
+  EXPECT_TRUE(view.map.mapSurface.IsValid());
+  EXPECT_TRUE(view.map.mapMode);
+  EXPECT_FALSE(view.MapLoadPending());
+  app.frame().mapWidget()->viewport()->removeEventFilter(&painted);
+}
+
+TEST_F(RecoveryWindow, TheLastMapIsAskedAboutBeforeTheLeftTrack) {
+  const std::string damaged = temp.File("damaged.bmp");
+  WriteFileText(damaged, "BM this is no picture");
+  WriteText(*settings, setting::kBmpLast, Utf16FromUtf8(damaged));
+  WriteInt(*settings, setting::kRestoreBmp, 1);
+  Leave(Documents() + "/walk.mmm", 40);
+  CMyKurevoApp& app = Start();
+  QString first, second;
+  Answer(u"いいえ", first, nullptr, [&] { Answer(u"はい", second); });
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_TRUE(first.startsWith(QString::fromUtf16(u"前回の地図 "))) << first.toStdString();
+  EXPECT_TRUE(second.startsWith(QString::fromUtf16(u"前回保存されなかった軌跡（40点、")))
+      << second.toStdString();
   EXPECT_EQ(app.document().track.trackCount, 40);
 }
 
