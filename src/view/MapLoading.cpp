@@ -127,6 +127,8 @@ void CMyKurevoView::LoadMapBitmap(bool lastOfTheRun, std::function<void()> then)
   // question comes before the other start-up questions, and the receiver starts on it.
   MapLoads& loads = lastOfTheRun ? static_cast<MapLoads&>(startLoads_) : mapLoads_;
   const bool background = loads.InBackground();
+  // The status line shows a load beside the window (after a moment) and can stop it.
+  if (background) map.mapLoading->Begin();
   // On this thread the new picture takes over the previous map's memory; beside it, the map
   // shown stays drawn until the new one is complete. A map with its own georeference makes
   // its surface of the size it reads at.
@@ -142,6 +144,17 @@ void CMyKurevoView::LoadMapBitmap(bool lastOfTheRun, std::function<void()> then)
       // A newer load overtook it: its picture goes back off this thread, as a map given up.
       if (pending->background) mapLoads_.Release(std::move(loaded.surface));
       return;
+    }
+    if (pending->background) {
+      const bool stopped = map.mapLoading->CancelRequested();
+      map.mapLoading->End();
+      if (stopped) {
+        // Stopped from the status line (a decoder runs to its end): dropped as an overtaken
+        // load is, the map shown stays.
+        mapLoads_.Release(std::move(loaded.surface));
+        mapLoading_ = false;
+        return;
+      }
     }
     pending->loaded = std::move(loaded);
     // The dialog's answer belongs to the map it was asked on: the new one comes once it is
@@ -159,6 +172,7 @@ void CMyKurevoView::CancelMapLoad() {
   ++mapLoadGeneration_;
   deferredLoad_.reset();
   mapLoading_ = false;
+  map.mapLoading->End();
 }
 
 void CMyKurevoView::EndMapChoiceHold() {

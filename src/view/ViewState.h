@@ -41,7 +41,7 @@ struct ViewMap {
   std::u16string mapFolder;  // BMP/FOLDER, where the catalogue looks
   MapCatalog catalogue;
   // What the status line shows of the catalogue's scans, and of a map being opened: a load
-  // running beside the window reports its rows on mapLoading and stops when asked.
+  // beside the window runs on mapLoading, and one stopped there is dropped when it ends.
   std::shared_ptr<ProgressTask> catalogueScan =
       std::make_shared<ProgressTask>(u"地図フォルダを調べています", true);
   std::shared_ptr<ProgressTask> mapLoading =

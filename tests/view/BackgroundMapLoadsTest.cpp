@@ -77,7 +77,13 @@ class Gate {
     finished_.fetch_add(1);
     return loaded;
   }
-  void Hold(const std::string& path) { held_ = path; }
+  // Holds the next opening of path until Release.
+  void Hold(const std::string& path) {
+    std::lock_guard<std::mutex> guard(lock_);
+    held_ = path;
+    entered_ = false;
+    released_ = false;
+  }
   void WaitEntered() {
     std::unique_lock<std::mutex> guard(lock_);
     changed_.wait(guard, [this] { return entered_; });
@@ -239,6 +245,34 @@ TEST_F(BackgroundLoads, ANewerLoadOvertakesOlderOnesAndTheMapShownStaysMeanwhile
   EXPECT_EQ(thens, std::vector<char>{'c'});
   EXPECT_EQ(gate.Opened(),
             (std::vector<std::string>{Utf8FromUtf16(old), Utf8FromUtf16(a), Utf8FromUtf16(c)}));
+  EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(BackgroundLoads, TheStatusLineShowsALoadAndALoadStoppedThereLeavesTheMapShown) {
+  const std::u16string old = WriteMap("old.bmp", 30, 20, Rgb(10, 10, 10), oldCalibration);
+  Load(old);
+  ASSERT_TRUE(Settle());
+  EXPECT_FALSE(view->map.mapLoading->Running());
+  const std::u16string next = WriteMap("next.bmp", 60, 50, Rgb(0, 0, 200), newCalibration);
+  ProgressTask& line = *view->map.mapLoading;
+  for (const bool stop : {true, false}) {
+    SCOPED_TRACE(stop ? "stopped" : "left to end");
+    bool followed = false;
+    gate.Hold(Utf8FromUtf16(next));
+    Load(next, [&] { followed = true; });
+    gate.WaitEntered();
+    EXPECT_TRUE(line.Running());
+    if (stop) line.RequestCancel();
+    gate.Release();
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(line.Running());
+    EXPECT_EQ(followed, !stop);
+    if (stop) {
+      ExpectMap(30, 20, Rgb(10, 10, 10), oldCalibration, old);
+    } else {
+      ExpectMap(60, 50, Rgb(0, 0, 200), newCalibration, next);
+    }
+  }
   EXPECT_TRUE(ui.shown.empty());
 }
 
