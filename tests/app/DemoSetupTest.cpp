@@ -41,16 +41,6 @@ class DemoSetupTest : public ::testing::Test {
   bool hadCache_ = false;
 };
 
-int64_t ModifiedSeconds(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 ? info.st_mtim.tv_sec : -1;
-}
-
-void SetModifiedLongAgo(const std::string& path) {
-  const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
 // Every demo starts with the shipped landmarks: a copy the last demo changed is replaced, and
 // one left as shipped is kept as it is rather than copied (and synced) again.
 TEST_F(DemoSetupTest, EveryDemoStartsWithTheShippedLandmarks) {
@@ -59,10 +49,10 @@ TEST_F(DemoSetupTest, EveryDemoStartsWithTheShippedLandmarks) {
   const std::string landmarks = first.documents.toStdString() + "/Kurevo_LM.mm4";
   EXPECT_EQ(ReadFileText(landmarks), kShipped);
 
-  SetModifiedLongAgo(landmarks);
+  ASSERT_TRUE(SetModifiedLongAgo(landmarks));
   ASSERT_TRUE(Prepare().error.isEmpty());
   EXPECT_EQ(ReadFileText(landmarks), kShipped);
-  EXPECT_EQ(ModifiedSeconds(landmarks), 1000000000);  // the same file, not made again
+  EXPECT_EQ(ModifiedSeconds(landmarks), kLongAgo);  // the same file, not made again
 
   const std::string changed[] = {
       std::string(kShipped) + " and one added",  // longer

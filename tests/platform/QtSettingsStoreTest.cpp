@@ -91,16 +91,6 @@ TEST(QtSettingsStoreTest, EveryWriteReachesTheDiskAtOnce) {
   for (const auto& c : ints) EXPECT_EQ(ReadInt(QtSettingsStore(Q(path)), c.def), c.value);
 }
 
-int64_t ModifiedSeconds(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 ? info.st_mtim.tv_sec : -1;
-}
-
-void SetModifiedLongAgo(const std::string& path) {
-  const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
 // The value the file holds is not written (and synced) again; what another process wrote in
 // the meantime counts, and a damaged file is always replaced.
 TEST(QtSettingsStoreTest, AValueTheFileHoldsAlreadyIsNotWrittenAgain) {
@@ -110,12 +100,12 @@ TEST(QtSettingsStoreTest, AValueTheFileHoldsAlreadyIsNotWrittenAgain) {
   ASSERT_TRUE(WriteInt(store, setting::kLastScroll, PackScrollPosition(120, 80)));
   ASSERT_TRUE(WriteText(store, setting::kBmpLast, u"/maps/歩き,1.bmp"));
   const std::string written = ReadFileText(path);
-  SetModifiedLongAgo(path);
+  ASSERT_TRUE(SetModifiedLongAgo(path));
   EXPECT_TRUE(WriteInt(store, setting::kLastScroll, PackScrollPosition(120, 80)));
   EXPECT_TRUE(WriteText(store, setting::kBmpLast, u"/maps/歩き,1.bmp"));
   QtSettingsStore fresh(Q(path));
   EXPECT_TRUE(WriteText(fresh, setting::kBmpLast, u"/maps/歩き,1.bmp"));
-  EXPECT_EQ(ModifiedSeconds(path), 1000000000);
+  EXPECT_EQ(ModifiedSeconds(path), kLongAgo);
   EXPECT_EQ(ReadFileText(path), written);
 
   // Another process put another value there: the value this store wrote last is written again.

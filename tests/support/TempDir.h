@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end.
@@ -20,3 +21,8 @@ class TempDir {
 // Small file helpers for tests.
 std::string ReadFileText(const std::string& path);  // empty when missing
 void WriteFileText(const std::string& path, const std::string& bytes);
+// A file's modification time in seconds (-1 when missing), and setting it to kLongAgo, so a
+// test can tell whether a file was written again.
+inline constexpr int64_t kLongAgo = 1000000000;
+int64_t ModifiedSeconds(const std::string& path);
+bool SetModifiedLongAgo(const std::string& path);
