@@ -39,7 +39,9 @@ class StepChoice;
 // there, and only the tiles they touch are read again. The layer before a change is kept
 // beside the new one, so that switching a display back, or undoing a cut, copies it again;
 // and the track changed since then patches that layer, so that the first switch of a display
-// after a cut draws again only where the track changed.
+// after a cut draws again only where the track changed. Without such a layer, a switch that
+// gives or takes a few time labels patches the last layer over the labels' pixels, drawing
+// again in order every step that reaches them (a label lies beneath the steps after it).
 class KeptOverlay {
  public:
   explicit KeptOverlay(DrawingContextFactory& drawing) : drawing_(drawing) {}
@@ -167,8 +169,8 @@ class KeptOverlay {
   // exactly or is too large.
   std::optional<Layer> Make(Part& part, MapFrame& frame, Content& content);
   // The steps' layer of content made from base, whose content differs only in the last
-  // steps, by drawing again only where they changed; nothing when that cannot be done
-  // (the whole layer is made then).
+  // steps and in the time labels its displays give, by drawing again only where they
+  // changed; nothing when that cannot be done (the whole layer is made then).
   std::optional<Layer> Patch(Part& part, MapFrame& frame, Content& content, const Layer& base);
   // The frame's MapFrame over the part's scratch picture k, the layer's top left at origin.
   MapFrame FrameOn(Part& part, int k, DrawingContext& dc, const MapFrame& frame, Point origin);
