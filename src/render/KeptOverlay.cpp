@@ -335,6 +335,7 @@ class TiledRegion {
     rects_.push_back(c);
   }
   bool Meets(const Rect& box) const {
+    if (rects_.size() == 1) return ::Meets(box, rects_[0]);  // the usual patch: one area
     const Rect c = Clipped(box, width_, height_);
     if (c.left >= c.right) return false;
     bool meets = false;
@@ -816,7 +817,10 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Patch(Part& part, MapFrame& frame
   if (!sameDisplays || was.cursor != content.cursor) {
     relabelled.assign(static_cast<size_t>(from - first), 0);
     bool any = false;
-    for (int32_t i = first; i < from; ++i) {
+    // With the same displays only the last points' labels (the date label's) can differ.
+    const int32_t low =
+        sameDisplays ? std::max(first, std::min(was.cursor, content.cursor) - 1) : first;
+    for (int32_t i = low; i < from; ++i) {
       const bool differs =
           StepTimeLabelled(i, was.cursor, was.timeLabels, was.dateLabel) !=
           StepTimeLabelled(i, content.cursor, content.timeLabels, content.dateLabel);
@@ -827,7 +831,8 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Patch(Part& part, MapFrame& frame
   }
   const auto relabels = [&](size_t i) { return i < relabelled.size() && relabelled[i] != 0; };
   const size_t total = static_cast<size_t>(std::max(content.end - first, 0));
-  {
+  if (2 * static_cast<size_t>(std::max(content.end - from, 0)) > total) return std::nullopt;
+  if (!relabelled.empty()) {
     // A bound found without drawing: the steps drawn anew, those relabelled and those that
     // reach what the old steps drew where they change. Most of them: drawn whole.
     TiledRegion old(width, height, kTile);
@@ -840,7 +845,7 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Patch(Part& part, MapFrame& frame
       if (relabels(i)) old.Add(base.labels[i]);
     }
     size_t count = static_cast<size_t>(std::max(content.end - from, 0));
-    for (size_t i = 0; i < static_cast<size_t>(from - first) && 2 * count <= total; ++i) {
+    for (size_t i = 0; i < relabelled.size() && 2 * count <= total; ++i) {
       if (relabels(i) || old.Meets(base.boxes[i])) ++count;
     }
     if (2 * count > total) return std::nullopt;
