@@ -869,9 +869,13 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Patch(Part& part, MapFrame& frame
   std::vector<Colour> palette = base.palette;
   std::vector<Rect> boxes, labels;
   std::optional<TrackSteps> steps;
-  if (content.end < was.end && common == content.end && sameDisplays) {
-    // A cut: the step now last draws what it drew before, less its time label where the
-    // date label takes its place; its box is kept.
+  const bool cut = content.end < was.end && sameDisplays;
+  const bool dateLabelOn = content.end == was.end && content.cursor == was.cursor &&
+                           was.timeLabels == content.timeLabels && content.dateLabel &&
+                           !was.dateLabel;
+  if (common == content.end && relabelled.empty() && (cut || dateLabelOn)) {
+    // A cut, or the date label switched on: the step now last draws what it drew before,
+    // less its time label where the date label takes its place; its box is kept.
     boxes.assign(base.boxes.begin(), base.boxes.begin() + (content.end - first));
     labels.assign(base.labels.begin(), base.labels.begin() + (content.end - first));
   } else {
