@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <chrono>
 #include <memory>
 #include <random>
 
@@ -252,6 +253,50 @@ BENCHMARK(MapModeFullTrackStepsFirstFrame)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
+
+// The first frame after a display that the steps' layer shows is switched (its time labels,
+// display:0 and 2, or the date label, display:1 and 3) on a track just changed, so that no
+// layer kept from before shows it: one more point cut each time, as cut/2 does (display:0
+// and 1), or a point in the middle moved each time (display:2 and 3: no layer of the other
+// display shows points like these). Only that frame is timed.
+void MapModeFullTrackStepsFirstSwitch(benchmark::State& state) {
+  Scene& scene = TheScene();
+  StartStepsChanges(scene);
+  bool& display = state.range(0) % 2 == 0 ? scene.view.display.trackTimeLabels
+                                          : scene.view.display.dateTimeLabel;
+  const bool before = display;
+  // A point amid the track (not at its edge: the layer keeps its size), moved among 64 places.
+  TrackPoint& middle = scene.document.track.points[TrackStore::kCapacity / 2 - 50];
+  const double longitude = middle.longitude;
+  int32_t moves = 0;
+  // The track held still first, as a loaded track does before it is edited: its layer is made.
+  for (int i = 0; i < 3; ++i) scene.view.Refresh(true);
+  for (auto _ : state) {
+    if (state.range(0) < 2) {
+      ChangeSteps(scene, 2);
+    } else {
+      middle.longitude = longitude + 0.25 * (++moves % 64);
+    }
+    scene.view.Refresh(true);
+    display = !display;
+    const auto start = std::chrono::steady_clock::now();
+    scene.view.Refresh(true);
+    benchmark::DoNotOptimize(scene.view.backBuffer.bits());
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  display = before;
+  middle.longitude = longitude;
+  scene.SetTrack(100);
+}
+BENCHMARK(MapModeFullTrackStepsFirstSwitch)
+    ->ArgName("display")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // The full-track frame's overlay measured apart, drawn as the first frame after a change is

@@ -53,16 +53,9 @@ class PaletteNotingContext final : public DrawingContext {
   }
   const std::vector<Colour>& palette() const { return palette_; }
   // The pixels the calls since the last TakeBox may have drawn on, unclipped; empty: none.
-  Rect TakeBox() {
-    const auto clamp = [](int64_t v) {
-      return static_cast<int32_t>(std::clamp<int64_t>(v, -(int64_t{1} << 30), int64_t{1} << 30));
-    };
-    const Rect box = box_.empty() ? Rect{}
-                                  : Rect{clamp(box_.left), clamp(box_.top), clamp(box_.right),
-                                         clamp(box_.bottom)};
-    box_ = Bounds{};
-    return box;
-  }
+  Rect TakeBox() { return Take(box_); }
+  // The same of the texts alone.
+  Rect TakeTextBox() { return Take(textBox_); }
   // The columns each row may have been drawn on.
   std::vector<PixelStamp::RowSpan> rows() const {
     std::vector<PixelStamp::RowSpan> rows(static_cast<size_t>(height_));
@@ -158,6 +151,16 @@ class PaletteNotingContext final : public DrawingContext {
     if (!brush_.hollow) Note(brush_.colour);
     Reach(r.left, r.top, r.right, r.bottom, int64_t{std::max(pen_.width, 1)} + 2);
   }
+  static Rect Take(Bounds& bounds) {
+    const auto clamp = [](int64_t v) {
+      return static_cast<int32_t>(std::clamp<int64_t>(v, -(int64_t{1} << 30), int64_t{1} << 30));
+    };
+    const Rect box = bounds.empty() ? Rect{}
+                                    : Rect{clamp(bounds.left), clamp(bounds.top),
+                                           clamp(bounds.right), clamp(bounds.bottom)};
+    bounds = Bounds{};
+    return box;
+  }
   void NoteText(int32_t x, int32_t y, std::u16string_view text, int32_t outline) {
     Note(text_);
     if (background_ == Background::Opaque) Note(Rgb(255, 255, 255));  // the box behind it
@@ -166,6 +169,9 @@ class PaletteNotingContext final : public DrawingContext {
     const int64_t grow = int64_t{std::max(extent.height, 0)} + 2 + outline;
     Reach(x, y, int64_t{x} + std::max(extent.width, 0), int64_t{y} + std::max(extent.height, 0),
           grow);
+    textBox_.Add(int64_t{x} - grow, int64_t{y} - grow);
+    textBox_.Add(int64_t{x} + std::max(extent.width, 0) + grow,
+                 int64_t{y} + std::max(extent.height, 0) + grow);
   }
   void ReachLine(int32_t x, int32_t y) {
     const int64_t grow = int64_t{std::max(pen_.width, 1)} + 2;
@@ -219,7 +225,8 @@ class PaletteNotingContext final : public DrawingContext {
   static constexpr int32_t kBand = 8;
   DrawingContext& dc_;
   bool passOn_;
-  Bounds box_;  // right and bottom exclusive
+  Bounds box_;      // right and bottom exclusive
+  Bounds textBox_;  // of the texts
   int32_t width_, height_;
   std::vector<PixelStamp::RowSpan> bands_;
   Point at_;
@@ -261,27 +268,37 @@ Rect Clipped(const Rect& r, int32_t width, int32_t height) {
   return c.left < c.right && c.top < c.bottom ? c : Rect{};
 }
 
-// The steps from `from` on drawn, with the pixels each may have drawn on.
+// The steps from `from` on drawn, and those before it marked in also (first .. from), with
+// the pixels each may have drawn on.
 class StepBoxes final : public StepChoice {
  public:
-  StepBoxes(PaletteNotingContext& noting, int32_t first, int32_t from, int32_t end)
+  StepBoxes(PaletteNotingContext& noting, int32_t first, int32_t from, int32_t end,
+            const std::vector<char>* also = nullptr)
       : boxes(static_cast<size_t>(std::max(end - first, 0))),
+        labels(boxes.size()),
         noting_(noting),
         first_(first),
-        from_(from) {}
+        from_(from),
+        also_(also) {}
   bool Draws(int32_t index) override {
-    if (index < from_) return false;
+    if (index < from_ && (also_ == nullptr || (*also_)[static_cast<size_t>(index - first_)] == 0)) {
+      return false;
+    }
     noting_.TakeBox();  // what came before the step is not its own
+    noting_.TakeTextBox();
     return true;
   }
   void Drawn(int32_t index) override {
     boxes[static_cast<size_t>(index - first_)] = noting_.TakeBox();
+    labels[static_cast<size_t>(index - first_)] = noting_.TakeTextBox();
   }
-  std::vector<Rect> boxes;  // first .. end
+  std::vector<Rect> boxes;   // first .. end
+  std::vector<Rect> labels;  // of their time labels alone
 
  private:
   PaletteNotingContext& noting_;
   int32_t first_, from_;
+  const std::vector<char>* also_;
 };
 
 // The steps marked in chosen (first .. end) drawn.
@@ -294,6 +311,57 @@ class ChosenSteps final : public StepChoice {
  private:
   const std::vector<char>& chosen_;
   int32_t first_;
+};
+
+// Rectangles of a picture of kTile squares, found by the squares they lie on, so that a box
+// is tried only against those near it.
+class TiledRegion {
+ public:
+  TiledRegion(int32_t width, int32_t height, int32_t tile)
+      : width_(width),
+        height_(height),
+        tile_(tile),
+        columns_((width + tile - 1) / tile),
+        near_(static_cast<size_t>(columns_) * static_cast<size_t>((height + tile - 1) / tile)),
+        touched_(near_.size(), 0) {}
+  // Adds r clipped to the picture.
+  void Add(const Rect& r) {
+    const Rect c = Clipped(r, width_, height_);
+    if (c.left >= c.right) return;
+    EachSquare(c, [&](size_t square) {
+      near_[square].push_back(static_cast<uint32_t>(rects_.size()));
+      touched_[square] = 1;
+    });
+    rects_.push_back(c);
+  }
+  bool Meets(const Rect& box) const {
+    if (rects_.size() == 1) return ::Meets(box, rects_[0]);  // the usual patch: one area
+    const Rect c = Clipped(box, width_, height_);
+    if (c.left >= c.right) return false;
+    bool meets = false;
+    EachSquare(c, [&](size_t square) {
+      for (uint32_t k : near_[square]) meets = meets || ::Meets(c, rects_[k]);
+    });
+    return meets;
+  }
+  const std::vector<Rect>& rects() const { return rects_; }
+  // Whether a rectangle lies on the square.
+  bool Touches(size_t square) const { return touched_[square] != 0; }
+  size_t squares() const { return near_.size(); }
+
+ private:
+  template <typename Of>
+  void EachSquare(const Rect& c, Of of) const {
+    for (int32_t ty = c.top / tile_; ty <= (c.bottom - 1) / tile_; ++ty) {
+      for (int32_t tx = c.left / tile_; tx <= (c.right - 1) / tile_; ++tx) {
+        of(static_cast<size_t>(ty) * static_cast<size_t>(columns_) + static_cast<size_t>(tx));
+      }
+    }
+  }
+  int32_t width_, height_, tile_, columns_;
+  std::vector<Rect> rects_;
+  std::vector<std::vector<uint32_t>> near_;
+  std::vector<char> touched_;
 };
 
 // Sets every byte of area (inside the picture) to value.
@@ -399,9 +467,13 @@ TrackSteps KeptOverlay::DrawPart(Part& part, MapFrame& frame) {
     ++part.layerFrames;
     return Copy(*part.layer, frame);
   }
-  if (part.previous && Shows(part.kind, part.previous->content, frame, font)) {
-    // What the frames showed before the last change (a display switched back, a cut undone).
-    std::swap(part.layer, part.previous);
+  for (auto it = part.earlier.begin(); it != part.earlier.end(); ++it) {
+    if (!Shows(part.kind, it->content, frame, font)) continue;
+    // What the frames showed before (a display switched back, a cut undone).
+    Layer shown = std::move(*it);
+    part.earlier.erase(it);
+    if (part.layer) part.earlier.insert(part.earlier.begin(), std::move(*part.layer));
+    part.layer = std::move(shown);
     part.pending.reset();
     part.layerFrames = 2;
     return Copy(*part.layer, frame);
@@ -414,14 +486,31 @@ TrackSteps KeptOverlay::DrawPart(Part& part, MapFrame& frame) {
     // steps that held still until now make theirs at once, and steps changed only at their
     // end patch the last layer.
     const bool heldStill = part.layer && part.layerFrames >= 2;
-    if (part.layer) part.previous = std::move(part.layer);
+    if (part.layer) part.earlier.insert(part.earlier.begin(), std::move(*part.layer));
     part.layer.reset();
     part.refused.reset();
     part.pending = ContentOf(part.kind, frame, font);
     part.stillFrames = 1;
-    if (part.kind == Kind::kSteps && part.previous) {
-      const Calibration before = frame.calibration;
-      std::optional<Layer> patched = Patch(part, frame, *part.pending, *part.previous);
+    std::optional<Layer> patched;
+    const Calibration before = frame.calibration;
+    if (part.kind == Kind::kSteps) {
+      // From the latest layer that differs only in the last steps: the last frames', or the
+      // last one of a display switched to again after the track changed; failing those, from
+      // one whose displays differ, drawing again the steps they change.
+      for (int sameDisplays = 1; sameDisplays >= 0 && !patched; --sameDisplays) {
+        for (const Layer& base : part.earlier) {
+          const bool same = base.content.timeLabels == part.pending->timeLabels &&
+                            base.content.dateLabel == part.pending->dateLabel;
+          if (same != (sameDisplays == 1)) continue;
+          patched = Patch(part, frame, *part.pending, base);
+          if (patched) break;
+          frame.calibration = before;
+        }
+      }
+    }
+    const size_t keep = part.kind == Kind::kSteps ? kEarlierSteps : kEarlierLandmarks;
+    if (part.earlier.size() > keep) part.earlier.resize(keep);
+    if (part.kind == Kind::kSteps) {
       if (patched) {
         ++patches_;
         part.pending.reset();
@@ -660,8 +749,12 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Make(Part& part, MapFrame& frame,
       if (tiles) {
         layer.keyed = true;
         layer.key = *key;
+        layer.palette = part.palette;
         layer.columns = columns;
-        if (boxes) layer.boxes = std::move(boxes->boxes);
+        if (boxes) {
+          layer.boxes = std::move(boxes->boxes);
+          layer.labels = std::move(boxes->labels);
+        }
       }
     }
   }
@@ -696,8 +789,8 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Patch(Part& part, MapFrame& frame
       was.georeferenceSerial != content.georeferenceSerial ||
       was.localOffset != content.localOffset || was.font != content.font ||
       was.first != content.first || was.segments != content.segments ||
-      was.timeLabels != content.timeLabels || was.dateLabel != content.dateLabel ||
-      base.boxes.size() != static_cast<size_t>(std::max(was.end - was.first, 0))) {
+      base.boxes.size() != static_cast<size_t>(std::max(was.end - was.first, 0)) ||
+      base.labels.size() != base.boxes.size()) {
     return std::nullopt;
   }
   const int32_t first = content.first;
@@ -709,10 +802,53 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Patch(Part& part, MapFrame& frame
   if (common <= first) return std::nullopt;
   DibSurface& scratch = part.scratch[0];
   const int32_t width = scratch.width(), height = scratch.height();
+  const int32_t columns = base.columns;
   const int32_t tileRows = (height + kTile - 1) / kTile;
-  if (!scratch.IsValid() || base.columns != (width + kTile - 1) / kTile ||
-      base.tiles.size() != static_cast<size_t>(base.columns) * static_cast<size_t>(tileRows)) {
+  if (!scratch.IsValid() || columns != (width + kTile - 1) / kTile ||
+      base.tiles.size() != static_cast<size_t>(columns) * static_cast<size_t>(tileRows)) {
     return std::nullopt;
+  }
+  // The steps from the last one in common on are drawn anew, and those before it that gain
+  // or lose their time label (a display switched).
+  const int32_t from = std::max(first, common - 1);
+  const bool sameDisplays =
+      was.timeLabels == content.timeLabels && was.dateLabel == content.dateLabel;
+  std::vector<char> relabelled;
+  if (!sameDisplays || was.cursor != content.cursor) {
+    relabelled.assign(static_cast<size_t>(from - first), 0);
+    bool any = false;
+    // With the same displays only the last points' labels (the date label's) can differ.
+    const int32_t low =
+        sameDisplays ? std::max(first, std::min(was.cursor, content.cursor) - 1) : first;
+    for (int32_t i = low; i < from; ++i) {
+      const bool differs =
+          StepTimeLabelled(i, was.cursor, was.timeLabels, was.dateLabel) !=
+          StepTimeLabelled(i, content.cursor, content.timeLabels, content.dateLabel);
+      relabelled[static_cast<size_t>(i - first)] = differs ? 1 : 0;
+      any = any || differs;
+    }
+    if (!any) relabelled.clear();
+  }
+  const auto relabels = [&](size_t i) { return i < relabelled.size() && relabelled[i] != 0; };
+  const size_t total = static_cast<size_t>(std::max(content.end - first, 0));
+  if (2 * static_cast<size_t>(std::max(content.end - from, 0)) > total) return std::nullopt;
+  if (!relabelled.empty()) {
+    // A bound found without drawing: the steps drawn anew, those relabelled and those that
+    // reach what the old steps drew where they change. Most of them: drawn whole.
+    TiledRegion old(width, height, kTile);
+    Rect gone;
+    for (size_t i = static_cast<size_t>(from - first); i < base.boxes.size(); ++i) {
+      Join(gone, base.boxes[i]);
+    }
+    old.Add(gone);
+    for (size_t i = 0; i < relabelled.size(); ++i) {
+      if (relabels(i)) old.Add(base.labels[i]);
+    }
+    size_t count = static_cast<size_t>(std::max(content.end - from, 0));
+    for (size_t i = 0; i < relabelled.size() && 2 * count <= total; ++i) {
+      if (relabels(i) || old.Meets(base.boxes[i])) ++count;
+    }
+    if (2 * count > total) return std::nullopt;
   }
   // The first picture holds the base layer's drawing (put back from its tiles after another
   // layer was drawn there).
@@ -728,20 +864,24 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Patch(Part& part, MapFrame& frame
     part.scratchLayer = base.serial;
   }
 
-  // The steps from the last one in common on are drawn anew.
-  const int32_t from = std::max(first, common - 1);
   const Calibration before = frame.calibration;
-  std::vector<Colour> palette = part.palette;
-  std::vector<Rect> boxes;
+  // The colours on the first picture are the base layer's; the patch's are added.
+  std::vector<Colour> palette = base.palette;
+  std::vector<Rect> boxes, labels;
   std::optional<TrackSteps> steps;
-  if (content.end < was.end && common == content.end) {
-    // A cut: the step now last draws what it drew before, less its time label where the
-    // date label takes its place; its box is kept.
+  const bool cut = content.end < was.end && sameDisplays;
+  const bool dateLabelOn = content.end == was.end && content.cursor == was.cursor &&
+                           was.timeLabels == content.timeLabels && content.dateLabel &&
+                           !was.dateLabel;
+  if (common == content.end && relabelled.empty() && (cut || dateLabelOn)) {
+    // A cut, or the date label switched on: the step now last draws what it drew before,
+    // less its time label where the date label takes its place; its box is kept.
     boxes.assign(base.boxes.begin(), base.boxes.begin() + (content.end - first));
+    labels.assign(base.labels.begin(), base.labels.begin() + (content.end - first));
   } else {
     // Where they may draw now, noted without drawing.
     PaletteNotingContext noting(*part.scratchDc[1], width, height, false);
-    StepBoxes fresh(noting, first, from, content.end);
+    StepBoxes fresh(noting, first, from, content.end, relabelled.empty() ? nullptr : &relabelled);
     MapFrame noted = FrameOn(part, 1, noting, frame, base.origin);
     steps = DrawDirectly(Kind::kSteps, noted, &fresh);
     for (Colour c : noting.palette()) {
@@ -750,7 +890,13 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Patch(Part& part, MapFrame& frame
     if (Uses(palette, base.key)) return std::nullopt;
     boxes.assign(base.boxes.begin(), base.boxes.begin() + (from - first));
     boxes.insert(boxes.end(), fresh.boxes.begin() + (from - first), fresh.boxes.end());
-    for (size_t i = static_cast<size_t>(from - first); i < boxes.size(); ++i) {
+    labels.assign(base.labels.begin(), base.labels.begin() + (from - first));
+    labels.insert(labels.end(), fresh.labels.begin() + (from - first), fresh.labels.end());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      if (relabels(i)) boxes[i] = fresh.boxes[i], labels[i] = fresh.labels[i];
+      if (i < static_cast<size_t>(from - first) && (i >= relabelled.size() || relabelled[i] == 0)) {
+        continue;
+      }
       const Rect& box = boxes[i];
       // Drawn beyond the picture: the layer is made again around the points.
       if (box.left < box.right && box.top < box.bottom &&
@@ -759,41 +905,50 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Patch(Part& part, MapFrame& frame
       }
     }
   }
-  // The pixels that change: those the steps left out or drawn anew may have drawn on.
+  // The pixels that change: those the steps left out, drawn anew or relabelled may have
+  // drawn on, before and now; of a step relabelled, its label's.
+  TiledRegion region(width, height, kTile);
   Rect changed;
   for (size_t i = static_cast<size_t>(from - first); i < base.boxes.size(); ++i) {
     Join(changed, base.boxes[i]);
   }
   for (size_t i = static_cast<size_t>(from - first); i < boxes.size(); ++i) Join(changed, boxes[i]);
-  changed = Clipped(changed, width, height);
+  region.Add(changed);
+  for (size_t i = 0; i < relabelled.size(); ++i) {
+    if (!relabels(i)) continue;
+    Rect r = base.labels[i];
+    Join(r, labels[i]);
+    region.Add(r);
+  }
 
   Layer layer;
   layer.origin = base.origin;
   layer.tiles = base.tiles;
-  layer.columns = base.columns;
+  layer.columns = columns;
   layer.keyed = true;
   layer.key = base.key;
-  if (changed.left >= changed.right && !steps) {
+  if (region.rects().empty() && !steps) {
     // Nothing to draw again; what the drawing returns is still to be found.
     std::vector<char> none(boxes.size(), 0);
     ChosenSteps choice(none, first);
     frame.calibration = before;
     MapFrame onAside = FrameOn(part, 1, *part.scratchDc[1], frame, base.origin);
     steps = DrawDirectly(Kind::kSteps, onAside, &choice);
-  } else if (changed.left < changed.right) {
+  } else if (!region.rects().empty()) {
     // Every step that reaches them drawn again, in order, on the second picture cleared
     // there to the key; their pixels there are then the whole drawing's.
     std::vector<char> chosen(boxes.size(), 0);
     size_t count = 0;
     Rect drawn;
     for (size_t i = 0; i < boxes.size(); ++i) {
-      if (!Meets(boxes[i], changed)) continue;
+      if (!region.Meets(boxes[i])) continue;
       chosen[i] = 1;
       ++count;
       Join(drawn, boxes[i]);
     }
     if (2 * count > boxes.size()) return std::nullopt;  // most of it: drawn whole
-    Join(drawn, changed);  // what a step left out drew there is cleared too
+    for (const Rect& r : region.rects())
+      Join(drawn, r);  // what a step left out drew there is cleared too
     drawn = Clipped(drawn, width, height);
     DibSurface& aside = part.scratch[1];
     FillArea(aside, drawn, base.key);
@@ -803,33 +958,38 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Patch(Part& part, MapFrame& frame
     steps = DrawDirectly(Kind::kSteps, onAside, &choice);
     part.scratchDc[1]->Flush();
     part.scratchLayer = 0;
-    for (int32_t y = changed.top; y < changed.bottom; ++y) {
-      const ptrdiff_t at = static_cast<ptrdiff_t>(y) * scratch.stride() + 3 * changed.left;
-      std::memcpy(scratch.bits() + at, aside.bits() + at,
-                  3 * static_cast<size_t>(changed.right - changed.left));
+    for (const Rect& r : region.rects()) {
+      for (int32_t y = r.top; y < r.bottom; ++y) {
+        const ptrdiff_t at = static_cast<ptrdiff_t>(y) * scratch.stride() + 3 * r.left;
+        std::memcpy(scratch.bits() + at, aside.bits() + at,
+                    3 * static_cast<size_t>(r.right - r.left));
+      }
     }
     // The second picture is of its background there again, as its next drawing expects.
     FillArea(aside, drawn, part.scratchBackground[1]);
     // Only the tiles the change touched are read again.
     const auto view = static_cast<const DibSurface&>(scratch).View();
-    for (int32_t ty = changed.top / kTile; ty <= (changed.bottom - 1) / kTile; ++ty) {
-      for (int32_t tx = changed.left / kTile; tx <= (changed.right - 1) / kTile; ++tx) {
-        const Rect area{tx * kTile, ty * kTile, (tx + 1) * kTile, (ty + 1) * kTile};
-        bool unlisted = false;
-        std::optional<PixelStamp> tile =
-            PixelStamp::OfKeyedArea(view, base.key, palette, {}, area, unlisted);
-        if (!tile) {
-          part.onScratch[0].reset();  // neither layer's now
-          return std::nullopt;
-        }
-        layer.tiles[static_cast<size_t>(ty * base.columns + tx)] =
-            tile->bytes() == 0 ? nullptr : std::make_shared<const PixelStamp>(std::move(*tile));
+    for (size_t cell = 0; cell < region.squares(); ++cell) {
+      if (!region.Touches(cell)) continue;
+      const auto tx = static_cast<int32_t>(cell % static_cast<size_t>(columns));
+      const auto ty = static_cast<int32_t>(cell / static_cast<size_t>(columns));
+      const Rect area{tx * kTile, ty * kTile, (tx + 1) * kTile, (ty + 1) * kTile};
+      bool unlisted = false;
+      std::optional<PixelStamp> tile =
+          PixelStamp::OfKeyedArea(view, base.key, palette, {}, area, unlisted);
+      if (!tile) {
+        part.onScratch[0].reset();  // neither layer's now
+        return std::nullopt;
       }
+      layer.tiles[cell] =
+          tile->bytes() == 0 ? nullptr : std::make_shared<const PixelStamp>(std::move(*tile));
     }
   }
   layer.content = std::move(content);
   layer.boxes = std::move(boxes);
+  layer.labels = std::move(labels);
   layer.serial = ++part.serials;
+  layer.palette = palette;
   part.palette = std::move(palette);
   part.onScratch[0] = layer.tiles;
   part.scratchLayer = layer.serial;

@@ -37,7 +37,11 @@ class StepChoice;
 // pixels each step may have drawn on: when only the last steps change (a point cut, points
 // added), the changed steps' pixels are cleared and every step that reaches them drawn again
 // there, and only the tiles they touch are read again. The layer before a change is kept
-// beside the new one, so that switching a display back, or undoing a cut, copies it again.
+// beside the new one, so that switching a display back, or undoing a cut, copies it again;
+// and the track changed since then patches that layer, so that the first switch of a display
+// after a cut draws again only where the track changed. Without such a layer, a switch that
+// gives or takes a few time labels patches the last layer over the labels' pixels, drawing
+// again in order every step that reaches them (a label lies beneath the steps after it).
 class KeptOverlay {
  public:
   explicit KeptOverlay(DrawingContextFactory& drawing) : drawing_(drawing) {}
@@ -62,6 +66,10 @@ class KeptOverlay {
   static constexpr int64_t kMaxPixels = int64_t{8} << 20;
   // Frames in a row the landmarks must show the same things before their layer is made.
   static constexpr int kLandmarkStillFrames = 4;
+  // Layers kept from before the current one: the steps' as many as a display switched back
+  // and forth over a changing track needs (the last of each state), the landmarks' one.
+  static constexpr size_t kEarlierSteps = 2;
+  static constexpr size_t kEarlierLandmarks = 1;
   // Side of a layer's tiles, in pixels.
   static constexpr int32_t kTile = 128;
 
@@ -109,9 +117,11 @@ class KeptOverlay {
     // scratchLayer is its serial; a layer of the black and white pair is not.
     bool keyed = false;
     uint8_t key = 0;
+    std::vector<Colour> palette;  // the colours its drawing set over the key
     uint64_t serial = 0;
     // The steps': the scratch pixels each step first .. end may have drawn on (empty: none).
     std::vector<Rect> boxes;
+    std::vector<Rect> labels;  // and the pixels their time labels may have drawn on
     bool anyDrawn = false, labelled = false, dateLabelDue = false;
     Point last;  // the last step's end, in map pixels
     size_t bytes() const;
@@ -120,8 +130,10 @@ class KeptOverlay {
     explicit Part(Kind kind) : kind(kind) {}
     size_t bytes() const { return layer ? layer->bytes() : 0; }
     Kind kind;
-    std::optional<Layer> layer;      // the layer of the last frames, or none
-    std::optional<Layer> previous;   // the one before it, while nothing else replaced it
+    std::optional<Layer> layer;  // the layer of the last frames, or none
+    // The layers before it, the latest first: a display switched back or a cut undone copies
+    // one again, and a change to the track patches the last one of the display switched to.
+    std::vector<Layer> earlier;
     int layerFrames = 0;             // frames in a row the layer was copied into
     std::optional<Content> pending;  // what the last frames showed, drawn without a layer
     int stillFrames = 0;             // frames in a row that showed pending
@@ -157,8 +169,8 @@ class KeptOverlay {
   // exactly or is too large.
   std::optional<Layer> Make(Part& part, MapFrame& frame, Content& content);
   // The steps' layer of content made from base, whose content differs only in the last
-  // steps, by drawing again only where they changed; nothing when that cannot be done
-  // (the whole layer is made then).
+  // steps and in the time labels its displays give, by drawing again only where they
+  // changed; nothing when that cannot be done (the whole layer is made then).
   std::optional<Layer> Patch(Part& part, MapFrame& frame, Content& content, const Layer& base);
   // The frame's MapFrame over the part's scratch picture k, the layer's top left at origin.
   MapFrame FrameOn(Part& part, int k, DrawingContext& dc, const MapFrame& frame, Point origin);

@@ -354,7 +354,8 @@ TrackSteps DrawTrackSteps(MapFrame& frame, bool running, bool withDateLabel,
     if (!running && dateLabel) {
       steps.dateLabelDue = true;
       if (withDateLabel && draws) DrawDateLabel(frame, point);
-    } else if (!running && frame.trackTimeLabels && i % 6 == 0) {
+    } else if (!running &&
+               StepTimeLabelled(i, frame.trackCursor, frame.trackTimeLabels, frame.dateTimeLabel)) {
       if (draws) {
         // Local time only for the points that are labelled: its conversion costs more than
         // drawing the point.
@@ -372,6 +373,10 @@ TrackSteps DrawTrackSteps(MapFrame& frame, bool running, bool withDateLabel,
 }
 
 }  // namespace
+
+bool StepTimeLabelled(int32_t index, int32_t cursor, bool timeLabels, bool dateLabel) {
+  return timeLabels && index % 6 == 0 && !(dateLabel && index == cursor - 1);
+}
 
 void DrawDateLabel(MapFrame& frame, const TrackPoint& point) {
   CalendarTime time = DeviceTimeOfInstant(point.time);

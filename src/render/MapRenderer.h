@@ -132,6 +132,9 @@ class StepChoice {
 // The same without the landmark layer: the steps, marks and time labels alone; with a choice,
 // only the steps it chooses (what the drawing returns is of every step all the same).
 TrackSteps DrawLayerSteps(MapFrame& frame, StepChoice* choice = nullptr);
+// Whether a stopped track's step index has its time label beside its point: every sixth
+// with the time labels on, but for the last point's while the date label stands for it.
+bool StepTimeLabelled(int32_t index, int32_t cursor, bool timeLabels, bool dateLabel);
 // The date label of a track point at the client's top left.
 void DrawDateLabel(MapFrame& frame, const TrackPoint& point);
 // The start and end markers of a stopped track of more than five points.

@@ -432,7 +432,7 @@ TEST_F(Frames, AStoppedTrackFromItsKeptLayerIsTheFrameDrawnEachTime) {
     bool patched = false;          // and the steps' layer was drawn again only where it changed
   } steps[] = {
       {"first frames", [] {}, true},
-      {"date label", [&] { dateTimeLabel = true; }, true},
+      {"date label", [&] { dateTimeLabel = true; }, true, true, true},
       {"no time labels", [&] { trackTimeLabels = false; }, true},
       {"time labels", [&] { trackTimeLabels = true; }, true},
       {"a landmark moved", [&] { landmarks[3].latitude -= 20.0; }, true},
@@ -450,7 +450,7 @@ TEST_F(Frames, AStoppedTrackFromItsKeptLayerIsTheFrameDrawnEachTime) {
       {"a labelled point last", [&] { trackCursor = 259; }, true, true, true},
       {"a step over its label", [&] { trackCursor = 261; }, true, true, true},
       {"every point cut", [&] { trackCursor = 0; }, false},  // nothing to draw: an empty layer
-      {"the points back", [&] { trackCursor = 250; }, true},
+      {"the points back", [&] { trackCursor = 250; }, true, true, true},
       {"a straight run at the end, apart",
        [&] {
          for (int32_t i = 240; i < 250; ++i) {
@@ -461,8 +461,45 @@ TEST_F(Frames, AStoppedTrackFromItsKeptLayerIsTheFrameDrawnEachTime) {
        true},
       {"its last step cut", [&] { trackCursor = 249; }, true, true, true},
       {"its last label cut", [&] { trackCursor = 246; }, true, true, true},
-      {"all of it back", [&] { trackCursor = 250; }, true, true, true},
+      {"all of it back", [&] { trackCursor = 250; }, true},
       {"its last point moved", [&] { track.points[249].latitude -= 25.0; }, true, true, true},
+      // The first switch of each display after the track changed: from the last layer of
+      // that display, patched where the track changed, or from the last layer, patched where
+      // the display changes it. The run's labels lie beneath its steps after them, and the
+      // winding track's beneath the laps after them.
+      {"time labels off", [&] { trackTimeLabels = false; }, true},
+      {"a cut with them off", [&] { trackCursor = 247; }, true, true, true},
+      {"time labels on, first since the cut", [&] { trackTimeLabels = true; }, true, true, true},
+      {"date label off: its point's label shows", [&] { dateTimeLabel = false; }, true, true, true},
+      {"a step over that label", [&] { trackCursor = 248; }, true, true, true},
+      {"date label on, first since the step", [&] { dateTimeLabel = true; }, true, true, true},
+      // No layer without them is kept by now, and they reach most of the winding steps:
+      // drawn whole.
+      {"time labels off, first since the step", [&] { trackTimeLabels = false; }, true},
+      {"time labels on again", [&] { trackTimeLabels = true; }, true},
+      // Rows of long steps, a label in each: a time label switch draws again only the steps
+      // that reach the labels.
+      {"rows of long steps alone",
+       [&] {
+         for (int32_t i = 226; i < 250; ++i) {
+           track.points[static_cast<size_t>(i)] =
+               At(60 + 80 * ((i - 226) % 6), 300 + 40 * ((i - 226) / 6),
+                  LocalTime(2004, 3, 23, 8, 0, 0) + 10 * i, 0.0);
+         }
+         trackStart = 226;
+       },
+       true},
+      {"their time labels off", [&] { trackTimeLabels = false; }, true, true, true},
+      {"their time labels on", [&] { trackTimeLabels = true; }, true},
+      {"their last label's point last, date label off",
+       [&] {
+         trackCursor = 247;
+         dateTimeLabel = false;
+       },
+       true, true, true},
+      {"their date label on", [&] { dateTimeLabel = true; }, true, true, true},
+      {"their whole length back", [&] { trackCursor = 250; }, true, true, true},
+      {"every step again", [&] { trackStart = 0; }, true},
       {"a later start", [&] { trackStart = 120; }, true},
       {"a point without a position", [&] { track.points[130].latitude = std::nan(""); }, true},
       {"another calibration",
