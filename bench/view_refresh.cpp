@@ -236,15 +236,28 @@ BENCHMARK(MapModeFullTrackStepsChanged)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond);
 
-// The first frame after each of those changes alone (its floor is one block copy).
+// The first frame after each of those changes alone (its floor is one block copy); cut/3: a
+// point amid the track moved each time among 64 places, as the track editor moves one (the
+// track held still first, as a loaded track does before it is edited).
 void MapModeFullTrackStepsFirstFrame(benchmark::State& state) {
   Scene& scene = TheScene();
   StartStepsChanges(scene);
+  TrackPoint& middle = scene.document.track.points[TrackStore::kCapacity / 2 - 50];
+  const double longitude = middle.longitude;
+  int32_t moves = 0;
+  if (state.range(0) == 3) {
+    for (int i = 0; i < 3; ++i) scene.view.Refresh(true);
+  }
   for (auto _ : state) {
-    ChangeSteps(scene, state.range(0));
+    if (state.range(0) == 3) {
+      middle.longitude = longitude + 0.25 * (++moves % 64);
+    } else {
+      ChangeSteps(scene, state.range(0));
+    }
     scene.view.Refresh(true);
     benchmark::DoNotOptimize(scene.view.backBuffer.bits());
   }
+  middle.longitude = longitude;
   scene.view.display.trackTimeLabels = true;
   scene.SetTrack(100);
 }
@@ -253,6 +266,7 @@ BENCHMARK(MapModeFullTrackStepsFirstFrame)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond);
 
 // The first frame after a display that the steps' layer shows is switched (its time labels,

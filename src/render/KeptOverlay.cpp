@@ -273,13 +273,15 @@ Rect Clipped(const Rect& r, int32_t width, int32_t height) {
 class StepBoxes final : public StepChoice {
  public:
   StepBoxes(PaletteNotingContext& noting, int32_t first, int32_t from, int32_t end,
-            const std::vector<char>* also = nullptr)
+            const std::vector<char>* also = nullptr, int32_t begin = 0, int32_t until = INT32_MAX)
       : boxes(static_cast<size_t>(std::max(end - first, 0))),
         labels(boxes.size()),
         noting_(noting),
         first_(first),
         from_(from),
-        also_(also) {}
+        also_(also),
+        begin_(begin),
+        until_(until) {}
   bool Draws(int32_t index) override {
     if (index < from_ && (also_ == nullptr || (*also_)[static_cast<size_t>(index - first_)] == 0)) {
       return false;
@@ -292,6 +294,8 @@ class StepBoxes final : public StepChoice {
     boxes[static_cast<size_t>(index - first_)] = noting_.TakeBox();
     labels[static_cast<size_t>(index - first_)] = noting_.TakeTextBox();
   }
+  int32_t Begin() const override { return begin_; }
+  int32_t Until() const override { return until_; }
   std::vector<Rect> boxes;   // first .. end
   std::vector<Rect> labels;  // of their time labels alone
 
@@ -299,6 +303,7 @@ class StepBoxes final : public StepChoice {
   PaletteNotingContext& noting_;
   int32_t first_, from_;
   const std::vector<char>* also_;
+  int32_t begin_, until_;
 };
 
 // The steps marked in chosen (first .. end) drawn.
@@ -809,18 +814,30 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Patch(Part& part, MapFrame& frame
     return std::nullopt;
   }
   // The steps from the last one in common on are drawn anew, and those before it that gain
-  // or lose their time label (a display switched).
+  // or lose their time label (a display switched). With as many points as before (a point
+  // moved or edited), the steps after the last point that differs are the same as well; a
+  // point added or removed moves every later label (a label's place is its index).
   const int32_t from = std::max(first, common - 1);
+  int32_t to = content.end, wasTo = was.end;  // drawn anew: from .. to (before: from .. wasTo)
+  if (was.end == content.end && common < content.end) {
+    const auto tail = std::mismatch(was.points.rbegin(), was.points.rend() - (common - first),
+                                    content.points.rbegin());
+    const auto lastDiffering =
+        static_cast<int32_t>(content.end - 1 - (tail.first - was.points.rbegin()));
+    to = wasTo = std::min(content.end, lastDiffering + 2);  // its step and the one from it
+  }
+  const auto anewAt = [&](int32_t i) { return i >= from && i < to; };
   const bool sameDisplays =
       was.timeLabels == content.timeLabels && was.dateLabel == content.dateLabel;
   std::vector<char> relabelled;
   if (!sameDisplays || was.cursor != content.cursor) {
-    relabelled.assign(static_cast<size_t>(from - first), 0);
+    relabelled.assign(static_cast<size_t>(std::max(content.end - first, 0)), 0);
     bool any = false;
     // With the same displays only the last points' labels (the date label's) can differ.
     const int32_t low =
         sameDisplays ? std::max(first, std::min(was.cursor, content.cursor) - 1) : first;
-    for (int32_t i = low; i < from; ++i) {
+    for (int32_t i = low; i < content.end; ++i) {
+      if (anewAt(i)) continue;
       const bool differs =
           StepTimeLabelled(i, was.cursor, was.timeLabels, was.dateLabel) !=
           StepTimeLabelled(i, content.cursor, content.timeLabels, content.dateLabel);
@@ -831,21 +848,23 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Patch(Part& part, MapFrame& frame
   }
   const auto relabels = [&](size_t i) { return i < relabelled.size() && relabelled[i] != 0; };
   const size_t total = static_cast<size_t>(std::max(content.end - first, 0));
-  if (2 * static_cast<size_t>(std::max(content.end - from, 0)) > total) return std::nullopt;
+  if (2 * static_cast<size_t>(std::max(to - from, 0)) > total) return std::nullopt;
   if (!relabelled.empty()) {
     // A bound found without drawing: the steps drawn anew, those relabelled and those that
     // reach what the old steps drew where they change. Most of them: drawn whole.
     TiledRegion old(width, height, kTile);
     Rect gone;
-    for (size_t i = static_cast<size_t>(from - first); i < base.boxes.size(); ++i) {
+    for (size_t i = static_cast<size_t>(from - first); i < static_cast<size_t>(wasTo - first);
+         ++i) {
       Join(gone, base.boxes[i]);
     }
     old.Add(gone);
     for (size_t i = 0; i < relabelled.size(); ++i) {
       if (relabels(i)) old.Add(base.labels[i]);
     }
-    size_t count = static_cast<size_t>(std::max(content.end - from, 0));
+    size_t count = static_cast<size_t>(std::max(to - from, 0));
     for (size_t i = 0; i < relabelled.size() && 2 * count <= total; ++i) {
+      if (anewAt(first + static_cast<int32_t>(i))) continue;
       if (relabels(i) || old.Meets(base.boxes[i])) ++count;
     }
     if (2 * count > total) return std::nullopt;
@@ -881,22 +900,41 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Patch(Part& part, MapFrame& frame
   } else {
     // Where they may draw now, noted without drawing.
     PaletteNotingContext noting(*part.scratchDc[1], width, height, false);
-    StepBoxes fresh(noting, first, from, content.end, relabelled.empty() ? nullptr : &relabelled);
+    std::vector<char> anew;
+    if (to < content.end) {
+      anew.assign(total, 0);
+      for (size_t i = 0; i < total; ++i) {
+        anew[i] = anewAt(first + static_cast<int32_t>(i)) || relabels(i) ? 1 : 0;
+      }
+    }
+    // A change amid the steps and nothing relabelled: only its steps are looked at, from the
+    // one before them (not drawn, it starts the line as the whole drawing does).
+    const bool amid = to < content.end && relabelled.empty();
+    StepBoxes fresh(noting, first, to < content.end ? content.end : from, content.end,
+                    to < content.end     ? &anew
+                    : relabelled.empty() ? nullptr
+                                         : &relabelled,
+                    amid ? std::max(first, from - 1) : 0, amid ? to : INT32_MAX);
     MapFrame noted = FrameOn(part, 1, noting, frame, base.origin);
     steps = DrawDirectly(Kind::kSteps, noted, &fresh);
+    if (amid) steps.reset();  // of those steps alone: the drawing below finds it
     for (Colour c : noting.palette()) {
       if (std::find(palette.begin(), palette.end(), c) == palette.end()) palette.push_back(c);
     }
     if (Uses(palette, base.key)) return std::nullopt;
     boxes.assign(base.boxes.begin(), base.boxes.begin() + (from - first));
-    boxes.insert(boxes.end(), fresh.boxes.begin() + (from - first), fresh.boxes.end());
+    boxes.insert(boxes.end(), fresh.boxes.begin() + (from - first),
+                 fresh.boxes.begin() + (to - first));
+    boxes.insert(boxes.end(), base.boxes.begin() + (to - first),
+                 base.boxes.begin() + (content.end - first));
     labels.assign(base.labels.begin(), base.labels.begin() + (from - first));
-    labels.insert(labels.end(), fresh.labels.begin() + (from - first), fresh.labels.end());
+    labels.insert(labels.end(), fresh.labels.begin() + (from - first),
+                  fresh.labels.begin() + (to - first));
+    labels.insert(labels.end(), base.labels.begin() + (to - first),
+                  base.labels.begin() + (content.end - first));
     for (size_t i = 0; i < boxes.size(); ++i) {
       if (relabels(i)) boxes[i] = fresh.boxes[i], labels[i] = fresh.labels[i];
-      if (i < static_cast<size_t>(from - first) && (i >= relabelled.size() || relabelled[i] == 0)) {
-        continue;
-      }
+      if (!anewAt(first + static_cast<int32_t>(i)) && !relabels(i)) continue;
       const Rect& box = boxes[i];
       // Drawn beyond the picture: the layer is made again around the points.
       if (box.left < box.right && box.top < box.bottom &&
@@ -909,10 +947,12 @@ std::optional<KeptOverlay::Layer> KeptOverlay::Patch(Part& part, MapFrame& frame
   // drawn on, before and now; of a step relabelled, its label's.
   TiledRegion region(width, height, kTile);
   Rect changed;
-  for (size_t i = static_cast<size_t>(from - first); i < base.boxes.size(); ++i) {
+  for (size_t i = static_cast<size_t>(from - first); i < static_cast<size_t>(wasTo - first); ++i) {
     Join(changed, base.boxes[i]);
   }
-  for (size_t i = static_cast<size_t>(from - first); i < boxes.size(); ++i) Join(changed, boxes[i]);
+  for (size_t i = static_cast<size_t>(from - first); i < static_cast<size_t>(to - first); ++i) {
+    Join(changed, boxes[i]);
+  }
   region.Add(changed);
   for (size_t i = 0; i < relabelled.size(); ++i) {
     if (!relabels(i)) continue;

@@ -320,8 +320,9 @@ TrackSteps DrawTrackSteps(MapFrame& frame, bool running, bool withDateLabel,
   TrackSteps steps;
   bool runStart = true;
   bool leftOut = false;  // the last step was not drawn: the position is not its point
-  const int32_t first = std::max(frame.trackStart, 0);
-  const int32_t end = std::min(frame.trackCursor, count);
+  const int32_t first = std::max({frame.trackStart, 0, choice ? choice->Begin() : 0});
+  const int32_t end =
+      std::min(frame.trackCursor, std::min(count, choice ? choice->Until() : count));
   int32_t nextBreak = track.NextSegmentStart(first);
   for (int32_t i = first; i < end; ++i) {
     const TrackPoint& point = track.points[static_cast<size_t>(i)];

@@ -128,6 +128,11 @@ class StepChoice {
   virtual ~StepChoice() = default;
   virtual bool Draws(int32_t index) = 0;
   virtual void Drawn(int32_t index) = 0;
+  // The steps looked at, begin .. until: the others are passed over unconverted, and what the
+  // drawing returns is then of those alone. The step at begin starts the line there, so it
+  // is one not drawn (it is then as in the whole drawing).
+  virtual int32_t Begin() const { return 0; }
+  virtual int32_t Until() const { return INT32_MAX; }
 };
 // The same without the landmark layer: the steps, marks and time labels alone; with a choice,
 // only the steps it chooses (what the drawing returns is of every step all the same).

@@ -438,8 +438,17 @@ TEST_F(Frames, AStoppedTrackFromItsKeptLayerIsTheFrameDrawnEachTime) {
       {"a landmark moved", [&] { landmarks[3].latitude -= 20.0; }, true},
       {"a landmark renamed", [&] { landmarks[4].name = u"長い名前の目印"; }, true},
       {"a landmark announced", [&] { landmarks[2].announced = 1; }, true},
-      {"a point moved", [&] { track.points[200].longitude += 30.0; }, true},
-      {"a labelled point's time", [&] { track.points[204].time += 3600; }, true},
+      // A point amid the winding track: only its two steps change, beneath and over the
+      // laps that cross them; the steps after it are the same.
+      {"a point moved", [&] { track.points[200].longitude += 30.0; }, true, true, true},
+      {"time labels off, first since the move", [&] { trackTimeLabels = false; }, true, true, true},
+      {"the point moved back", [&] { track.points[200].longitude -= 30.0; }, true, true, true},
+      {"time labels on, first since it came back", [&] { trackTimeLabels = true; }, true, true,
+       true},
+      {"a labelled point moved", [&] { track.points[198].latitude += 40.0; }, true, true, true},
+      {"date label off, first since that move", [&] { dateTimeLabel = false; }, true, true, true},
+      {"date label on again", [&] { dateTimeLabel = true; }, true},  // the kept layer
+      {"a labelled point's time", [&] { track.points[204].time += 3600; }, true, true, true},
       {"fewer points", [&] { trackCursor = 250; }, true},
       {"the last point cut", [&] { trackCursor = 249; }, true, true, true},
       {"three more cut", [&] { trackCursor = 246; }, true, true, true},
@@ -462,6 +471,17 @@ TEST_F(Frames, AStoppedTrackFromItsKeptLayerIsTheFrameDrawnEachTime) {
       {"its last step cut", [&] { trackCursor = 249; }, true, true, true},
       {"its last label cut", [&] { trackCursor = 246; }, true, true, true},
       {"all of it back", [&] { trackCursor = 250; }, true},
+      // Points amid the run moved across it, in view: their steps and the next ones change,
+      // and the steps after them are kept.
+      {"a labelled point amid it moved", [&] { track.points[240].latitude += 15.0; }, true, true,
+       true},
+      {"a point after it moved", [&] { track.points[242].latitude -= 12.0; }, true, true, true},
+      {"both moved on, a point between them the same",
+       [&] {
+         track.points[240].latitude -= 25.0;
+         track.points[242].latitude += 20.0;
+       },
+       true, true, true},
       {"its last point moved", [&] { track.points[249].latitude -= 25.0; }, true, true, true},
       // The first switch of each display after the track changed: from the last layer of
       // that display, patched where the track changed, or from the last layer, patched where
@@ -501,7 +521,8 @@ TEST_F(Frames, AStoppedTrackFromItsKeptLayerIsTheFrameDrawnEachTime) {
       {"their whole length back", [&] { trackCursor = 250; }, true, true, true},
       {"every step again", [&] { trackStart = 0; }, true},
       {"a later start", [&] { trackStart = 120; }, true},
-      {"a point without a position", [&] { track.points[130].latitude = std::nan(""); }, true},
+      {"a point without a position", [&] { track.points[130].latitude = std::nan(""); }, true, true,
+       true},
       {"another calibration",
        [&] {
          for (Side& side : sides) side.calibration.ref2.x += 100, side.calibration.Recompute();
@@ -524,8 +545,8 @@ TEST_F(Frames, AStoppedTrackFromItsKeptLayerIsTheFrameDrawnEachTime) {
        },
        true},
       {"a point far off the map", [&] { track.points[140].latitude = 1e9; }, false},
-      {"the far point back", [&] { track.points[140].latitude = track.points[141].latitude; },
-       true},
+      {"the far point back", [&] { track.points[140].latitude = track.points[141].latitude; }, true,
+       true, true},
       {"an invalid calibration",
        [&] {
          for (Side& side : sides)
