@@ -34,9 +34,9 @@ class StepChoice;
 // once rather than pay for a drawing and then for the layer.
 //
 // The steps' layer is kept in square tiles over a picture that holds its drawing, with the
-// pixels each step may have drawn on: when only the last steps change (a point cut, points
-// added), the changed steps' pixels are cleared and every step that reaches them drawn again
-// there, and only the tiles they touch are read again. The layer before a change is kept
+// pixels each step may have drawn on: when some steps change (a point cut, points added, a
+// point moved), the changed steps' pixels are cleared and every step that reaches them drawn
+// again there, and only the tiles they touch are read again. The layer before a change is kept
 // beside the new one, so that switching a display back, or undoing a cut, copies it again;
 // and the track changed since then patches that layer, so that the first switch of a display
 // after a cut draws again only where the track changed. Without such a layer, a switch that
@@ -58,8 +58,7 @@ class KeptOverlay {
   size_t bytes() const { return landmarkBytes() + stepBytes(); }
   size_t landmarkBytes() const { return landmarks_.bytes(); }
   size_t stepBytes() const { return steps_.bytes(); }
-  // Steps' layers made by drawing again only where the last steps changed, for tests that
-  // they are.
+  // Steps' layers made by drawing again only where steps changed, for tests that they are.
   int patches() const { return patches_; }
 
   // Largest layer made, in pixels of map: a part spread wider is drawn every time.
@@ -168,9 +167,10 @@ class KeptOverlay {
   // Draws the part's layer, taking content on success; nothing when it cannot be kept
   // exactly or is too large.
   std::optional<Layer> Make(Part& part, MapFrame& frame, Content& content);
-  // The steps' layer of content made from base, whose content differs only in the last
-  // steps and in the time labels its displays give, by drawing again only where they
-  // changed; nothing when that cannot be done (the whole layer is made then).
+  // The steps' layer of content made from base, whose content differs only in some steps
+  // (from one point on, or between two points of as many) and in the time labels its
+  // displays give, by drawing again only where they changed; nothing when that cannot be
+  // done (the whole layer is made then).
   std::optional<Layer> Patch(Part& part, MapFrame& frame, Content& content, const Layer& base);
   // The frame's MapFrame over the part's scratch picture k, the layer's top left at origin.
   MapFrame FrameOn(Part& part, int k, DrawingContext& dc, const MapFrame& frame, Point origin);
