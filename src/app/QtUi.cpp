@@ -195,9 +195,9 @@ void QtUi::RunWhileResponsive(ProgressTask& task, const std::function<void()>& w
       failure = std::current_exception();
     }
     // The loop ends as soon as the work does (a map at start-up is waited for so): a queued
-    // call runs on the loop's thread, once its exec has begun.
-    QMetaObject::invokeMethod(
-        &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    // call runs on the loop's thread, once its exec has begun. By the slot's name: a queued
+    // functor's slot object is freed by this thread while the loop's may still run it.
+    QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
   });
   loop.exec();
   worker.join();
