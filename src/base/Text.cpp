@@ -127,6 +127,14 @@ std::string_view FileNameOf(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+std::string PathWithoutExtension(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  return dot == std::string::npos || (slash != std::string::npos && dot < slash)
+             ? path
+             : path.substr(0, dot);
+}
+
 bool HasExtension(std::string_view path, std::string_view lowerExtension) {
   const std::string_view file = FileNameOf(path);
   if (file.size() <= lowerExtension.size()) return false;

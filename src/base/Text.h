@@ -23,9 +23,11 @@ std::u16string FormatFixed(double value, int width, int precision);
 // 8-bit text taken over one byte per character (the receiver's sentences).
 std::u16string WidenBytes(std::string_view bytes);
 
-// Whether a path's file name ends in lowerExtension (lower case, dot first) in any ASCII case,
-// with a name before it: ".png" alone is a hidden file's name, not a picture's.
 // The last part of a path: what follows its last "/" (the whole path without one).
 std::string_view FileNameOf(std::string_view path);
+// The path without its file name's extension (from the last "." of the file name on).
+std::string PathWithoutExtension(const std::string& path);
 
+// Whether a path's file name ends in lowerExtension (lower case, dot first) in any ASCII case,
+// with a name before it: ".png" alone is a hidden file's name, not a picture's.
 bool HasExtension(std::string_view path, std::string_view lowerExtension);

@@ -10,7 +10,7 @@ CalendarTime Wrapped(int64_t seconds) { return static_cast<CalendarTime>(seconds
 
 }  // namespace
 
-CalendarTime InstantOfUtcFields(int year, int month, int day, int hour, int minute, int second) {
+int64_t UtcSecondsOfFields(int year, int month, int day, int hour, int minute, int second) {
   std::tm t{};
   t.tm_year = year - 1900;
   t.tm_mon = month - 1;
@@ -18,7 +18,11 @@ CalendarTime InstantOfUtcFields(int year, int month, int day, int hour, int minu
   t.tm_hour = hour;
   t.tm_min = minute;
   t.tm_sec = second;
-  return SaturatedCalendarTime(static_cast<int64_t>(timegm(&t)));
+  return static_cast<int64_t>(timegm(&t));
+}
+
+CalendarTime InstantOfUtcFields(int year, int month, int day, int hour, int minute, int second) {
+  return SaturatedCalendarTime(UtcSecondsOfFields(year, month, day, hour, minute, second));
 }
 
 CalendarTime DeviceTimeOfInstant(CalendarTime instant) {

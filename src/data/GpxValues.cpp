@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "base/Text.h"
+#include "base/UtcInstant.h"
 
 namespace gpx {
 
@@ -156,14 +157,7 @@ std::optional<int64_t> ParseUtc(std::string_view text) {
     at += 6;
   }
   if (at != text.size()) return std::nullopt;
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return static_cast<int64_t>(timegm(&t)) - offset;
+  return UtcSecondsOfFields(year, month, day, hour, minute, second) - offset;
 }
 
 std::string PlainText(std::u16string_view text) {

@@ -57,14 +57,6 @@ bool Fail(std::string& error, const std::string& text, const std::string& detail
   return false;
 }
 
-std::string WithoutExtension(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t dot = path.rfind('.');
-  return dot == std::string::npos || (slash != std::string::npos && dot < slash)
-             ? path
-             : path.substr(0, dot);
-}
-
 // A path inside an archive that leads out of it, or anywhere but a file beside the overlay.
 bool LeadsOut(std::string_view href) {
   if (href.empty()) return false;
@@ -193,7 +185,7 @@ Dataset Open(const std::string& path, double& rotation, std::string& error,
 // ".aux.xml"): its WKT goes to PROJ as it stands.
 std::string ProjectionFile(const std::string& path) {
   for (const char* e : {".prj", ".PRJ"}) {
-    const auto bytes = ReadFilePrefix(WithoutExtension(path) + e, size_t{64} << 10);
+    const auto bytes = ReadFilePrefix(PathWithoutExtension(path) + e, size_t{64} << 10);
     if (bytes && !bytes->empty()) return std::string(bytes->begin(), bytes->end());
   }
   return {};

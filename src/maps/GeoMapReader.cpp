@@ -25,19 +25,11 @@ namespace {
 
 constexpr std::string_view kGeoExtensions[] = {".tif", ".tiff", ".map", ".kml", ".kmz", ".mbtiles"};
 
-std::string WithoutExtension(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t dot = path.rfind('.');
-  return dot == std::string::npos || (slash != std::string::npos && dot < slash)
-             ? path
-             : path.substr(0, dot);
-}
-
 bool HasWorldFile(const std::string& path) {
   const size_t dot = path.rfind('.');
   if (dot == std::string::npos || path.size() - dot < 3) return false;
   const std::string ext = path.substr(dot + 1);
-  const std::string base = WithoutExtension(path);
+  const std::string base = PathWithoutExtension(path);
   // ".jgw" (first and last letter and "w"), ".jpgw" and ".wld", in either case.
   const std::string shortForm = std::string{ext.front(), ext.back()} + "w";
   for (const std::string& e : {shortForm, ext + "w", std::string("wld")}) {

@@ -37,14 +37,7 @@ std::string Fixture(const char* name) {
 
 // Seconds since 1970 of a UTC date and time.
 int64_t Utc(int year, int month, int day, int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return timegm(&t);
+  return UtcSecondsOfFields(year, month, day, hour, minute, second);
 }
 
 // A track point's time: the UTC instant of the receiver's fields.
